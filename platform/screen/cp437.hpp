@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen/utf8.hpp"
+
 namespace pcsim::screen {
 
 // The glyph that a text screen shows for a byte. 00h is shown as a space, 01h-1Fh and 7Fh as their
@@ -20,8 +22,5 @@ std::optional<uint8_t> unicode_to_cp437(char32_t cp);
 // offending sequence.
 std::string cp437_to_utf8(std::string_view bytes);
 std::string utf8_to_cp437(std::string_view utf8);
-
-// Appends the UTF-8 encoding of `cp` to `out`.
-void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace pcsim::screen
