@@ -1,0 +1,42 @@
+#include "platform/machine/clock.hpp"
+
+#include <ctime>
+
+namespace pcsim {
+
+uint64_t Clock::host_monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * kNsPerSec + uint64_t(ts.tv_nsec);
+}
+
+uint64_t Clock::now() const {
+    if (is_virtual()) return s_->now_ns;
+    return uint64_t(int64_t(host_monotonic_ns()) - s_->real_offset_ns);
+}
+
+void Clock::advance_to(uint64_t t, uint64_t max_sleep_ns) {
+    if (is_virtual()) {
+        if (t > s_->now_ns) s_->now_ns = t;
+        return;
+    }
+    uint64_t n = now();
+    if (t <= n) return;
+    uint64_t d = t - n;
+    if (d > max_sleep_ns) d = max_sleep_ns;
+    timespec ts{time_t(d / kNsPerSec), long(d % kNsPerSec)};
+    nanosleep(&ts, nullptr);
+}
+
+void Clock::save() {
+    s_->now_ns = now();
+}
+
+void Clock::set_mode(ClockMode m) {
+    uint64_t t = now();
+    s_->mode = uint8_t(m);
+    s_->now_ns = t;
+    s_->real_offset_ns = int64_t(host_monotonic_ns()) - int64_t(t);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,42 @@
+#pragma once
+// The machine's one clock, in nanoseconds. Real mode follows the host's monotonic clock; virtual mode
+// advances only by what programs do (port accesses, BIOS calls, waits that jump to their end).
+
+#include <cstdint>
+
+#include "platform/machine/shared_state.hpp"
+
+namespace pcsim {
+
+inline constexpr uint64_t kNsPerUs = 1000;
+inline constexpr uint64_t kNsPerMs = 1000 * 1000;
+inline constexpr uint64_t kNsPerSec = 1000 * 1000 * 1000;
+
+class Clock {
+  public:
+    explicit Clock(ClockState* s) : s_(s) {}
+
+    ClockMode mode() const { return ClockMode(s_->mode); }
+    bool is_virtual() const { return s_->mode == uint8_t(ClockMode::virtual_time); }
+
+    uint64_t now() const;
+    // Cost of an operation: moves virtual time on; real time moves by itself.
+    void charge(uint64_t ns) {
+        if (is_virtual()) s_->now_ns += ns;
+    }
+    void charge_port() { charge(s_->port_cost_ns); }
+    void charge_call() { charge(s_->call_cost_ns); }
+    // Virtual: time becomes t (never goes back). Real: sleeps until t, at most max_sleep_ns.
+    void advance_to(uint64_t t, uint64_t max_sleep_ns = 2 * kNsPerMs);
+
+    // Switch mode keeping machine time continuous; `save` records the current time in the state.
+    void set_mode(ClockMode m);
+    void save();
+
+    static uint64_t host_monotonic_ns();
+
+  private:
+    ClockState* s_;
+};
+
+}  // namespace pcsim

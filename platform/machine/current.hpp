@@ -1,0 +1,75 @@
+#pragma once
+// The machine this process runs on, and the calls a program makes on it: port I/O, software
+// interrupts, memory through far pointers, the interrupt flag and the idle point of busy waits.
+// A program is bound to exactly one machine for its life; tests bind one per fixture.
+
+#include <cstdint>
+
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+Machine& machine();
+bool has_machine();
+
+class MachineBinding {
+  public:
+    explicit MachineBinding(Machine& m);
+    MachineBinding(const MachineBinding&) = delete;
+    MachineBinding& operator=(const MachineBinding&) = delete;
+    ~MachineBinding();
+
+  private:
+    Machine* prev_;
+};
+
+inline uint8_t inb(uint16_t port) {
+    return machine().in8(port);
+}
+inline uint16_t inw(uint16_t port) {
+    return machine().in16(port);
+}
+inline uint32_t ind(uint16_t port) {
+    return machine().in32(port);
+}
+inline void outb(uint16_t port, uint8_t v) {
+    machine().out8(port, v);
+}
+inline void outw(uint16_t port, uint16_t v) {
+    machine().out16(port, v);
+}
+inline void outd(uint16_t port, uint32_t v) {
+    machine().out32(port, v);
+}
+inline void intr(uint8_t n, Regs& r) {
+    machine().intr(n, r);
+}
+inline void idle() {
+    machine().idle();
+}
+inline void cli() {
+    machine().cli();
+}
+inline void sti() {
+    machine().sti();
+}
+inline uint32_t pushf() {
+    return machine().pushf();
+}
+inline void popf(uint32_t f) {
+    machine().popf(f);
+}
+inline uint8_t peekb(FarPtr p) {
+    return machine().peek8(p);
+}
+inline uint16_t peekw(FarPtr p) {
+    return machine().peek16(p);
+}
+inline void pokeb(FarPtr p, uint8_t v) {
+    machine().poke8(p, v);
+}
+inline void pokew(FarPtr p, uint16_t v) {
+    machine().poke16(p, v);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,24 @@
+#pragma once
+// The I/O port space: 65536 ports, each claimed by at most one device; unclaimed ports read FFh.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class IoBus {
+  public:
+    IoBus();
+    // Claims ports first..last for a device; a later claim replaces an earlier one.
+    void claim(uint16_t first, uint16_t last, Device* dev);
+    Device* owner(uint16_t port) const { return devices_[index_[port]]; }
+
+  private:
+    std::array<uint8_t, 65536> index_{};
+    std::vector<Device*> devices_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,468 @@
+#include "platform/machine/machine.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/machine/error.hpp"
+
+namespace pcsim {
+
+namespace {
+
+std::string hex(unsigned v, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+    return buf;
+}
+
+std::string addr(FarPtr p) {
+    return hex(p.seg, 4) + ":" + hex(p.off, 4);
+}
+
+constexpr int kMaxDispatchDepth = 64;
+constexpr int kMaxDeliveryDepth = 16;
+
+}  // namespace
+
+void Chain::operator()(Regs& r) const {
+    if (!prev_.is_null()) m_.call_far(prev_, r);
+}
+
+Machine::Machine(StateFile state, Profile profile, std::string dir)
+    : dir_(std::move(dir)),
+      state_(std::move(state)),
+      profile_(std::move(profile)),
+      core_(state_.core()),
+      mem_(state_.memory(), state_.memory_size(), &core_.cpu),
+      clock_(&core_.clock),
+      trace_(&core_.trace),
+      builtins_(kMaxBuiltins, nullptr),
+      own_stubs_(kStubSlots) {
+    uint32_t base = profile_.base_memory_kb() * 1024;
+    mem_.set_page_kind(0, base, PageKind::ram);
+    mem_.set_page_kind(0xA0000, 0x20000, PageKind::ram);  // video memory
+    mem_.set_page_kind(0xE0000, 0x20000, PageKind::rom);
+    if (mem_.size() > 0x100000) mem_.set_page_kind(0x100000, uint32_t(mem_.size() - 0x100000), PageKind::ram);
+}
+
+Machine::~Machine() = default;
+
+// Devices -------------------------------------------------------------------------------------------
+
+void Machine::power_on_devices() {
+    for (auto& d : devices_) d->power_on();
+    reschedule();
+}
+
+void Machine::reschedule() {
+    uint64_t t = kNever;
+    for (const auto& d : devices_) t = std::min(t, d->next_event());
+    next_event_ = t;
+}
+
+void Machine::run_due_events() {
+    if (in_events_) return;
+    in_events_ = true;
+    for (;;) {
+        Device* due = nullptr;
+        uint64_t t = kNever;
+        for (const auto& d : devices_) {
+            uint64_t n = d->next_event();
+            if (n < t) {
+                t = n;
+                due = d.get();
+            }
+        }
+        next_event_ = t;
+        if (!due || t > clock_.now()) break;
+        due->on_event(t);
+        deliver_interrupts();
+    }
+    in_events_ = false;
+}
+
+void Machine::set_irq(int irq, bool high) {
+    if (!intc_) return;
+    intc_->set_line(irq, high);
+    if (high) trace_.record(now(), TraceKind::irq, uint16_t(irq), 1);
+    poll_interrupts();
+}
+
+void Machine::pulse_irq(int irq) {
+    if (!intc_) return;
+    intc_->set_line(irq, true);
+    intc_->set_line(irq, false);
+    trace_.record(now(), TraceKind::irq, uint16_t(irq), 1);
+    poll_interrupts();
+}
+
+// Ports ----------------------------------------------------------------------------------------------
+
+uint8_t Machine::quiet_in8(uint16_t port) {
+    Device* d = bus_.owner(port);
+    return d ? d->in8(port) : 0xFF;
+}
+
+uint8_t Machine::in8(uint16_t port) {
+    clock_.charge_port();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    Device* d = bus_.owner(port);
+    uint8_t v = d ? d->in8(port) : 0xFF;
+    bool secret = port == 0x60 && trace_.redacting_keys();
+    trace_.record(clock_.now(), TraceKind::port_in, port, secret ? 0 : v, 1);
+    return v;
+}
+
+void Machine::out8(uint16_t port, uint8_t v) {
+    clock_.charge_port();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    bool secret = (port == 0x60 || port == 0x64) && trace_.redacting_keys();
+    trace_.record(clock_.now(), TraceKind::port_out, port, secret ? 0 : v, 1);
+    if (Device* d = bus_.owner(port)) d->out8(port, v);
+    poll_interrupts();
+}
+
+uint16_t Machine::in16(uint16_t port) {
+    Device* d = bus_.owner(port);
+    if (!d || d->io_width(port) < 2) return uint16_t(in8(port) | (in8(uint16_t(port + 1)) << 8));
+    clock_.charge_port();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    uint16_t v = d->in16(port);
+    trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
+    return v;
+}
+
+void Machine::out16(uint16_t port, uint16_t v) {
+    Device* d = bus_.owner(port);
+    if (!d || d->io_width(port) < 2) {
+        out8(port, uint8_t(v));
+        out8(uint16_t(port + 1), uint8_t(v >> 8));
+        return;
+    }
+    clock_.charge_port();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
+    d->out16(port, v);
+    poll_interrupts();
+}
+
+uint32_t Machine::in32(uint16_t port) {
+    Device* d = bus_.owner(port);
+    if (!d || d->io_width(port) < 4) return in16(port) | (uint32_t(in16(uint16_t(port + 2))) << 16);
+    clock_.charge_port();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    uint32_t v = d->in32(port);
+    trace_.record(clock_.now(), TraceKind::port_in, port, v, 4);
+    return v;
+}
+
+void Machine::out32(uint16_t port, uint32_t v) {
+    Device* d = bus_.owner(port);
+    if (!d || d->io_width(port) < 4) {
+        out16(port, uint16_t(v));
+        out16(uint16_t(port + 2), uint16_t(v >> 16));
+        return;
+    }
+    clock_.charge_port();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    trace_.record(clock_.now(), TraceKind::port_out, port, v, 4);
+    d->out32(port, v);
+    poll_interrupts();
+}
+
+// Interrupts -----------------------------------------------------------------------------------------
+
+FarPtr Machine::vector(uint8_t n) const {
+    return {mem_.read16(n * 4u + 2), mem_.read16(n * 4u)};
+}
+
+void Machine::set_vector(uint8_t n, FarPtr target) {
+    mem_.write16(n * 4u, target.off);
+    mem_.write16(n * 4u + 2, target.seg);
+}
+
+void Machine::intr(uint8_t n, Regs& r) {
+    clock_.charge_call();
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+    trace_.record(clock_.now(), TraceKind::interrupt, n, r.ax(), 0);
+    uint8_t saved = core_.cpu.vif;
+    core_.cpu.vif = 0;
+    dispatch(vector(n), r, n);
+    core_.cpu.vif = saved;
+    if (saved) poll_interrupts();
+}
+
+void Machine::call_far(FarPtr target, Regs& r) {
+    dispatch(target, r, -1);
+}
+
+void Machine::dispatch(FarPtr target, Regs& r, int vec) {
+    std::optional<StubInfo> s = read_stub(mem_, mem_.linear(target));
+    if (!s) {
+        if (vec >= 0)
+            fatal("interrupt " + hex(unsigned(vec), 2) + "h points at " + addr(target) +
+                  ", where there is no handler");
+        fatal("far call to " + addr(target) + ", where there is no handler");
+    }
+    if (dispatch_depth_ >= kMaxDispatchDepth)
+        fatal("interrupt handlers nested too deeply at " + addr(target));
+    ++dispatch_depth_;
+    if (s->owner == 0) {
+        BuiltinHandler fn = s->id < builtins_.size() ? builtins_[s->id] : nullptr;
+        if (!fn) fatal("no built-in handler " + std::to_string(s->id) + " at " + addr(target));
+        fn(*this, r);
+    } else if (s->owner == owner_tag_ && s->id < own_stubs_.size() && own_stubs_[s->id]) {
+        Handler h = own_stubs_[s->id];
+        h(r, Chain(*this, s->prev));
+    } else if (!s->prev.is_null()) {
+        // A handler of another program (or one already taken out): pass on down the chain.
+        dispatch(s->prev, r, vec);
+    }
+    --dispatch_depth_;
+}
+
+void Machine::deliver_interrupts() {
+    if (delivery_depth_ >= kMaxDeliveryDepth) return;
+    ++delivery_depth_;
+    if (core_.cpu.nmi_pending && (!nmi_gate_ || nmi_gate_())) {
+        core_.cpu.nmi_pending = 0;
+        Regs r;
+        uint8_t saved = core_.cpu.vif;
+        core_.cpu.vif = 0;
+        dispatch(vector(2), r, 2);
+        core_.cpu.vif = saved;
+    }
+    while (core_.cpu.vif && intc_ && intc_->interrupt_pending()) {
+        uint8_t v = intc_->acknowledge();
+        Regs r;
+        core_.cpu.vif = 0;
+        dispatch(vector(v), r, v);
+        core_.cpu.vif = 1;
+    }
+    --delivery_depth_;
+}
+
+void Machine::idle() {
+    if (clock_.now() >= next_event_) run_due_events();
+    deliver_interrupts();
+    for (auto& h : idle_hooks_) h();
+    if (core_.cpu.vif && intc_ && intc_->interrupt_pending()) {
+        deliver_interrupts();
+        return;
+    }
+    uint64_t t = clock_.now();
+    uint64_t target = next_event_ == kNever ? t + kNsPerMs : next_event_;
+    if (!clock_.is_virtual()) target = std::min(target, t + kNsPerMs);
+    clock_.advance_to(target);
+    run_due_events();
+    deliver_interrupts();
+}
+
+// Handlers -------------------------------------------------------------------------------------------
+
+void Machine::register_builtin(uint16_t id, BuiltinHandler fn) {
+    if (id >= kMaxBuiltins) throw MachineError("built-in handler id out of range");
+    builtins_[id] = fn;
+}
+
+void Machine::write_builtin_stub(uint16_t id) {
+    write_builtin_stub_at(builtin_stub(id), id);
+}
+
+void Machine::write_builtin_stub_at(FarPtr at, uint16_t id) {
+    write_stub(mem_, at.linear(), {id, 0, {}}, true);
+}
+
+uint32_t Machine::stub_pool_base() const {
+    return profile_.base_memory_kb() * 1024 - kStubSlots * kStubSize;
+}
+
+FarPtr Machine::make_stub(Handler h, FarPtr prev) {
+    if (slot_ < 0) throw MachineError("a handler was installed outside a program");
+    for (int i = 0; i < kStubSlots; ++i) {
+        if (core_.stubs.owner[i] != 0) continue;
+        core_.stubs.owner[i] = owner_tag_;
+        uint32_t phys = stub_pool_base() + uint32_t(i) * kStubSize;
+        write_stub(mem_, phys, {uint16_t(i), owner_tag_, prev}, false);
+        own_stubs_[size_t(i)] = std::move(h);
+        return {uint16_t(phys >> 4), uint16_t(phys & 0xF)};
+    }
+    fatal("no room for another interrupt handler");
+}
+
+void Machine::free_stub(FarPtr stub) {
+    uint32_t phys = mem_.linear(stub);
+    uint32_t base = stub_pool_base();
+    if (phys < base || phys >= base + kStubSlots * kStubSize) return;
+    size_t i = (phys - base) / kStubSize;
+    if (core_.stubs.owner[i] != owner_tag_) return;
+    // The bytes stay until the program ends, so a chain still running through them passes on.
+    own_stubs_[i] = nullptr;
+}
+
+Hook Machine::hook_vector(uint8_t n, Handler h) {
+    FarPtr prev = vector(n);
+    FarPtr stub = make_stub(std::move(h), prev);
+    set_vector(n, stub);
+    return {n, stub};
+}
+
+void Machine::unhook(Hook& hook) {
+    if (!hook.installed()) return;
+    if (vector(hook.vector) == hook.stub) {
+        if (auto s = read_stub(mem_, mem_.linear(hook.stub))) set_vector(hook.vector, s->prev);
+    }
+    free_stub(hook.stub);
+    hook.stub = {};
+}
+
+// Processes ------------------------------------------------------------------------------------------
+
+int Machine::begin_process(const std::string& name) {
+    ProcessTable& pt = core_.procs;
+    int s = -1;
+    for (int i = 0; i < kMaxProcesses; ++i) {
+        if (pt.slot[i].state == uint8_t(ProcState::free)) {
+            s = i;
+            break;
+        }
+    }
+    if (s < 0) throw MachineError("too many programs nested on this machine");
+    ProcessEntry& e = pt.slot[s];
+    uint8_t parent = pt.current;
+    e.generation = uint8_t(e.generation + 1);
+    e.host_pid = int32_t(getpid());
+    e.psp = 0;
+    e.state = uint8_t(ProcState::running);
+    e.parent = parent < kMaxProcesses ? parent : 0xFF;
+    e.term_type = 0;
+    e.exit_code = 0;
+    std::memset(e.name, 0, sizeof e.name);
+    std::memcpy(e.name, name.data(), std::min(name.size(), sizeof e.name - 1));
+    if (e.parent != 0xFF) pt.slot[e.parent].state = uint8_t(ProcState::waiting);
+    pt.current = uint8_t(s);
+    slot_ = s;
+    owner_tag_ = uint16_t((s + 1) | (e.generation << 8));
+    start_vectors_.resize(1024);
+    mem_.read_block(0, start_vectors_);
+    if (intc_) {
+        start_pic_[0] = intc_->mask(0);
+        start_pic_[1] = intc_->mask(1);
+    }
+    start_p61_ = quiet_in8(0x61);
+    start_p92_ = quiet_in8(0x92);
+    return s;
+}
+
+void Machine::release_stubs_of(uint16_t tag, int slot, EndRecord* rec) {
+    uint32_t base = stub_pool_base();
+    auto owned = [&](FarPtr p) {
+        uint32_t phys = mem_.linear(p);
+        if (phys < base || phys >= base + kStubSlots * kStubSize) return false;
+        return core_.stubs.owner[(phys - base) / kStubSize] == tag;
+    };
+    for (int v = 0; v < 256; ++v) {
+        FarPtr t = vector(uint8_t(v));
+        bool changed = false;
+        while (owned(t)) {
+            auto s = read_stub(mem_, mem_.linear(t));
+            t = s ? s->prev : FarPtr{};
+            changed = true;
+        }
+        if (changed) {
+            set_vector(uint8_t(v), t);
+            if (rec) rec->vectors_restored[v / 8] |= uint8_t(1u << (v % 8));
+        }
+    }
+    for (int i = 0; i < kStubSlots; ++i) {
+        if (core_.stubs.owner[i] != tag) continue;
+        core_.stubs.owner[i] = 0;
+        uint8_t zero[kStubSize] = {};
+        mem_.write_block(base + uint32_t(i) * kStubSize, zero);
+    }
+    (void)slot;
+}
+
+void Machine::end_process(TermType term, uint8_t exit_code) {
+    if (slot_ < 0) return;
+    ProcessTable& pt = core_.procs;
+    ProcessEntry& e = pt.slot[slot_];
+    EndRecordLog& log = core_.ends;
+    EndRecord& rec = log.rec[log.next_sequence % kEndRecords];
+    rec = {};
+    rec.sequence = log.next_sequence++;
+    std::memcpy(rec.program, e.name, sizeof rec.program);
+    for (int v = 0; v < 256; ++v) {
+        uint16_t off = mem_.read16(uint32_t(v) * 4), seg = mem_.read16(uint32_t(v) * 4 + 2);
+        uint16_t off0 = uint16_t(start_vectors_[v * 4] | (start_vectors_[v * 4 + 1] << 8));
+        uint16_t seg0 = uint16_t(start_vectors_[v * 4 + 2] | (start_vectors_[v * 4 + 3] << 8));
+        if (off != off0 || seg != seg0) rec.vectors_changed[v / 8] |= uint8_t(1u << (v % 8));
+    }
+    release_stubs_of(owner_tag_, slot_, &rec);
+    std::fill(own_stubs_.begin(), own_stubs_.end(), nullptr);
+    rec.pic_mask_before[0] = start_pic_[0];
+    rec.pic_mask_before[1] = start_pic_[1];
+    if (intc_) {
+        rec.pic_mask_after[0] = intc_->mask(0);
+        rec.pic_mask_after[1] = intc_->mask(1);
+    }
+    rec.port61_before = start_p61_;
+    rec.port61_after = quiet_in8(0x61);
+    rec.port92_before = start_p92_;
+    rec.port92_after = quiet_in8(0x92);
+    e.term_type = uint8_t(term);
+    e.exit_code = exit_code;
+    e.state = uint8_t(ProcState::ended);
+    pt.current = e.parent;
+    if (e.parent != 0xFF) pt.slot[e.parent].state = uint8_t(ProcState::running);
+    slot_ = -1;
+    owner_tag_ = 0;
+}
+
+void Machine::reap_process(int s) {
+    if (s < 0 || s >= kMaxProcesses) return;
+    ProcessTable& pt = core_.procs;
+    ProcessEntry& e = pt.slot[s];
+    if (e.state != uint8_t(ProcState::ended)) {
+        uint16_t tag = uint16_t((s + 1) | (e.generation << 8));
+        EndRecordLog& log = core_.ends;
+        EndRecord& rec = log.rec[log.next_sequence % kEndRecords];
+        rec = {};
+        rec.sequence = log.next_sequence++;
+        std::memcpy(rec.program, e.name, sizeof rec.program);
+        release_stubs_of(tag, s, &rec);
+        std::memcpy(rec.vectors_changed, rec.vectors_restored, sizeof rec.vectors_changed);
+        e.term_type = uint8_t(TermType::abnormal);
+        e.exit_code = 0;
+        // The slots above the crashed one were its children; they are gone too.
+        pt.current = e.parent;
+        if (e.parent != 0xFF) pt.slot[e.parent].state = uint8_t(ProcState::running);
+    }
+    e.state = uint8_t(ProcState::free);
+    reschedule();
+}
+
+const EndRecord* Machine::last_end_record() const {
+    const EndRecordLog& log = core_.ends;
+    if (log.next_sequence == 0) return nullptr;
+    return &log.rec[(log.next_sequence - 1) % kEndRecords];
+}
+
+void Machine::fatal(const std::string& message) {
+    if (fatal_handler_) fatal_handler_(message);
+    std::fprintf(stderr, "pcsim: %s\n", message.c_str());
+    end_process(TermType::abnormal, 255);
+    _exit(255);
+}
+
+}  // namespace pcsim

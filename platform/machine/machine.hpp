@@ -1,0 +1,221 @@
+#pragma once
+// One process's view of the shared machine: memory, ports, clock, interrupts, devices and handlers.
+// The state lives in the mapped state file; this object holds what each process needs to act on it
+// (device models, its own interrupt handlers, caches).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/clock.hpp"
+#include "platform/machine/device.hpp"
+#include "platform/machine/far_ptr.hpp"
+#include "platform/machine/interrupt_controller.hpp"
+#include "platform/machine/io_bus.hpp"
+#include "platform/machine/memory.hpp"
+#include "platform/machine/profile.hpp"
+#include "platform/machine/regs.hpp"
+#include "platform/machine/state_file.hpp"
+#include "platform/machine/stub.hpp"
+#include "platform/machine/trace.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+// Calls the handler that a hook replaced (a far call to the previous vector).
+class Chain {
+  public:
+    Chain(Machine& m, FarPtr prev) : m_(m), prev_(prev) {}
+    void operator()(Regs& r) const;
+    FarPtr target() const { return prev_; }
+
+  private:
+    Machine& m_;
+    FarPtr prev_;
+};
+
+using Handler = std::function<void(Regs&, const Chain&)>;
+using BuiltinHandler = void (*)(Machine&, Regs&);
+
+struct Hook {
+    uint8_t vector = 0;
+    FarPtr stub;
+    bool installed() const { return !stub.is_null(); }
+};
+
+class Machine {
+  public:
+    Machine(StateFile state, Profile profile, std::string dir);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+    ~Machine();
+
+    const std::string& dir() const { return dir_; }
+    const Profile& profile() const { return profile_; }
+    StateFile& state() { return state_; }
+    CoreState& core() { return core_; }
+    Memory& mem() { return mem_; }
+    Clock& clock() { return clock_; }
+    Trace& trace() { return trace_; }
+    IoBus& bus() { return bus_; }
+    uint64_t now() const { return clock_.now(); }
+
+    // Devices ----------------------------------------------------------------------------------
+    template <class T>
+    T* add_device(std::unique_ptr<T> dev) {
+        T* p = dev.get();
+        devices_.push_back(std::move(dev));
+        reschedule();
+        return p;
+    }
+    template <class T>
+    T* find_device() const {
+        for (const auto& d : devices_) {
+            if (auto* p = dynamic_cast<T*>(d.get())) return p;
+        }
+        return nullptr;
+    }
+    void set_interrupt_controller(InterruptController* ic) { intc_ = ic; }
+    InterruptController* interrupt_controller() const { return intc_; }
+    void set_irq(int irq, bool high);
+    void pulse_irq(int irq);
+    void power_on_devices();
+    // A device's next event changed (or another process ran): find the earliest again.
+    void reschedule();
+    void run_due_events();
+
+    // Ports: each access costs port time, is traced, and is a point where interrupts are delivered.
+    uint8_t in8(uint16_t port);
+    uint16_t in16(uint16_t port);
+    uint32_t in32(uint16_t port);
+    void out8(uint16_t port, uint8_t v);
+    void out16(uint16_t port, uint16_t v);
+    void out32(uint16_t port, uint32_t v);
+
+    // Memory as a program reaches it (real-mode far pointers; a point where interrupts are delivered).
+    uint8_t peek8(FarPtr p) {
+        poll_interrupts();
+        return mem_.read8(mem_.linear(p));
+    }
+    uint16_t peek16(FarPtr p) {
+        poll_interrupts();
+        return uint16_t(mem_.read8(mem_.linear(p)) | (mem_.read8(mem_.linear(p + 1)) << 8));
+    }
+    uint32_t peek32(FarPtr p) { return peek16(p) | (uint32_t(peek16(p + 2)) << 16); }
+    void poke8(FarPtr p, uint8_t v) {
+        poll_interrupts();
+        mem_.write8(mem_.linear(p), v);
+    }
+    void poke16(FarPtr p, uint16_t v) {
+        poke8(p, uint8_t(v));
+        poke8(p + 1, uint8_t(v >> 8));
+    }
+    void poke32(FarPtr p, uint32_t v) {
+        poke16(p, uint16_t(v));
+        poke16(p + 2, uint16_t(v >> 16));
+    }
+
+    // Interrupts -------------------------------------------------------------------------------
+    FarPtr vector(uint8_t n) const;
+    void set_vector(uint8_t n, FarPtr target);
+    // A software interrupt (INT n) with the register set; IF is cleared in the handler and restored.
+    void intr(uint8_t n, Regs& r);
+    // A far call to a handler address (chaining, event subroutines, far-callable modules).
+    void call_far(FarPtr target, Regs& r);
+    bool interrupts_enabled() const { return core_.cpu.vif != 0; }
+    void cli() { core_.cpu.vif = 0; }
+    void sti() {
+        core_.cpu.vif = 1;
+        deliver_interrupts();
+    }
+    uint32_t pushf() const { return 0x0002u | (core_.cpu.vif ? uint32_t(kIF) : 0u); }
+    void popf(uint32_t flags) {
+        core_.cpu.vif = (flags & kIF) ? 1 : 0;
+        if (core_.cpu.vif) deliver_interrupts();
+    }
+    void raise_nmi() {
+        core_.cpu.nmi_pending = 1;
+        deliver_interrupts();
+    }
+    // Decides whether NMI reaches the processor (port 70h bit 7, system-control bits); default: always.
+    void set_nmi_gate(std::function<bool()> gate) { nmi_gate_ = std::move(gate); }
+    // Delivers what the PIC lets through while IF is set, and a pending NMI.
+    void deliver_interrupts();
+    void poll_interrupts() {
+        if ((core_.cpu.vif && intc_ && intc_->any_request()) || core_.cpu.nmi_pending) deliver_interrupts();
+    }
+    // A busy-wait loop's pause: delivers interrupts, lets input arrive and, in virtual time, jumps
+    // to the next event.
+    void idle();
+    // Called from idle() before time moves: input front-ends (terminal, key script) poll here.
+    void add_idle_hook(std::function<void()> hook) { idle_hooks_.push_back(std::move(hook)); }
+
+    // Handlers ---------------------------------------------------------------------------------
+    // Built-in BIOS and DOS handlers: the same id means the same handler in every process.
+    void register_builtin(uint16_t id, BuiltinHandler fn);
+    FarPtr builtin_stub(uint16_t id) const {
+        return {kBuiltinStubSeg, uint16_t(kBuiltinStubBase + id * kStubSize)};
+    }
+    // Writes the stub bytes of a built-in handler (at its standard place, or elsewhere in ROM).
+    void write_builtin_stub(uint16_t id);
+    void write_builtin_stub_at(FarPtr at, uint16_t id);
+    // A stub owned by this process that calls h; freed at the program's end.
+    FarPtr make_stub(Handler h, FarPtr prev = {});
+    void free_stub(FarPtr stub);
+    Hook hook_vector(uint8_t n, Handler h);
+    // Puts the previous vector back when the vector still points at the hook's stub; frees the stub.
+    void unhook(Hook& hook);
+    uint32_t stub_pool_base() const;  // physical address of the program stub pool
+
+    // Processes --------------------------------------------------------------------------------
+    // Registers the running host process as the machine's current program (a child of the current one).
+    int begin_process(const std::string& name);
+    // Records how this program ended and puts back what it left pointing into itself.
+    void end_process(TermType term, uint8_t exit_code);
+    // The parent's cleanup for a child that ended without end_process (crashed or killed).
+    void reap_process(int slot);
+    int slot() const { return slot_; }
+    uint16_t owner_tag() const { return owner_tag_; }
+    const EndRecord* last_end_record() const;
+
+    // Ends the running program abnormally with a diagnostic (a vector with no handler, nesting too deep).
+    [[noreturn]] void fatal(const std::string& message);
+    void set_fatal_handler(std::function<void(const std::string&)> h) { fatal_handler_ = std::move(h); }
+
+  private:
+    void dispatch(FarPtr target, Regs& r, int vector);
+    void record_end(int slot, const std::vector<uint8_t>& vectors_before, uint8_t pic0, uint8_t pic1,
+                    uint8_t p61, uint8_t p92);
+    void release_stubs_of(uint16_t owner_tag, int slot, EndRecord* rec);
+    uint8_t quiet_in8(uint16_t port);
+
+    std::string dir_;
+    StateFile state_;
+    Profile profile_;
+    CoreState& core_;
+    Memory mem_;
+    Clock clock_;
+    Trace trace_;
+    IoBus bus_;
+    InterruptController* intc_ = nullptr;
+    std::vector<std::unique_ptr<Device>> devices_;
+    uint64_t next_event_ = kNever;
+    bool in_events_ = false;
+    int delivery_depth_ = 0;
+    int dispatch_depth_ = 0;
+    std::function<bool()> nmi_gate_;
+    std::vector<std::function<void()>> idle_hooks_;
+    std::vector<BuiltinHandler> builtins_;
+    std::vector<Handler> own_stubs_;  // indexed by stub pool slot
+    int slot_ = -1;
+    uint16_t owner_tag_ = 0;
+    std::vector<uint8_t> start_vectors_;
+    uint8_t start_pic_[2] = {0xFF, 0xFF};
+    uint8_t start_p61_ = 0, start_p92_ = 0;
+    std::function<void(const std::string&)> fatal_handler_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,84 @@
+#include "platform/machine/memory.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pcsim {
+
+namespace {
+constexpr uint8_t kMmioPage = 0x80;
+}
+
+Memory::Memory(uint8_t* base, uint64_t size, CpuState* cpu)
+    : base_(base), size_(size), cpu_(cpu), pages_((size + kPage - 1) / kPage, uint8_t(PageKind::open_bus)) {}
+
+void Memory::set_page_kind(uint32_t phys_begin, uint32_t length, PageKind kind) {
+    for (uint64_t a = phys_begin; a < uint64_t(phys_begin) + length && a < size_; a += kPage) {
+        pages_[a / kPage] = (pages_[a / kPage] & kMmioPage) | uint8_t(kind);
+    }
+}
+
+void Memory::map_mmio(uint32_t phys_begin, uint32_t length, MmioHandler* handler) {
+    mmio_.push_back({phys_begin, phys_begin + length, handler});
+    for (uint64_t a = phys_begin; a < uint64_t(phys_begin) + length && a < size_; a += kPage) {
+        pages_[a / kPage] |= kMmioPage;
+    }
+}
+
+const Memory::MmioRange* Memory::find_mmio(uint32_t phys) const {
+    for (const auto& r : mmio_) {
+        if (phys >= r.begin && phys < r.end) return &r;
+    }
+    return nullptr;
+}
+
+uint8_t Memory::read8(uint32_t phys) const {
+    if (phys < size_) {
+        uint8_t k = pages_[phys / kPage];
+        if (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom)) return base_[phys];
+        if (!(k & kMmioPage)) return 0xFF;
+    }
+    if (!mmio_.empty()) {
+        if (const MmioRange* r = find_mmio(phys)) return r->handler->mmio_read(phys);
+    }
+    return 0xFF;
+}
+
+void Memory::write8(uint32_t phys, uint8_t v) {
+    if (phys < size_) {
+        uint8_t k = pages_[phys / kPage];
+        if (k == uint8_t(PageKind::ram)) {
+            base_[phys] = v;
+            return;
+        }
+        if (!(k & kMmioPage)) return;
+    }
+    if (!mmio_.empty()) {
+        if (const MmioRange* r = find_mmio(phys)) r->handler->mmio_write(phys, v);
+    }
+}
+
+void Memory::read_block(uint32_t phys, std::span<uint8_t> out) const {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = read8(phys + uint32_t(i));
+}
+
+void Memory::write_block(uint32_t phys, std::span<const uint8_t> in) {
+    for (size_t i = 0; i < in.size(); ++i) write8(phys + uint32_t(i), in[i]);
+}
+
+void Memory::rom_write_block(uint32_t phys, std::span<const uint8_t> in) {
+    if (phys >= size_) return;
+    size_t n = std::min<uint64_t>(in.size(), size_ - phys);
+    std::memcpy(base_ + phys, in.data(), n);
+}
+
+std::span<uint8_t> Memory::raw(uint32_t phys, uint32_t length) {
+    if (uint64_t(phys) + length > size_) return {};
+    for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage) {
+        uint8_t k = pages_[a / kPage];
+        if (k != uint8_t(PageKind::ram) && k != uint8_t(PageKind::rom)) return {};
+    }
+    return {base_ + phys, length};
+}
+
+}  // namespace pcsim

@@ -1,0 +1,147 @@
+#include "platform/machine/profile.hpp"
+
+#include <toml++/toml.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine/error.hpp"
+
+namespace pcsim {
+
+namespace {
+
+const toml::node* as_node(const void* p) {
+    return static_cast<const toml::node*>(p);
+}
+
+std::string where(const std::string& source, const toml::node* n) {
+    if (!n) return source;
+    const auto& r = n->source();
+    return source + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column);
+}
+
+}  // namespace
+
+const void* ProfileTable::find(std::string_view key) const {
+    const toml::node* n = as_node(node_);
+    while (n) {
+        size_t dot = key.find('.');
+        const toml::table* t = n->as_table();
+        if (!t) return nullptr;
+        n = t->get(key.substr(0, dot));
+        if (dot == std::string_view::npos) return n;
+        key.remove_prefix(dot + 1);
+    }
+    return nullptr;
+}
+
+void ProfileTable::fail(std::string_view key, const std::string& message) const {
+    const toml::node* n = as_node(find(key));
+    throw MachineError(where(source_, n ? n : as_node(node_)) + ": " + std::string(key) + ": " + message);
+}
+
+bool ProfileTable::has(std::string_view key) const {
+    return find(key) != nullptr;
+}
+
+std::optional<int64_t> ProfileTable::find_int(std::string_view key) const {
+    const toml::node* n = as_node(find(key));
+    if (!n) return std::nullopt;
+    if (auto v = n->value<int64_t>()) return *v;
+    fail(key, "expected an integer");
+}
+
+int64_t ProfileTable::get_int(std::string_view key, int64_t fallback) const {
+    return find_int(key).value_or(fallback);
+}
+
+bool ProfileTable::get_bool(std::string_view key, bool fallback) const {
+    const toml::node* n = as_node(find(key));
+    if (!n) return fallback;
+    if (auto v = n->value<bool>()) return *v;
+    fail(key, "expected true or false");
+}
+
+std::optional<std::string> ProfileTable::find_string(std::string_view key) const {
+    const toml::node* n = as_node(find(key));
+    if (!n) return std::nullopt;
+    if (auto v = n->value<std::string>()) return *v;
+    fail(key, "expected a string");
+}
+
+std::string ProfileTable::get_string(std::string_view key, std::string_view fallback) const {
+    return find_string(key).value_or(std::string(fallback));
+}
+
+std::vector<ProfileTable> ProfileTable::tables(std::string_view key) const {
+    std::vector<ProfileTable> out;
+    const toml::node* n = as_node(find(key));
+    if (!n) return out;
+    const toml::array* a = n->as_array();
+    if (!a) fail(key, "expected an array of tables ([[" + std::string(key) + "]])");
+    for (const toml::node& e : *a) {
+        if (!e.is_table()) fail(key, "expected an array of tables ([[" + std::string(key) + "]])");
+        out.push_back(ProfileTable(&e, owner_, source_));
+    }
+    return out;
+}
+
+std::optional<ProfileTable> ProfileTable::table(std::string_view key) const {
+    const toml::node* n = as_node(find(key));
+    if (!n) return std::nullopt;
+    if (!n->is_table()) fail(key, "expected a table ([" + std::string(key) + "])");
+    return ProfileTable(n, owner_, source_);
+}
+
+void ProfileTable::check_keys(std::initializer_list<std::string_view> known) const {
+    const toml::table* t = as_node(node_)->as_table();
+    if (!t) return;
+    for (const auto& [k, v] : *t) {
+        bool ok = false;
+        for (std::string_view name : known) ok = ok || k.str() == name;
+        if (!ok) {
+            throw MachineError(where(source_, &v) + ": unknown key \"" + std::string(k.str()) + "\"");
+        }
+    }
+}
+
+Profile Profile::parse(std::string_view text, const std::string& source) {
+    std::shared_ptr<toml::table> table;
+    try {
+        table = std::make_shared<toml::table>(toml::parse(text, source));
+    } catch (const toml::parse_error& e) {
+        throw MachineError(source + ":" + std::to_string(e.source().begin.line) + ":" +
+                           std::to_string(e.source().begin.column) + ": " + std::string(e.description()));
+    }
+    const void* node = static_cast<const toml::node*>(table.get());
+    Profile p(ProfileTable(node, std::shared_ptr<const void>(table, table.get()), source), std::string(text));
+    p.root_.check_keys({"machine", "memory", "clock", "video", "keyboard", "slot", "drive", "serial",
+                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "faults",
+                        "post"});
+    if (p.base_memory_kb() < 64 || p.base_memory_kb() > 640) {
+        p.root_.fail("memory.base_kb", "must be between 64 and 640");
+    }
+    if (p.extended_memory_kb() > 255 * 1024) p.root_.fail("memory.extended_kb", "at most 261120 (255 MB)");
+    return p;
+}
+
+Profile Profile::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MachineError(path + ": cannot read the machine profile");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path);
+}
+
+uint32_t Profile::base_memory_kb() const {
+    return uint32_t(root_.get_int("memory.base_kb", 640));
+}
+uint32_t Profile::extended_memory_kb() const {
+    return uint32_t(root_.get_int("memory.extended_kb", 15360));
+}
+uint64_t Profile::memory_size() const {
+    return 1024 * 1024ull + uint64_t(extended_memory_kb()) * 1024;
+}
+
+}  // namespace pcsim

@@ -1,0 +1,63 @@
+#pragma once
+// The machine profile, machine.toml: what the machine is. Each device model reads its own section;
+// a value of the wrong type is an error that names the file, line and key.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pcsim {
+
+class ProfileTable {
+  public:
+    // dotted keys ("video.adapter") are looked up through nested tables
+    bool has(std::string_view key) const;
+    int64_t get_int(std::string_view key, int64_t fallback) const;
+    bool get_bool(std::string_view key, bool fallback) const;
+    std::string get_string(std::string_view key, std::string_view fallback) const;
+    std::optional<std::string> find_string(std::string_view key) const;
+    std::optional<int64_t> find_int(std::string_view key) const;
+    // [[name]] arrays of tables; an absent key gives an empty list
+    std::vector<ProfileTable> tables(std::string_view key) const;
+    std::optional<ProfileTable> table(std::string_view key) const;
+    // a key given in the file that the reader does not know is an error (catches misspellings)
+    void check_keys(std::initializer_list<std::string_view> known) const;
+
+    const std::string& source() const { return source_; }
+    [[noreturn]] void fail(std::string_view key, const std::string& message) const;
+
+  private:
+    friend class Profile;
+    ProfileTable(const void* node, std::shared_ptr<const void> owner, std::string source)
+        : node_(node), owner_(std::move(owner)), source_(std::move(source)) {}
+    const void* find(std::string_view key) const;
+    const void* node_;
+    std::shared_ptr<const void> owner_;
+    std::string source_;
+};
+
+class Profile {
+  public:
+    // Parses profile text; `source` names it in messages (the file's path).
+    static Profile parse(std::string_view text, const std::string& source);
+    static Profile load(const std::string& path);
+    static std::string_view default_text();
+
+    const ProfileTable& root() const { return root_; }
+    const std::string& text() const { return text_; }
+
+    // The core's own settings.
+    uint32_t base_memory_kb() const;
+    uint32_t extended_memory_kb() const;
+    uint64_t memory_size() const;  // bytes of the state file's physical memory
+
+  private:
+    Profile(ProfileTable root, std::string text) : root_(std::move(root)), text_(std::move(text)) {}
+    ProfileTable root_;
+    std::string text_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,180 @@
+#pragma once
+// The state file that every process of a machine maps shared. Fixed layout: a header, the core
+// state (clock, processor, processes, trace), areas owned by other parts of the platform (devices,
+// key script, media, DOS), then physical memory.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pcsim {
+
+inline constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 'F'};
+// Bump whenever a struct of the state file changes shape.
+inline constexpr uint32_t kLayoutVersion = 1;
+
+enum class ClockMode : uint8_t { real = 0, virtual_time = 1 };
+
+struct [[gnu::packed]] ClockState {
+    uint8_t mode;  // ClockMode
+    uint8_t reserved[7];
+    uint64_t now_ns;         // machine time; in real mode the value at the last save
+    int64_t real_offset_ns;  // real mode: machine time = host monotonic - offset
+    uint32_t port_cost_ns;   // virtual mode: cost of one port access
+    uint32_t call_cost_ns;   // virtual mode: cost of one BIOS or DOS call
+};
+static_assert(sizeof(ClockState) == 32);
+static_assert(offsetof(ClockState, now_ns) == 8);
+
+struct [[gnu::packed]] CpuState {
+    uint8_t vif;       // the virtual interrupt flag
+    uint8_t a20_kbc;   // A20 through the keyboard controller's output port bit 1
+    uint8_t a20_fast;  // A20 through port 92h bit 1
+    uint8_t nmi_pending;
+    uint32_t cr0;
+    uint32_t gdtr_base;
+    uint16_t gdtr_limit;
+    uint16_t idtr_limit;
+    uint32_t idtr_base;
+    uint8_t reserved[12];
+};
+static_assert(sizeof(CpuState) == 32);
+
+enum class ProcState : uint8_t { free = 0, running = 1, waiting = 2, ended = 3 };
+
+// How a program ended, as DOS reports it to its parent, plus the platform's own outcomes.
+enum class TermType : uint8_t {
+    normal = 0,
+    ctrl_c = 1,
+    critical = 2,
+    resident = 3,
+    abnormal = 0x80,          // crashed or killed
+    script_exhausted = 0x81,  // waited for a key that the key script does not have
+    reset = 0x82,             // requested a machine reset
+};
+
+inline constexpr int kMaxProcesses = 16;
+
+struct [[gnu::packed]] ProcessEntry {
+    int32_t host_pid;
+    uint16_t psp;        // DOS program segment, 0 before DOS knows the program
+    uint8_t state;       // ProcState
+    uint8_t parent;      // slot of the parent, 0xFF for the first program
+    uint8_t generation;  // distinguishes successive users of one slot
+    uint8_t term_type;   // TermType, valid once ended
+    uint8_t exit_code;
+    uint8_t reserved;
+    char name[24];  // program name for diagnostics
+};
+static_assert(sizeof(ProcessEntry) == 36);
+
+struct [[gnu::packed]] ProcessTable {
+    uint8_t current;  // slot of the running program, 0xFF when none
+    uint8_t reserved[3];
+    ProcessEntry slot[kMaxProcesses];
+};
+
+// What a program left changed when it ended; the last few are kept for tests and `pcsim`.
+inline constexpr int kEndRecords = 8;
+struct [[gnu::packed]] EndRecord {
+    char program[24];
+    uint8_t vectors_changed[32];   // bitmap of vectors that differ from the program's start
+    uint8_t vectors_restored[32];  // of those, the ones the platform put back (pointing into the program)
+    uint8_t pic_mask_before[2];
+    uint8_t pic_mask_after[2];
+    uint8_t port61_before;
+    uint8_t port61_after;
+    uint8_t port92_before;
+    uint8_t port92_after;
+    uint32_t sequence;  // increases with every record
+};
+static_assert(sizeof(EndRecord) == 100);
+
+struct [[gnu::packed]] EndRecordLog {
+    uint32_t next_sequence;
+    EndRecord rec[kEndRecords];  // ring indexed by sequence % kEndRecords
+};
+
+enum class TraceKind : uint8_t {
+    port_in = 1,
+    port_out = 2,
+    interrupt = 3,    // port = vector, value = AX
+    irq = 4,          // port = IRQ line
+    tone = 5,         // port = 0, value = frequency in Hz (0 = off)
+    media = 6,        // port = drive, value = event
+    note = 7,         // value = platform-defined code
+    bios_status = 8,  // a status report accepted by the status-display service
+};
+
+struct [[gnu::packed]] TraceEntry {
+    uint64_t time_ns;
+    uint8_t kind;
+    uint8_t width;  // bytes of a port access
+    uint16_t port;
+    uint32_t value;
+};
+static_assert(sizeof(TraceEntry) == 16);
+
+inline constexpr uint32_t kTraceCapacity = 16384;
+struct [[gnu::packed]] TraceRing {
+    uint64_t total;  // entries ever written; the ring holds the last kTraceCapacity
+    uint8_t enabled;
+    uint8_t redact_keys;  // while set, keyboard data is not recorded in the clear
+    uint8_t reserved[6];
+    TraceEntry entry[kTraceCapacity];
+};
+
+// Program stubs live in simulated memory at the top of conventional memory; their owners are here.
+inline constexpr int kStubSlots = 256;
+inline constexpr uint32_t kStubSize = 16;
+
+struct [[gnu::packed]] StubTable {
+    uint16_t owner[kStubSlots];  // 0 free, else process slot + 1 | generation << 8
+};
+
+// Sizes of the areas that other parts of the platform own.
+inline constexpr size_t kDeviceAreaSize = 256 * 1024;
+inline constexpr size_t kInputAreaSize = 128 * 1024;
+inline constexpr size_t kMediaAreaSize = 16 * 1024;
+inline constexpr size_t kBiosAreaSize = 64 * 1024;
+inline constexpr size_t kDosAreaSize = 512 * 1024;
+
+struct [[gnu::packed]] StateHeader {
+    char magic[8];
+    uint32_t layout_version;
+    uint32_t header_size;
+    uint64_t file_size;
+    uint64_t core_offset;
+    uint64_t core_size;
+    uint64_t memory_offset;
+    uint64_t memory_size;
+    uint32_t area_struct_size[8];  // sizeof the struct placed in each area, checked on open
+    uint8_t initialised;           // power-on done
+    uint8_t reserved[4096 - 89];
+};
+static_assert(sizeof(StateHeader) == 4096);
+
+struct [[gnu::packed]] CoreState {
+    ClockState clock;
+    CpuState cpu;
+    ProcessTable procs;
+    StubTable stubs;
+    EndRecordLog ends;
+    uint32_t run_flags;  // RunFlag bits
+    uint32_t boot_count;
+    uint8_t reserved[4096 - 8];
+    TraceRing trace;
+    uint8_t device_area[kDeviceAreaSize];
+    uint8_t input_area[kInputAreaSize];
+    uint8_t media_area[kMediaAreaSize];
+    uint8_t bios_area[kBiosAreaSize];
+    uint8_t dos_area[kDosAreaSize];
+};
+
+enum RunFlag : uint32_t {
+    kRunHeadless = 1u << 0,  // no terminal: keys come from the key script
+    kRunResetRequested = 1u << 1,
+};
+
+enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4 };
+
+}  // namespace pcsim

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/machine/error.hpp"
+#include "platform/machine/state_file.hpp"
+#include "platform/runtime/test_machine.hpp"
+
+namespace pcsim {
+namespace {
+
+using testing::TestMachine;
+using testing::virtual_profile;
+
+TEST(Memory, A20WrapsRealModeAddressesAndOpenBusReadsFF) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    m.core().cpu.a20_kbc = 0;
+    m.core().cpu.a20_fast = 0;
+    m.poke8({0x0000, 0x0010}, 0x5A);
+    EXPECT_EQ(m.peek8({0xFFFF, 0x0020}), 0x5A) << "FFFF:0020 wraps to 0000:0010 while A20 is off";
+    m.core().cpu.a20_fast = 1;
+    m.poke8({0xFFFF, 0x0020}, 0xA5);
+    EXPECT_EQ(m.mem().read8(0x100010), 0xA5);
+    EXPECT_EQ(m.peek8({0x0000, 0x0010}), 0x5A);
+    EXPECT_EQ(m.mem().read8(0x10000000), 0xFF) << "past the end of memory";
+    m.mem().write8(0xF0000, 0x12);
+    EXPECT_NE(m.mem().read8(0xF0000), 0x12) << "ROM ignores writes";
+}
+
+TEST(Memory, BaseMemoryFromProfileEndsInOpenBus) {
+    TestMachine tm(virtual_profile("base_kb = 640", "base_kb = 512"));
+    Machine& m = tm.m();
+    m.mem().write8(0x7FFFF, 1);
+    m.mem().write8(0x80000, 1);
+    EXPECT_EQ(m.mem().read8(0x7FFFF), 1);
+    EXPECT_EQ(m.mem().read8(0x80000), 0xFF);
+}
+
+TEST(Ports, UnclaimedPortsReadFFAndWordsSplitOnByteDevices) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    EXPECT_EQ(m.in8(0x3F0 - 0x100), 0xFF);
+    m.out8(0x21, 0x12);
+    m.out8(0xA1, 0x34);
+    uint64_t before = m.trace().total();
+    m.out16(0x21, 0xBEEF);  // 21h gets EFh, 22h (unclaimed) BEh
+    EXPECT_EQ(m.in8(0x21), 0xEF);
+    auto t = m.trace().since(before);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[0].port, 0x21);
+    EXPECT_EQ(t[0].value, 0xEFu);
+    EXPECT_EQ(t[1].port, 0x22);
+    EXPECT_EQ(t[1].value, 0xBEu);
+}
+
+TEST(Clock, VirtualTimeMovesOnlyByWhatProgramsDo) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    uint64_t t0 = m.now();
+    m.in8(0x80);
+    m.in8(0x80);
+    EXPECT_EQ(m.now() - t0, 2 * 1000u);
+    Regs r;
+    m.intr(0x50, r);
+    EXPECT_EQ(m.now() - t0, 3 * 1000u);
+}
+
+TEST(Handlers, HookChainsToPreviousAndUnhookRestores) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    FarPtr original = m.vector(0x60);
+    std::string order;
+    Hook a = m.hook_vector(0x60, [&](Regs& r, const Chain& next) {
+        order += "a";
+        r.set_bx(uint16_t(r.bx() + 1));
+        next(r);
+    });
+    Hook b = m.hook_vector(0x60, [&](Regs& r, const Chain& next) {
+        order += "b";
+        next(r);
+        r.set_cx(r.bx());
+    });
+    Regs r;
+    r.set_bx(41);
+    m.intr(0x60, r);
+    EXPECT_EQ(order, "ba");
+    EXPECT_EQ(r.cx(), 42);
+    m.unhook(b);
+    m.unhook(a);
+    EXPECT_EQ(m.vector(0x60), original);
+}
+
+TEST(Handlers, StubCopiedElsewhereStillDispatches) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    int calls = 0;
+    FarPtr stub = m.make_stub([&](Regs&, const Chain&) { ++calls; });
+    FarPtr copy{0x2000, 0x0000};
+    for (uint16_t i = 0; i < 16; ++i) m.poke8(copy + i, m.peek8(stub + i));
+    m.set_vector(0x62, copy);
+    Regs r;
+    m.intr(0x62, r);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Handlers, VectorWithoutHandlerEndsTheProgramWithADiagnostic) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    m.set_vector(0x63, {0x3000, 0x0010});
+    Regs r;
+    EXPECT_EXIT(m.intr(0x63, r), ::testing::ExitedWithCode(255), "interrupt 63h points at 3000:0010");
+}
+
+TEST(Processes, EndRecordNamesChangedVectorsAndRestoresOwnHandlers) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    m.end_process(TermType::normal, 0);
+    FarPtr original = m.vector(0x1C);
+    m.begin_process("HOOKER");
+    m.hook_vector(0x1C, [](Regs&, const Chain&) {});
+    m.set_vector(0x61, {0x1234, 0x0000});  // a data vector left changed
+    m.end_process(TermType::normal, 0);
+    const EndRecord* rec = m.last_end_record();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_STREQ(rec->program, "HOOKER");
+    EXPECT_TRUE(rec->vectors_changed[0x1C / 8] & (1 << (0x1C % 8)));
+    EXPECT_TRUE(rec->vectors_restored[0x1C / 8] & (1 << (0x1C % 8)));
+    EXPECT_TRUE(rec->vectors_changed[0x61 / 8] & (1 << (0x61 % 8)));
+    EXPECT_FALSE(rec->vectors_restored[0x61 / 8] & (1 << (0x61 % 8)));
+    EXPECT_EQ(m.vector(0x1C), original);
+    m.begin_process("TEST");
+}
+
+TEST(StateFile, AnotherLayoutIsRefusedWithAClearMessage) {
+    TestMachine tm;
+    std::string path = tm.session().paths().state();
+    {
+        StateFile f = StateFile::open(path);
+        f.header().layout_version = kLayoutVersion + 1;
+    }
+    try {
+        StateFile::open(path);
+        FAIL() << "opened a state file of another layout";
+    } catch (const MachineError& e) {
+        EXPECT_NE(std::string(e.what()).find("pcsim new"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+TEST(Profile, BadProfilesNameFileLineAndKey) {
+    struct Case {
+        std::string text;
+        std::string expect;
+    } cases[] = {
+        {"[memory]\nbase_kb = \"lots\"\n", "m.toml:2:11: memory.base_kb: expected an integer"},
+        {"[memory\n", "m.toml:1:"},
+        {"[nonsense]\n", "m.toml:1:1: unknown key \"nonsense\""},
+        {"[memory]\nbase_kb = 1000\n", "memory.base_kb: must be between 64 and 640"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Profile::parse(c.text, "m.toml");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const MachineError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Session, RefusedStartChangesNothing) {
+    char tmpl[] = "/tmp/pcsim-test-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    { std::ofstream(dir + "/machine.toml") << "[memory\n"; }
+    SessionOptions o;
+    o.machine_dir = dir;
+    EXPECT_THROW(Session::open(o), MachineError);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/state"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pcsim

@@ -1,0 +1,80 @@
+#include "platform/runtime/session.hpp"
+
+#include <filesystem>
+
+#include "platform/bios/install.hpp"
+#include "platform/devices/install.hpp"
+#include "platform/machine/error.hpp"
+
+namespace pcsim {
+
+namespace {
+
+ClockMode clock_mode_from(const Profile& p) {
+    std::string mode = p.root().get_string("clock.mode", "real");
+    if (mode == "real") return ClockMode::real;
+    if (mode == "virtual") return ClockMode::virtual_time;
+    p.root().fail("clock.mode", "expected \"real\" or \"virtual\", not \"" + mode + "\"");
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::open(const SessionOptions& options) {
+    std::unique_ptr<Session> s(new Session());
+    s->paths_ = resolve_machine(options.machine_dir);
+    std::error_code ec;
+    if (!std::filesystem::exists(s->paths_.profile(), ec)) {
+        if (!options.create_if_missing)
+            throw MachineError(s->paths_.dir + ": no machine here (no machine.toml)");
+        create_machine_dir(s->paths_, "");
+    }
+    s->lock_ = std::make_unique<MachineLock>(s->paths_);
+    Profile profile = Profile::load(s->paths_.profile());
+    ClockMode mode = options.clock.value_or(clock_mode_from(profile));
+
+    bool fresh = !std::filesystem::exists(s->paths_.state(), ec);
+    StateFile state = fresh ? StateFile::create(s->paths_.state(), profile.memory_size())
+                            : StateFile::open(s->paths_.state());
+    if (state.memory_size() != profile.memory_size()) {
+        throw MachineError(s->paths_.profile() +
+                           ": the memory size differs from the machine's state; make the "
+                           "machine again with 'pcsim new'");
+    }
+    s->machine_ = std::make_unique<Machine>(std::move(state), std::move(profile), s->paths_.dir);
+    Machine& m = *s->machine_;
+    install_devices(m);
+    install_bios(m);
+    s->binding_ = std::make_unique<MachineBinding>(m);
+
+    if (!m.state().header().initialised) {
+        ClockState& c = m.core().clock;
+        c.port_cost_ns = uint32_t(m.profile().root().get_int("clock.port_cost_ns", 1000));
+        c.call_cost_ns = uint32_t(m.profile().root().get_int("clock.call_cost_ns", 1000));
+        m.trace().set_enabled(true);
+        m.core().procs.current = 0xFF;
+        s->power_on();
+        m.state().header().initialised = 1;
+    }
+    if (s->is_root()) {
+        // A new run: no program of an earlier run is still on the machine.
+        m.core().procs = {};
+        m.core().procs.current = 0xFF;
+        m.core().stubs = {};
+        m.clock().set_mode(mode);
+    }
+    m.reschedule();
+    return s;
+}
+
+void Session::power_on() {
+    Machine& m = *machine_;
+    m.power_on_devices();
+    bios_power_on(m);
+    m.reschedule();
+}
+
+Session::~Session() {
+    if (machine_ && is_root()) machine_->clock().save();
+}
+
+}  // namespace pcsim

@@ -1,0 +1,44 @@
+#pragma once
+// Opening the machine for one process: find the directory (making the default machine on first use),
+// take or share the lock, map the state, install the device models, BIOS and DOS, and power the
+// machine on when its state is new.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/machine/current.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/machine/machine_dir.hpp"
+
+namespace pcsim {
+
+struct SessionOptions {
+    std::optional<std::string> machine_dir;  // else PCSIM_MACHINE, else the default machine
+    std::optional<ClockMode> clock;          // the run's clock mode (first program of a run only)
+    bool create_if_missing = true;
+};
+
+class Session {
+  public:
+    static std::unique_ptr<Session> open(const SessionOptions& options);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    Machine& machine() { return *machine_; }
+    const MachinePaths& paths() const { return paths_; }
+    // The first program of a run (it took the lock itself rather than sharing its parent's).
+    bool is_root() const { return !lock_->inherited(); }
+    // Power-on of the devices, BIOS and DOS; also what a reset does.
+    void power_on();
+
+  private:
+    Session() = default;
+    MachinePaths paths_;
+    std::unique_ptr<MachineLock> lock_;
+    std::unique_ptr<Machine> machine_;
+    std::unique_ptr<MachineBinding> binding_;
+};
+
+}  // namespace pcsim

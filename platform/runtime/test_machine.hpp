@@ -1,0 +1,53 @@
+#pragma once
+// A throw-away machine for tests: a temporary directory, the default profile in virtual time (or a
+// profile the test gives), and the test process registered as its running program.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/machine/profile.hpp"
+#include "platform/runtime/session.hpp"
+
+namespace pcsim::testing {
+
+// The default profile with the clock in virtual time; `edit` replaces text in it.
+inline std::string virtual_profile(const std::string& from = "", const std::string& to = "") {
+    std::string p(Profile::default_text());
+    auto sub = [&p](const std::string& a, const std::string& b) {
+        if (auto at = p.find(a); at != std::string::npos) p.replace(at, a.size(), b);
+    };
+    sub("mode = \"real\"", "mode = \"virtual\"");
+    if (!from.empty()) sub(from, to);
+    return p;
+}
+
+class TestMachine {
+  public:
+    explicit TestMachine(const std::string& profile_text = virtual_profile()) {
+        char tmpl[] = "/tmp/pcsim-test-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        create_machine_dir({dir_}, profile_text);
+        SessionOptions o;
+        o.machine_dir = dir_;
+        session_ = Session::open(o);
+        session_->machine().begin_process("TEST");
+    }
+    ~TestMachine() {
+        if (session_->machine().slot() >= 0) session_->machine().end_process(TermType::normal, 0);
+        session_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    Machine& m() { return session_->machine(); }
+    Session& session() { return *session_; }
+    const std::string& dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+    std::unique_ptr<Session> session_;
+};
+
+}  // namespace pcsim::testing
