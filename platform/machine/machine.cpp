@@ -461,8 +461,15 @@ const EndRecord* Machine::last_end_record() const {
 void Machine::fatal(const std::string& message) {
     if (fatal_handler_) fatal_handler_(message);
     std::fprintf(stderr, "pcsim: %s\n", message.c_str());
-    end_process(TermType::abnormal, 255);
-    _exit(255);
+    terminate(TermType::abnormal, uint8_t(kExitAbnormal));
+}
+
+void Machine::terminate(TermType term, uint8_t exit_code) {
+    if (terminate_handler_) terminate_handler_(term, exit_code);
+    clock_.save();
+    end_process(term, exit_code);
+    std::fflush(nullptr);
+    _exit(term == TermType::script_exhausted ? kExitScriptExhausted : exit_code);
 }
 
 }  // namespace pcsim

@@ -184,6 +184,11 @@ class Machine {
     // Ends the running program abnormally with a diagnostic (a vector with no handler, nesting too deep).
     [[noreturn]] void fatal(const std::string& message);
     void set_fatal_handler(std::function<void(const std::string&)> h) { fatal_handler_ = std::move(h); }
+    // Ends the running program now, from wherever it is (handlers included): DOS's terminate path when
+    // DOS is installed, else the platform's record of the end and the host process's exit.
+    // TermType::script_exhausted leaves the screen as it is and ends the whole run.
+    [[noreturn]] void terminate(TermType term, uint8_t exit_code);
+    void set_terminate_handler(std::function<void(TermType, uint8_t)> h) { terminate_handler_ = std::move(h); }
 
   private:
     void dispatch(FarPtr target, Regs& r, int vector);
@@ -216,6 +221,11 @@ class Machine {
     uint8_t start_pic_[2] = {0xFF, 0xFF};
     uint8_t start_p61_ = 0, start_p92_ = 0;
     std::function<void(const std::string&)> fatal_handler_;
+    std::function<void(TermType, uint8_t)> terminate_handler_;
 };
+
+// Host exit status of a program that ended through the platform rather than with its own code.
+inline constexpr int kExitScriptExhausted = 125;
+inline constexpr int kExitAbnormal = 255;
 
 }  // namespace pcsim
