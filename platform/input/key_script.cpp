@@ -1,0 +1,446 @@
+#include "platform/input/key_script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace pcsim::input {
+
+namespace {
+
+struct Word {
+    std::string text;  // quoted words without their quotes and escapes
+    int line;
+    int column;
+    bool quoted;
+};
+
+struct SyntaxError {
+    int line;
+    int column;
+    std::string message;
+};
+
+std::string quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+std::string hex_byte(uint8_t b) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    return std::string{kDigits[b >> 4], kDigits[b & 15]} + "h";
+}
+
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower_ascii(x) == lower_ascii(y);
+           });
+}
+
+bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equal_ignoring_case(s.substr(0, prefix.size()), prefix);
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// Splits the text into words, dropping blanks and comments.
+class Lexer {
+  public:
+    explicit Lexer(std::string_view text) : text_(text) {}
+
+    std::variant<std::vector<Word>, SyntaxError> run() {
+        std::vector<Word> words;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n') {
+                ++line_;
+                line_start_ = pos_ + 1;
+                ++pos_;
+            } else if (is_blank(c)) {
+                ++pos_;
+            } else if (c == '#') {
+                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+            } else if (c == '"') {
+                auto w = quoted_word();
+                if (auto* e = std::get_if<SyntaxError>(&w)) return *e;
+                words.push_back(std::get<Word>(std::move(w)));
+            } else {
+                words.push_back(plain_word());
+            }
+        }
+        return words;
+    }
+
+  private:
+    int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
+
+    Word plain_word() {
+        Word w{{}, line_, column(), false};
+        while (pos_ < text_.size() && !is_blank(text_[pos_]) && text_[pos_] != '#') w.text += text_[pos_++];
+        return w;
+    }
+
+    std::variant<Word, SyntaxError> quoted_word() {
+        Word w{{}, line_, column(), true};
+        ++pos_;
+        for (;;) {
+            if (pos_ >= text_.size() || text_[pos_] == '\n')
+                return SyntaxError{w.line, w.column, "unterminated text"};
+            const char c = text_[pos_];
+            if (c == '"') {
+                ++pos_;
+                break;
+            }
+            if (c == '\\') {
+                const int escape_column = column();
+                const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+                if (next != '"' && next != '\\') {
+                    std::string shown = "\\";
+                    if (next != '\0' && next != '\n') shown += next;
+                    return SyntaxError{line_, escape_column, "unknown escape " + quote(shown)};
+                }
+                w.text += next;
+                pos_ += 2;
+                continue;
+            }
+            w.text += c;
+            ++pos_;
+        }
+        if (pos_ < text_.size() && !is_blank(text_[pos_]) && text_[pos_] != '#') {
+            return SyntaxError{line_, column(), "expected white space after text"};
+        }
+        return w;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t line_start_ = 0;
+    int line_ = 1;
+};
+
+// Length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::vector<Word> words) : words_(std::move(words)) {}
+
+    std::optional<SyntaxError> run() {
+        while (at_ < words_.size()) {
+            if (auto e = item()) return e;
+        }
+        return std::nullopt;
+    }
+
+    ParsedKeyScript take() { return std::move(script_); }
+
+  private:
+    const Word& take_word() { return words_[at_++]; }
+
+    // The next word when it is on `line`.
+    const Word* peek_on_line(int line) const {
+        if (at_ < words_.size() && words_[at_].line == line) return &words_[at_];
+        return nullptr;
+    }
+
+    std::optional<SyntaxError> push(const Word& where, const KeyScriptEvent& event) {
+        if (script_.events.size() >= kKeyScriptCapacity) {
+            return SyntaxError{where.line, where.column,
+                               "too many events (at most " + std::to_string(kKeyScriptCapacity) + ")"};
+        }
+        script_.events.push_back(event);
+        return std::nullopt;
+    }
+
+    static KeyScriptEvent blank_event(KeyEventKind kind) {
+        KeyScriptEvent e;
+        std::memset(&e, 0, sizeof e);
+        e.kind = static_cast<uint8_t>(kind);
+        return e;
+    }
+
+    std::optional<SyntaxError> push_scan(const Word& where, const ScanBytes& bytes) {
+        KeyScriptEvent e = blank_event(KeyEventKind::Key);
+        e.length = static_cast<uint8_t>(bytes.size());
+        std::copy(bytes.view().begin(), bytes.view().end(), e.scan);
+        return push(where, e);
+    }
+
+    std::optional<SyntaxError> item() {
+        const Word& w = take_word();
+        if (w.quoted) return text(w);
+        const std::string_view t = w.text;
+        if (equal_ignoring_case(t, "pause")) {
+            const Word* next = peek_on_line(w.line);
+            if (next && !next->quoted && next->text[0] >= '0' && next->text[0] <= '9') {
+                return pause(take_word());
+            }
+        }
+        if (equal_ignoring_case(t, "insert")) return insert(w);
+        if (equal_ignoring_case(t, "eject")) return eject(w);
+        if (equal_ignoring_case(t, "protect")) return protect(w);
+        if (equal_ignoring_case(t, "mouse")) return mouse(w);
+        return key(w);
+    }
+
+    std::optional<SyntaxError> key(const Word& w) {
+        struct ModifierName {
+            std::string_view prefix;
+            Key key;
+        };
+        static constexpr ModifierName kModifiers[] = {
+            {"ctrl+", Key::Ctrl}, {"alt+", Key::Alt}, {"shift+", Key::Shift}};
+
+        std::vector<Key> modifiers;
+        std::size_t pos = 0;
+        for (;;) {
+            const std::string_view rest = std::string_view(w.text).substr(pos);
+            const auto m = std::find_if(
+                std::begin(kModifiers), std::end(kModifiers),
+                [&](const ModifierName& n) { return starts_with_ignoring_case(rest, n.prefix); });
+            if (m == std::end(kModifiers)) break;
+            if (std::find(modifiers.begin(), modifiers.end(), m->key) != modifiers.end()) {
+                return SyntaxError{w.line, w.column + static_cast<int>(pos),
+                                   "repeated modifier " + quote(rest.substr(0, m->prefix.size() - 1))};
+            }
+            modifiers.push_back(m->key);
+            pos += m->prefix.size();
+        }
+        const std::string_view name = std::string_view(w.text).substr(pos);
+        const int name_column = w.column + static_cast<int>(pos);
+        if (name.empty()) return SyntaxError{w.line, w.column, "missing key after " + quote(w.text)};
+        const std::optional<Key> k = key_from_name(name);
+        if (!k) return SyntaxError{w.line, name_column, "unknown key name " + quote(name)};
+        if (std::find(modifiers.begin(), modifiers.end(), *k) != modifiers.end()) {
+            return SyntaxError{w.line, name_column, "repeated modifier " + quote(name)};
+        }
+        const std::optional<ScanBytes> bytes = key_press(modifiers, *k);
+        if (!bytes) return SyntaxError{w.line, w.column, "key combination too long " + quote(w.text)};
+        return push_scan(w, *bytes);
+    }
+
+    std::optional<SyntaxError> text(const Word& w) {
+        // Columns inside the text are not tracked through escapes; errors point at the opening quote.
+        for (std::size_t i = 0; i < w.text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(w.text[i]);
+            const std::optional<ScanBytes> bytes = char_press(static_cast<char>(c));
+            if (!bytes) {
+                std::string what;
+                if (c < 0x20 || c == 0x7F) {
+                    what = "character " + hex_byte(c);
+                } else {
+                    what = quote(std::string_view(w.text).substr(i, utf8_length(c)));
+                }
+                return SyntaxError{w.line, w.column, "no US key for " + what};
+            }
+            if (auto e = push_scan(w, *bytes)) return e;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<SyntaxError> pause(const Word& w) {
+        const std::string_view t = w.text;
+        uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+        const std::string_view unit(end, static_cast<std::size_t>(t.data() + t.size() - end));
+        uint64_t scale = 0;
+        if (equal_ignoring_case(unit, "ms")) scale = 1'000'000;
+        if (equal_ignoring_case(unit, "s")) scale = 1'000'000'000;
+        constexpr uint64_t kMaxSeconds = 1'000'000;
+        if (ec != std::errc{} || scale == 0 || value > kMaxSeconds * (1'000'000'000 / scale)) {
+            return SyntaxError{w.line, w.column, "bad duration " + quote(t)};
+        }
+        KeyScriptEvent e = blank_event(KeyEventKind::Pause);
+        e.pause.duration_ns = value * scale;
+        return push(w, e);
+    }
+
+    // Reads the drive word that follows `keyword`.
+    std::variant<uint8_t, SyntaxError> drive(const Word& keyword) {
+        const Word* d = peek_on_line(keyword.line);
+        if (!d)
+            return SyntaxError{keyword.line, keyword.column, "missing drive after " + quote(keyword.text)};
+        take_word();
+        const char letter = d->text.size() == 2 ? lower_ascii(d->text[0]) : '\0';
+        if (d->quoted || letter < 'a' || letter > 'z' || d->text[1] != ':') {
+            return SyntaxError{d->line, d->column, "bad drive " + quote(d->text)};
+        }
+        return static_cast<uint8_t>(letter - 'a');
+    }
+
+    std::optional<SyntaxError> insert(const Word& w) {
+        auto d = drive(w);
+        if (auto* e = std::get_if<SyntaxError>(&d)) return *e;
+        const std::string drive_text = words_[at_ - 1].text;
+        const Word* path = peek_on_line(w.line);
+        if (!path || path->text.empty()) {
+            return SyntaxError{w.line, w.column, "missing path after " + quote(w.text + " " + drive_text)};
+        }
+        take_word();
+        if (script_.pool.size() + path->text.size() > kKeyScriptPoolSize) {
+            return SyntaxError{
+                path->line, path->column,
+                "too many media paths (at most " + std::to_string(kKeyScriptPoolSize) + " bytes)"};
+        }
+        KeyScriptEvent e = blank_event(KeyEventKind::InsertMedia);
+        e.drive = std::get<uint8_t>(d);
+        e.path.offset = static_cast<uint16_t>(script_.pool.size());
+        e.path.length = static_cast<uint16_t>(path->text.size());
+        if (auto err = push(w, e)) return err;
+        script_.pool += path->text;
+        return std::nullopt;
+    }
+
+    std::optional<SyntaxError> eject(const Word& w) {
+        auto d = drive(w);
+        if (auto* e = std::get_if<SyntaxError>(&d)) return *e;
+        KeyScriptEvent e = blank_event(KeyEventKind::EjectMedia);
+        e.drive = std::get<uint8_t>(d);
+        return push(w, e);
+    }
+
+    std::optional<SyntaxError> protect(const Word& w) {
+        auto d = drive(w);
+        if (auto* e = std::get_if<SyntaxError>(&d)) return *e;
+        const std::string drive_text = words_[at_ - 1].text;
+        const Word* state = peek_on_line(w.line);
+        if (!state) {
+            return SyntaxError{w.line, w.column,
+                               "missing \"on\" or \"off\" after " + quote(w.text + " " + drive_text)};
+        }
+        take_word();
+        const bool on = equal_ignoring_case(state->text, "on");
+        if (state->quoted || (!on && !equal_ignoring_case(state->text, "off"))) {
+            return SyntaxError{state->line, state->column,
+                               "expected \"on\" or \"off\", found " + quote(state->text)};
+        }
+        KeyScriptEvent e = blank_event(KeyEventKind::WriteProtect);
+        e.drive = std::get<uint8_t>(d);
+        e.arg = on ? 1 : 0;
+        return push(w, e);
+    }
+
+    std::optional<SyntaxError> mouse(const Word& w) {
+        const Word* action = peek_on_line(w.line);
+        if (!action) return SyntaxError{w.line, w.column, "missing action after " + quote(w.text)};
+        take_word();
+        const std::string after = w.text + " " + action->text;
+        if (equal_ignoring_case(action->text, "move")) {
+            KeyScriptEvent e = blank_event(KeyEventKind::MouseMove);
+            uint16_t xy[2];
+            for (uint16_t& v : xy) {
+                const Word* n = peek_on_line(w.line);
+                if (!n) return SyntaxError{w.line, w.column, "missing coordinates after " + quote(after)};
+                take_word();
+                const char* first = n->text.data();
+                const char* last = first + n->text.size();
+                const auto [end, ec] = std::from_chars(first, last, v);
+                if (n->quoted || ec != std::errc{} || end != last) {
+                    return SyntaxError{n->line, n->column, "bad cell coordinate " + quote(n->text)};
+                }
+            }
+            e.mouse.x = xy[0];
+            e.mouse.y = xy[1];
+            return push(w, e);
+        }
+        struct ActionName {
+            std::string_view name;
+            KeyEventKind kind;
+        };
+        static constexpr ActionName kActions[] = {{"press", KeyEventKind::MousePress},
+                                                  {"release", KeyEventKind::MouseRelease},
+                                                  {"click", KeyEventKind::MouseClick},
+                                                  {"dblclick", KeyEventKind::MouseDoubleClick}};
+        const auto a = std::find_if(std::begin(kActions), std::end(kActions), [&](const ActionName& n) {
+            return equal_ignoring_case(action->text, n.name);
+        });
+        if (action->quoted || a == std::end(kActions)) {
+            return SyntaxError{action->line, action->column, "unknown mouse action " + quote(action->text)};
+        }
+        const Word* button = peek_on_line(w.line);
+        if (!button) return SyntaxError{w.line, w.column, "missing button after " + quote(after)};
+        take_word();
+        KeyScriptEvent e = blank_event(a->kind);
+        if (equal_ignoring_case(button->text, "left")) {
+            e.arg = static_cast<uint8_t>(MouseButton::Left);
+        } else if (equal_ignoring_case(button->text, "right")) {
+            e.arg = static_cast<uint8_t>(MouseButton::Right);
+        } else {
+            return SyntaxError{button->line, button->column,
+                               "expected \"left\" or \"right\", found " + quote(button->text)};
+        }
+        return push(w, e);
+    }
+
+    std::vector<Word> words_;
+    std::size_t at_ = 0;
+    ParsedKeyScript script_;
+};
+
+std::size_t stored_count(const KeyScriptStore& store) {
+    if (store.header.magic != kKeyScriptMagic) return 0;
+    return std::min<std::size_t>(store.header.count, kKeyScriptCapacity);
+}
+
+}  // namespace
+
+KeyScriptParseResult parse_key_script(std::string_view text, std::string_view source_name) {
+    const auto fail = [&](const SyntaxError& e) {
+        return KeyScriptParseResult::failure(std::string(source_name) + ":" + std::to_string(e.line) + ":" +
+                                             std::to_string(e.column) + ": " + e.message);
+    };
+    auto words = Lexer(text).run();
+    if (auto* e = std::get_if<SyntaxError>(&words)) return fail(*e);
+    Parser parser(std::get<std::vector<Word>>(std::move(words)));
+    if (auto e = parser.run()) return fail(*e);
+    return KeyScriptParseResult(parser.take());
+}
+
+void load_into(KeyScriptStore& store, const ParsedKeyScript& script) {
+    const std::size_t count = std::min(script.events.size(), kKeyScriptCapacity);
+    const std::size_t pool = std::min(script.pool.size(), kKeyScriptPoolSize);
+    std::memset(&store, 0, sizeof store);
+    std::copy_n(script.events.begin(), count, store.events);
+    std::copy_n(script.pool.begin(), pool, store.pool);
+    store.header.count = static_cast<uint32_t>(count);
+    store.header.next = 0;
+    store.header.pool_used = static_cast<uint32_t>(pool);
+    store.header.magic = kKeyScriptMagic;
+}
+
+std::optional<KeyScriptEvent> next_event(const KeyScriptStore& store) {
+    if (store.header.next >= stored_count(store)) return std::nullopt;
+    return store.events[store.header.next];
+}
+
+void advance(KeyScriptStore& store) {
+    if (store.header.next < stored_count(store)) ++store.header.next;
+}
+
+std::size_t remaining(const KeyScriptStore& store) {
+    const std::size_t count = stored_count(store);
+    return store.header.next < count ? count - store.header.next : 0;
+}
+
+std::string_view media_path(const KeyScriptStore& store, const KeyScriptEvent& event) {
+    const std::size_t used = std::min<std::size_t>(store.header.pool_used, kKeyScriptPoolSize);
+    const std::size_t offset = event.path.offset;
+    const std::size_t length = event.path.length;
+    if (event.kind != static_cast<uint8_t>(KeyEventKind::InsertMedia) || offset > used ||
+        length > used - offset) {
+        return {};
+    }
+    return {store.pool + offset, length};
+}
+
+}  // namespace pcsim::input
