@@ -59,6 +59,14 @@ void Memory::write8(uint32_t phys, uint8_t v) {
 }
 
 void Memory::read_block(uint32_t phys, std::span<uint8_t> out) const {
+    uint64_t end = uint64_t(phys) + out.size();
+    if (end <= size_ && (phys / kPage) == ((end - 1) / kPage)) {
+        uint8_t k = pages_[phys / kPage];
+        if (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom)) {
+            std::memcpy(out.data(), base_ + phys, out.size());
+            return;
+        }
+    }
     for (size_t i = 0; i < out.size(); ++i) out[i] = read8(phys + uint32_t(i));
 }
 

@@ -29,12 +29,11 @@ void write_stub(Memory& mem, uint32_t phys, const StubInfo& info, bool rom) {
 }
 
 std::optional<StubInfo> read_stub(const Memory& mem, uint32_t phys) {
-    if (mem.read8(phys) != 0x0F || mem.read8(phys + 1) != 0xFF) return std::nullopt;
-    StubInfo s;
-    s.id = mem.read16(phys + 2);
-    s.owner = mem.read16(phys + 4);
-    s.prev = {mem.read16(phys + 8), mem.read16(phys + 6)};
-    return s;
+    uint8_t b[10];
+    mem.read_block(phys, b);
+    if (b[0] != 0x0F || b[1] != 0xFF) return std::nullopt;
+    auto word = [&b](int i) { return uint16_t(b[i] | (b[i + 1] << 8)); };
+    return StubInfo{word(2), word(4), {word(8), word(6)}};
 }
 
 }  // namespace pcsim
