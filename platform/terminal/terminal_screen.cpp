@@ -1,0 +1,218 @@
+#include "platform/terminal/terminal_screen.hpp"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/screen/cp437.hpp"
+
+namespace pcsim::terminal {
+
+namespace {
+
+// How long the rest of an escape sequence may take to arrive after its first bytes.
+constexpr int kEscapeWaitMs = 25;
+
+void restore_terminal_at_exit() {
+    if (!isendwin()) endwin();
+}
+
+attr_t curses_attributes(const TerminalCellStyle& style) {
+    attr_t a = A_NORMAL;
+    if (style.bold) a |= A_BOLD;
+    if (style.blink) a |= A_BLINK;
+    if (style.underline) a |= A_UNDERLINE;
+    return a;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "standard input and output are not a terminal";
+        return nullptr;
+    }
+    std::setlocale(LC_CTYPE, "");
+    struct ::screen* term = newterm(nullptr, stdout, stdin);
+    if (term == nullptr) {
+        const char* name = std::getenv("TERM");
+        error = std::string("the terminal type \"") + (name ? name : "") + "\" is not known to curses";
+        return nullptr;
+    }
+    static const bool registered = std::atexit(restore_terminal_at_exit) == 0;
+    (void)registered;
+    return std::unique_ptr<TerminalScreen>(new TerminalScreen(term));
+}
+
+TerminalScreen::TerminalScreen(struct ::screen* term) : term_(term) {
+    set_term(term_);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    if (has_colors() && start_color() == OK) colours_ = COLORS;
+    check_size();
+}
+
+TerminalScreen::~TerminalScreen() {
+    close();
+}
+
+void TerminalScreen::close() {
+    if (closed_) return;
+    closed_ = true;
+    set_term(term_);
+    if (!isendwin()) endwin();
+    delscreen(term_);
+    term_ = nullptr;
+}
+
+void TerminalScreen::suspend() {
+    if (closed_ || suspended_) return;
+    suspended_ = true;
+    def_prog_mode();
+    endwin();
+    std::fflush(stdout);
+}
+
+void TerminalScreen::resume() {
+    if (closed_ || !suspended_) return;
+    suspended_ = false;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    shown_.clear();
+    cursor_mode_ = -1;
+    check_size();
+}
+
+bool TerminalScreen::take_resized() {
+    const bool r = resized_;
+    resized_ = false;
+    return r;
+}
+
+bool TerminalScreen::check_size() {
+    winsize ws{};
+    int rows = LINES;
+    int cols = COLS;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+    }
+    if (rows == term_rows_ && cols == term_cols_) return false;
+    if (rows != LINES || cols != COLS) resize_term(rows, cols);
+    term_rows_ = rows;
+    term_cols_ = cols;
+    shown_.clear();
+    resized_ = true;
+    return true;
+}
+
+void TerminalScreen::draw_cell(int row, int col, uint8_t ch, uint8_t attr, bool blink_enabled, bool mono) {
+    const TerminalCellStyle style = terminal_cell_style(attr, blink_enabled, mono, colours_);
+    attr_t a = curses_attributes(style);
+    int pair = 0;
+    if (colours_ >= 8) {
+        pair = alloc_pair(style.foreground, style.background);
+        if (pair < 0) pair = 0;
+    } else if (style.background != 0) {
+        a |= A_REVERSE;
+    }
+    const wchar_t text[2] = {static_cast<wchar_t>(screen::cp437_to_unicode(ch)), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, a, 0, &pair);
+    mvwadd_wch(stdscr, row, col, &cell);
+}
+
+void TerminalScreen::update_cursor(const screen::TextScreenView& view) {
+    const CursorShape shape = cursor_shape(view, term_rows_, term_cols_);
+    const int mode = shape == CursorShape::Hidden ? 0 : (shape == CursorShape::Block ? 2 : 1);
+    if (mode != 0) wmove(stdscr, view.cursor_row, view.cursor_col);
+    if (mode != cursor_mode_) {
+        curs_set(mode);
+        cursor_mode_ = mode;
+    }
+}
+
+void TerminalScreen::render(const screen::TextScreenView& view) {
+    if (closed_ || suspended_) return;
+    set_term(term_);
+    check_size();
+    const std::size_t cell_bytes = static_cast<std::size_t>(view.rows) * view.cols * 2;
+    const bool full = shown_.size() != cell_bytes || view.rows != shown_rows_ || view.cols != shown_cols_ ||
+                      view.blink_enabled != shown_blink_ || view.mono != shown_mono_;
+    if (full) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    const int rows = std::min(view.rows, term_rows_);
+    const int cols = std::min(view.cols, term_cols_);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const std::size_t at = (static_cast<std::size_t>(r) * view.cols + c) * 2;
+            const uint8_t ch = view.cells[at];
+            const uint8_t attr = view.cells[at + 1];
+            if (!full && shown_[at] == ch && shown_[at + 1] == attr) continue;
+            draw_cell(r, c, ch, attr, view.blink_enabled, view.mono);
+        }
+    }
+    shown_.assign(view.cells, view.cells + cell_bytes);
+    shown_rows_ = view.rows;
+    shown_cols_ = view.cols;
+    shown_blink_ = view.blink_enabled;
+    shown_mono_ = view.mono;
+    update_cursor(view);
+    wrefresh(stdscr);
+}
+
+std::vector<TerminalInput> TerminalScreen::poll_input() {
+    std::vector<TerminalInput> out;
+    if (closed_ || suspended_) return out;
+    set_term(term_);
+    const auto read_available = [&] {
+        std::vector<uint8_t> bytes;
+        for (int ch = wgetch(stdscr); ch != ERR; ch = wgetch(stdscr)) {
+            if (ch == KEY_RESIZE) {
+                check_size();
+            } else if (ch >= 0 && ch <= 0xFF) {
+                bytes.push_back(static_cast<uint8_t>(ch));
+            }
+        }
+        const std::vector<TerminalInput> decoded = decoder_.feed(bytes);
+        out.insert(out.end(), decoded.begin(), decoded.end());
+    };
+    read_available();
+    while (decoder_.pending()) {
+        // The first bytes of an escape sequence came; give the rest a moment.
+        wtimeout(stdscr, kEscapeWaitMs);
+        const int ch = wgetch(stdscr);
+        wtimeout(stdscr, 0);
+        if (ch == ERR) {
+            const std::vector<TerminalInput> decoded = decoder_.flush();
+            out.insert(out.end(), decoded.begin(), decoded.end());
+            break;
+        }
+        if (ch == KEY_RESIZE) check_size();
+        if (ch >= 0 && ch <= 0xFF) {
+            const uint8_t b = static_cast<uint8_t>(ch);
+            const std::vector<TerminalInput> decoded = decoder_.feed({&b, 1});
+            out.insert(out.end(), decoded.begin(), decoded.end());
+        }
+        read_available();
+    }
+    return out;
+}
+
+}  // namespace pcsim::terminal
