@@ -1,0 +1,19 @@
+#include "dosbios/scrollup.hpp"
+
+#include "platform/machine/current.hpp"
+
+namespace dosbios {
+
+void ScrollUp(uint8_t lines, uint8_t attribute, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+    pcsim::Regs r;
+    r.set_ah(0x06);
+    r.set_al(lines);
+    r.set_bh(attribute);
+    r.set_ch(top);
+    r.set_cl(left);
+    r.set_dh(bottom);
+    r.set_dl(right);
+    pcsim::intr(0x10, r);
+}
+
+}  // namespace dosbios

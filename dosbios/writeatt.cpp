@@ -1,0 +1,17 @@
+#include "dosbios/writeatt.hpp"
+
+#include "platform/machine/current.hpp"
+
+namespace dosbios {
+
+void WriteAttrChar(char character, uint8_t attribute, uint8_t page, uint16_t count) {
+    pcsim::Regs r;
+    r.set_ah(0x09);
+    r.set_al(static_cast<uint8_t>(character));
+    r.set_bl(attribute);
+    r.set_bh(page);
+    r.set_cx(count);
+    pcsim::intr(0x10, r);
+}
+
+}  // namespace dosbios
