@@ -1,0 +1,9 @@
+#include "console/clvideo.hpp"
+#include "platform/machine/current.hpp"
+
+void cl_curs_off() {
+    pcsim::Regs r;
+    r.set_ah(0x01);
+    r.set_cx(0x2000);
+    pcsim::intr(0x10, r);
+}
