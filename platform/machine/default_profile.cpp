@@ -9,11 +9,39 @@ std::string_view Profile::default_text() {
 eisa = true                # "EISA" in the BIOS at F000:FFD9
 maker = "KESTRANA"         # the maker's name at F000:C050; "" for another maker's machine
 model = "b"                # the BIOS byte at F000:FFFD
-board_id = 0xF9FF          # system-board identifier at ports 101h (high) and 100h (low)
+board_id = 0xF9FF          # system-board identifier at ports 101h (high) and 100h (low), answered in
+                           # set-up mode; without it the set-up ports 94h, 96h, 100h-107h are absent
+eisa_id = "KES0109"        # EISA machines: the system board's identifier at C80h-C83h
+                           # (or eisa_id_bytes = 0x2CB30109, the bytes of C80h-C83h)
 
 [memory]
 base_kb = 640
 extended_kb = 15360
+
+# EISA boards: the identifier at ports zC80h-zC83h of slot z (three letters and four hex digits,
+# compressed as EISA does; or id_bytes = 0x2CB32110 with the bytes of zC80h-zC83h). Empty slots read FFh.
+[[slot]]
+number = 1
+board = "scsi"             # the maker's SCSI host adapter
+id = "KES1021"
+
+[[slot]]
+number = 2
+board = "video"            # the maker's video board
+id = "KES1011"
+
+# Power-on contents of CMOS (and of the extended CMOS of the maker's machines without EISA, which
+# have machine.eisa = false). Memory sizes come from [memory]; the checksums (sum of 10h-2Dh in
+# 2Eh-2Fh; without EISA also the CRC of 10h-31h in 32h-33h) are computed after the overrides unless
+# an override sets them. The contents are made once, with the machine; resets keep them.
+#   cmos = [ { register = 0x22, value = 1 } ]       # bytes 0Eh-7Fh
+#   xcmos = [ { address = 0x1FFC, value = 2 } ]     # bytes 0000h-1FFFh
+# Faults of the board chips, in [faults]:
+#   board_id_zero_reads = 3    # the identifier reads 0 for its first three readings after power-on
+#   kbc_dead = true            # the keyboard controller answers nothing
+[post]
+diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB
+diskette_b = 4
 
 [clock]
 mode = "real"              # real or virtual
@@ -26,6 +54,22 @@ monitor = "color"          # color or mono
 
 [keyboard]
 layout = "us"
+
+# Drives: a host directory (dir) or a disk image (image), relative to the machine directory.
+# The diskette directories are filled from the build's program diskettes when the machine is made;
+# a missing hard-disk image is made then too (20 MB, FAT16, label HARDDISK, with an AUTOEXEC.BAT).
+[[drive]]
+letter = "A"
+dir = "diskettes/setup"
+
+[[drive]]
+letter = "B"
+dir = "diskettes/test"
+
+[[drive]]
+letter = "C"
+image = "hd0.img"
+boot = true
 )";
 }
 

@@ -5,6 +5,7 @@
 #include "platform/bios/install.hpp"
 #include "platform/devices/install.hpp"
 #include "platform/machine/error.hpp"
+#include "tools/drives/drive_provision.hpp"
 
 namespace pcsim {
 
@@ -27,6 +28,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         if (!options.create_if_missing)
             throw MachineError(s->paths_.dir + ": no machine here (no machine.toml)");
         create_machine_dir(s->paths_, "");
+        drives::provision_drives(s->paths_, Profile::load(s->paths_.profile()));
     }
     s->lock_ = std::make_unique<MachineLock>(s->paths_);
     Profile profile = Profile::load(s->paths_.profile());

@@ -1,0 +1,95 @@
+#include "tools/drives/drive_provision.hpp"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <system_error>
+
+#include "platform/machine/error.hpp"
+#include "platform/machine/machine_dir.hpp"
+#include "platform/machine/profile.hpp"
+#include "platform/storage/image_format.hpp"
+#include "tools/drives/file_transfer.hpp"
+#include "tools/drives/image_drive.hpp"
+
+namespace pcsim::drives {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path below(const MachinePaths& paths, const std::string& p) {
+    fs::path path(p);
+    return path.is_absolute() ? path : fs::path(paths.dir) / path;
+}
+
+// Hard links where the file system allows them (a machine in the build tree), else copies.
+void fill_from(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(source, ec)) {
+        if (!e.is_regular_file()) continue;
+        fs::path to = target / e.path().filename();
+        std::error_code link_ec;
+        fs::create_hard_link(e.path(), to, link_ec);
+        if (link_ec) {
+            fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing, ec);
+            if (ec) throw MachineError(to.string() + ": cannot copy the diskette's file: " + ec.message());
+        }
+    }
+}
+
+void provision_dir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw MachineError(dir.string() + ": cannot make the drive's directory: " + ec.message());
+    if (!fs::is_empty(dir, ec) || dir.parent_path().filename() != "diskettes") return;
+    fs::path source = diskette_root() / dir.filename();
+    if (fs::is_directory(source, ec)) fill_from(source, dir);
+}
+
+void provision_hard_disk(const fs::path& image) {
+    storage::DosStamp now = storage::stamp_from_unix_time(std::time(nullptr));
+    std::error_code ec;
+    fs::create_directories(image.parent_path(), ec);
+    storage::ImageResult r =
+        storage::create_hard_disk_image(image.string(), kHardDiskMegabytes, kHardDiskLabel, now);
+    if (!r.ok) throw MachineError(image.string() + ": cannot make the hard-disk image: " + r.error);
+    ImageDrive drive(image.string());
+    std::string text = default_autoexec();
+    write_dos_file(drive.fs(), parse_drive_path("\\AUTOEXEC.BAT", image.string()),
+                   {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, now, image.string());
+}
+
+}  // namespace
+
+fs::path diskette_root() {
+    return PCSIM_DISKETTE_ROOT;
+}
+
+std::string default_autoexec() {
+    return "@ECHO OFF\r\n"
+           "PATH A:\\;B:\\\r\n"
+           "ECHO Set-up diskette in drive A:, test diskette in drive B:\r\n";
+}
+
+void provision_drives(const MachinePaths& paths, const Profile& profile) {
+    for (const ProfileTable& d : profile.root().tables("drive")) {
+        std::string letter = d.get_string("letter", "");
+        if (letter.size() != 1 || std::toupper(static_cast<unsigned char>(letter[0])) < 'A' ||
+            std::toupper(static_cast<unsigned char>(letter[0])) > 'Z') {
+            d.fail("letter", "expected a drive letter from \"A\" to \"Z\"");
+        }
+        auto dir = d.find_string("dir");
+        auto image = d.find_string("image");
+        if (dir.has_value() == image.has_value()) d.fail("letter", "a drive has either dir or image");
+        if (dir) {
+            provision_dir(below(paths, *dir));
+        } else if (std::toupper(static_cast<unsigned char>(letter[0])) >= 'C') {
+            std::error_code ec;
+            fs::path path = below(paths, *image);
+            if (!fs::exists(path, ec)) provision_hard_disk(path);
+        }
+    }
+}
+
+}  // namespace pcsim::drives

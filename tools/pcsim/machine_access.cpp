@@ -1,0 +1,17 @@
+#include "tools/pcsim/machine_access.hpp"
+
+#include <cstdlib>
+
+#include "platform/machine/machine_dir.hpp"
+
+namespace pcsim::tool {
+
+std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir) {
+    SessionOptions o;
+    o.machine_dir = dir;
+    const char* env = std::getenv(kMachineEnv);
+    o.create_if_missing = !(dir && !dir->empty()) && !(env && *env);
+    return Session::open(o);
+}
+
+}  // namespace pcsim::tool

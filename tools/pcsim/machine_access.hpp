@@ -1,0 +1,17 @@
+#pragma once
+// Opening the machine that a verb works on.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/runtime/session.hpp"
+
+namespace pcsim::tool {
+
+// A machine that must exist already when it is named (--machine or PCSIM_MACHINE): a verb that
+// looks at a machine never makes one out of a mistyped name. The unnamed default machine is made
+// on first use, as for every program.
+std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir);
+
+}  // namespace pcsim::tool

@@ -1,0 +1,189 @@
+// The pcsim command driven as a user drives it: the built binary, argv vectors, a scratch machine.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/machine/profile.hpp"
+#include "tools/pcsim/spawn_for_test.hpp"
+
+namespace pcsim::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_host_file;
+using testing::ScratchDir;
+using testing::spawn_and_wait;
+using testing::SpawnResult;
+using testing::write_host_file;
+
+SpawnResult pcsim(std::vector<std::string> args, const std::vector<std::string>& env = {"PCSIM_MACHINE="}) {
+    args.insert(args.begin(), PCSIM_BINARY);
+    return spawn_and_wait(args, env);
+}
+
+std::string virtual_profile() {
+    std::string p(Profile::default_text());
+    p.replace(p.find("mode = \"real\""), 13, "mode = \"virtual\"");
+    return p;
+}
+
+class PcsimCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_host_file(scratch / "virtual.toml", virtual_profile());
+        SpawnResult r = pcsim({"new", "--profile", scratch / "virtual.toml", machine});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    SpawnResult on_machine(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--machine", machine});
+        return pcsim(args);
+    }
+    ScratchDir scratch;
+    std::string machine = scratch / "m";
+};
+
+TEST_F(PcsimCommand, NewMachineHasItsDrives) {
+    EXPECT_TRUE(fs::exists(machine + "/machine.toml"));
+    EXPECT_TRUE(fs::is_directory(machine + "/diskettes/setup"));
+    EXPECT_TRUE(fs::is_directory(machine + "/diskettes/test"));
+    SpawnResult dir = pcsim({"disk", "dir", machine + "/hd0.img"});
+    ASSERT_EQ(dir.exit_code, 0) << dir.err;
+    EXPECT_NE(dir.out.find(" Volume in " + machine + "/hd0.img is HARDDISK"), std::string::npos) << dir.out;
+    EXPECT_NE(dir.out.find("AUTOEXEC BAT"), std::string::npos) << dir.out;
+
+    SpawnResult again = pcsim({"new", machine});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_NE(again.err.find("already holds a machine"), std::string::npos) << again.err;
+}
+
+TEST_F(PcsimCommand, CmosWriteKeepsTheNmiMaskAndTheIndexAndIsTraced) {
+    ASSERT_EQ(on_machine({"cmos", "set", "0x50", "0x11"}).exit_code, 0);
+    SpawnResult trace = on_machine({"trace", "--last", "4"});
+    ASSERT_EQ(trace.exit_code, 0) << trace.err;
+    // in 70h (what a program left selected), the index, the data, the old index again.
+    std::vector<std::string> lines;
+    std::istringstream in(trace.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find(' ') + 1));
+    ASSERT_EQ(lines.size(), 4u) << trace.out;
+    EXPECT_EQ(lines[0].substr(0, 8), "in 0070 ");
+    std::string before = lines[0].substr(8);
+    EXPECT_EQ(lines[1], (std::stoi(before, nullptr, 16) & 0x80 ? "out 0070 D0" : "out 0070 50"));
+    EXPECT_EQ(lines[2], "out 0071 11");
+    EXPECT_EQ(lines[3], "out 0070 " + before);
+}
+
+TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"frobnicate"}, "unknown verb 'frobnicate'"},
+        {{}, "missing verb"},
+        {{"--bogus", "trace"}, "unknown option '--bogus'"},
+        {{"trace", "--bogus"}, "unknown option '--bogus'"},
+        {{"cmos", "get"}, "wrong number of operands"},
+        {{"cmos", "get", "0x80"}, "bad register '0x80'"},
+        {{"cmos", "set", "1", "256"}, "bad value '256'"},
+        {{"cmos", "peek", "1"}, "unknown action 'peek'"},
+        {{"trace", "--last"}, "needs a value"},
+        {{"disk", "new", "x.img"}, "either --size or --hd"},
+        {{"disk", "new", "--size", "1M", "x.img"}, "bad diskette size"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--machine", machine};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SpawnResult r = pcsim(args);
+        EXPECT_EQ(r.exit_code, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Usage: pcsim"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+TEST_F(PcsimCommand, HelpGoesToStandardOutput) {
+    for (const char* verb : {"new", "cmos", "trace", "disk"}) {
+        SpawnResult r = pcsim({verb, "--help"});
+        EXPECT_EQ(r.exit_code, 0) << verb;
+        EXPECT_EQ(r.out.rfind(std::string("Usage: pcsim ") + verb, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << verb;
+    }
+    SpawnResult top = pcsim({"--help"});
+    EXPECT_EQ(top.exit_code, 0);
+    EXPECT_NE(top.out.find("  cmos"), std::string::npos) << top.out;
+}
+
+TEST(PcsimNew, BadProfileIsRefusedWithItsLineAndLeavesNothing) {
+    ScratchDir scratch;
+    struct Case {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"[machine]\neisa = \n", "bad.toml:2:"},               // does not parse
+        {"[machine]\n[nonsense]\nx = 1\n", "bad.toml:2:"},     // an unknown section
+        {"[video]\nadapter = \"hercules\"\n", "bad.toml:2:"},  // a device refuses it
+    };
+    for (const Case& c : cases) {
+        write_host_file(scratch / "bad.toml", c.text);
+        SpawnResult r = pcsim({"new", "--profile", scratch / "bad.toml", scratch / "m"});
+        EXPECT_EQ(r.exit_code, 2) << c.text;
+        EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(scratch / "m")) << c.text;
+    }
+    // An existing empty directory is left empty.
+    fs::create_directory(scratch / "e");
+    write_host_file(scratch / "bad.toml", cases[2].text);
+    EXPECT_EQ(pcsim({"new", "--profile", scratch / "bad.toml", scratch / "e"}).exit_code, 2);
+    EXPECT_TRUE(fs::is_empty(scratch / "e"));
+}
+
+TEST(PcsimNew, InspectingANamedMachineNeverMakesOne) {
+    ScratchDir scratch;
+    SpawnResult r = pcsim({"--machine", scratch / "typo", "trace"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("no machine here"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(scratch / "typo/machine.toml"));
+}
+
+TEST(PcsimDisk, FilesGoInAndComeOutOfAnImage) {
+    ScratchDir scratch;
+    const std::string img = scratch / "util.img";
+    ASSERT_EQ(pcsim({"disk", "new", "--size", "1440K", "--label", "UTIL", img}).exit_code, 0);
+    EXPECT_EQ(fs::file_size(img), 1474560u);
+    write_host_file(scratch / "README.TXT", "hello\r\n");
+    write_host_file(scratch / "cfg.dat", std::string(3000, 'x'));
+    SpawnResult in = pcsim({"disk", "copy-in", img, scratch / "README.TXT", scratch / "cfg.dat", "A:\\"});
+    ASSERT_EQ(in.exit_code, 0) << in.err;
+
+    SpawnResult dir = pcsim({"disk", "dir", img});
+    ASSERT_EQ(dir.exit_code, 0) << dir.err;
+    EXPECT_NE(dir.out.find("is UTIL"), std::string::npos) << dir.out;
+    EXPECT_NE(dir.out.find("README   TXT         7"), std::string::npos) << dir.out;
+    EXPECT_NE(dir.out.find("CFG      DAT      3000"), std::string::npos) << dir.out;
+    EXPECT_NE(dir.out.find("2 file(s), 3007 bytes"), std::string::npos) << dir.out;
+    SpawnResult only = pcsim({"disk", "dir", img, "\\*.TXT"});
+    EXPECT_NE(only.out.find("1 file(s), 7 bytes"), std::string::npos) << only.out;
+
+    fs::create_directory(scratch / "out");
+    SpawnResult out = pcsim({"disk", "copy-out", img, "\\CFG.DAT", "readme.txt", scratch / "out"});
+    ASSERT_EQ(out.exit_code, 0) << out.err;
+    EXPECT_EQ(read_host_file(scratch / "out/CFG.DAT"), std::string(3000, 'x'));
+    EXPECT_EQ(read_host_file(scratch / "out/README.TXT"), "hello\r\n");
+
+    SpawnResult missing = pcsim({"disk", "copy-out", img, "\\NONE.TXT", scratch / "out"});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("file not found"), std::string::npos) << missing.err;
+    write_host_file(scratch / "longname.text", "x");
+    SpawnResult bad = pcsim({"disk", "copy-in", img, scratch / "longname.text", "\\"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("not an 8.3 file name"), std::string::npos) << bad.err;
+
+    ASSERT_EQ(pcsim({"disk", "new", "--hd", "8M", scratch / "hd.img"}).exit_code, 0);
+    SpawnResult hd = pcsim({"disk", "dir", scratch / "hd.img"});
+    EXPECT_NE(hd.out.find("has no label"), std::string::npos) << hd.out;
+}
+
+}  // namespace
+}  // namespace pcsim::tool

@@ -1,0 +1,198 @@
+// pcsim disk: make disk images, copy files in and out of them, list them.
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/machine/error.hpp"
+#include "platform/storage/image_format.hpp"
+#include "platform/storage/name83.hpp"
+#include "tools/drives/file_transfer.hpp"
+#include "tools/drives/image_drive.hpp"
+#include "tools/pcsim/number.hpp"
+#include "tools/pcsim/verbs.hpp"
+
+namespace pcsim::tool {
+
+namespace {
+
+using storage::DisketteSize;
+
+constexpr OptionSpec kNewOptions[] = {{"size", true}, {"hd", true}, {"label", true}};
+constexpr OptionSpec kNoOptions[] = {{"machine", true}};
+
+DisketteSize diskette_size(const std::string& text) {
+    struct Named {
+        const char* k;
+        const char* m;
+        DisketteSize size;
+    };
+    static constexpr Named kSizes[] = {{"360K", "0.36M", DisketteSize::k360},
+                                       {"720K", "0.72M", DisketteSize::k720},
+                                       {"1200K", "1.2M", DisketteSize::m1_2},
+                                       {"1440K", "1.44M", DisketteSize::m1_44},
+                                       {"2880K", "2.88M", DisketteSize::m2_88}};
+    std::string t;
+    for (char c : text) t += char(std::toupper(static_cast<unsigned char>(c)));
+    for (const Named& n : kSizes) {
+        if (t == n.k || t == n.m) return n.size;
+    }
+    throw UsageError("bad diskette size '" + text + "' (360K, 720K, 1200K, 1440K or 2880K)");
+}
+
+uint32_t hard_disk_megabytes(std::string text) {
+    if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) text.pop_back();
+    auto mb = parse_number(text, storage::kMaxHardDiskMegabytes);
+    if (!mb || *mb == 0) {
+        throw UsageError("bad hard-disk size '" + text + "' (1M to " +
+                         std::to_string(storage::kMaxHardDiskMegabytes) + "M)");
+    }
+    return *mb;
+}
+
+storage::DosStamp now_stamp() {
+    return storage::stamp_from_unix_time(std::time(nullptr));
+}
+
+int disk_new(Invocation& inv, std::span<const std::string> args) {
+    ParsedArgs a = parse_args(args, kNewOptions);
+    if (a.operands.size() != 1) throw UsageError("disk new takes one image file");
+    if (a.has("size") == a.has("hd")) throw UsageError("give either --size or --hd");
+    std::string label = a.value("label").value_or("");
+    storage::ImageResult r =
+        a.has("size") ? storage::create_diskette_image(a.operands[0], diskette_size(*a.value("size")), label,
+                                                       now_stamp())
+                      : storage::create_hard_disk_image(a.operands[0], hard_disk_megabytes(*a.value("hd")),
+                                                        label, now_stamp());
+    if (!r.ok) throw MachineError(a.operands[0] + ": " + r.error);
+    (void)inv;
+    return kExitOk;
+}
+
+int disk_copy_in(std::span<const std::string> ops) {
+    if (ops.size() < 3) throw UsageError("disk copy-in takes an image, files and a DOS directory");
+    drives::ImageDrive drive(ops[0]);
+    storage::DosPath dir = drives::parse_drive_path(ops.back(), ops[0]);
+    if (auto e = drive.fs().check_dir(dir.components); e != storage::DosError::none) {
+        throw MachineError(ops[0] + ": " + ops.back() + ": " + drives::dos_error_text(e));
+    }
+    for (size_t i = 1; i + 1 < ops.size(); ++i) drives::copy_in(drive.fs(), ops[i], dir, ops[0]);
+    return kExitOk;
+}
+
+int disk_copy_out(std::span<const std::string> ops) {
+    if (ops.size() < 3) throw UsageError("disk copy-out takes an image, DOS files and a host directory");
+    drives::ImageDrive drive(ops[0]);
+    for (size_t i = 1; i + 1 < ops.size(); ++i) {
+        drives::copy_out(drive.fs(), drives::parse_drive_path(ops[i], ops[0]), ops.back(), ops[0]);
+    }
+    return kExitOk;
+}
+
+std::string entry_line(const storage::FindEntry& e) {
+    storage::Name83 n = e.name83;
+    char line[80];
+    unsigned year = 1980 + (e.date >> 9), month = (e.date >> 5) & 15, day = e.date & 31;
+    unsigned hour = e.time >> 11, minute = (e.time >> 5) & 63;
+    char size[16];
+    if (e.attr & 0x10) {
+        std::snprintf(size, sizeof size, "%-9s", "<DIR>");
+    } else {
+        std::snprintf(size, sizeof size, "%9u", unsigned(e.size));
+    }
+    std::snprintf(line, sizeof line, "%.8s %.3s %s  %04u-%02u-%02u %02u:%02u", n.data(), n.data() + 8, size,
+                  year, month, day, hour, minute);
+    return line;
+}
+
+int disk_dir(Invocation& inv, std::span<const std::string> ops) {
+    if (ops.empty() || ops.size() > 2) throw UsageError("disk dir takes an image and at most one DOS path");
+    drives::ImageDrive drive(ops[0]);
+    storage::DriveFs& fs = drive.fs();
+    storage::DosPath dir = drives::parse_drive_path(ops.size() == 2 ? ops[1] : "\\", ops[0], true);
+    storage::Name83 pattern = *storage::parse_name83("*.*", storage::NameSyntax::dos_pattern);
+    bool wild = !dir.components.empty() &&
+                std::string(dir.components.back().begin(), dir.components.back().end()).find('?') !=
+                    std::string::npos;
+    if (!dir.components.empty() && (wild || fs.check_dir(dir.components) != storage::DosError::none)) {
+        pattern = dir.components.back();
+        dir.components.pop_back();
+    }
+    std::string label;
+    fs.get_label(label);
+    inv.out << " Volume in " << ops[0] << (label.empty() ? " has no label" : " is " + label) << "\n";
+    std::string shown = storage::format_dos_path(dir);
+    inv.out << " Directory of " << shown.substr(2) << "\n\n";
+
+    storage::FindState state{};
+    storage::FindEntry e;
+    unsigned files = 0;
+    uint64_t bytes = 0;
+    storage::DosError r = fs.find_first(dir.components, pattern, 0x16, state, e);
+    if (r != storage::DosError::none && r != storage::DosError::no_more_files) {
+        throw MachineError(ops[0] + ": " + shown.substr(2) + ": " + drives::dos_error_text(r));
+    }
+    for (; r == storage::DosError::none; r = fs.find_next(state, e)) {
+        inv.out << entry_line(e) << '\n';
+        ++files;
+        bytes += e.size;
+    }
+    storage::FreeSpace free{};
+    fs.free_space(free);
+    inv.out << files << " file(s), " << bytes << " bytes; "
+            << uint64_t(free.free_clusters) * free.sectors_per_cluster * free.bytes_per_sector
+            << " bytes free\n";
+    return kExitOk;
+}
+
+int run_disk(Invocation& inv) {
+    if (inv.args.empty()) throw UsageError("missing action: new, copy-in, copy-out or dir");
+    const std::string& action = inv.args[0];
+    std::span<const std::string> rest(inv.args.begin() + 1, inv.args.end());
+    if (action == "-h" || action == "--help") {
+        inv.out << kDiskVerb.usage;
+        return kExitOk;
+    }
+    if (action == "new") return disk_new(inv, rest);
+    ParsedArgs a = parse_args(rest, kNoOptions);
+    if (a.help) {
+        inv.out << kDiskVerb.usage;
+        return kExitOk;
+    }
+    if (action == "copy-in") return disk_copy_in(a.operands);
+    if (action == "copy-out") return disk_copy_out(a.operands);
+    if (action == "dir") return disk_dir(inv, a.operands);
+    throw UsageError("unknown action '" + action + "'");
+}
+
+}  // namespace
+
+const Verb kDiskVerb{"disk", "make disk images, copy files in and out, list them",
+                     R"(Usage: pcsim disk new --size SIZE [--label TEXT] IMG
+       pcsim disk new --hd SIZE [--label TEXT] IMG
+       pcsim disk copy-in IMG FILE... DOSDIR
+       pcsim disk copy-out IMG DOSFILE... HOSTDIR
+       pcsim disk dir IMG [DOSPATH]
+
+Works on FAT disk image files, the images that a machine's profile names as drives.
+
+  new        a blank formatted image: a diskette (--size 360K, 720K, 1200K, 1440K or 2880K)
+             or a hard disk with a partition table (--hd 1M to 504M: FAT12 when small,
+             FAT16 otherwise); --label gives the volume label
+  copy-in    host files into the directory DOSDIR of the image (\ is the root); each file
+             keeps its name, which must be an 8.3 name, and its modification time
+  copy-out   files of the image into the host directory HOSTDIR
+  dir        the entries of a directory of the image, or those a pattern matches (\*.BAT)
+
+DOS paths use \ or /; a drive letter in front of them is ignored.
+
+Options:
+  -h, --help   show this help
+
+Exit status:
+  0  done
+  1  an image or a file could not be made, read or written
+  2  a usage error
+)",
+                     run_disk};
+
+}  // namespace pcsim::tool

@@ -1,0 +1,22 @@
+#pragma once
+// The verbs of the pcsim command, one source file each.
+
+#include <string_view>
+
+#include "tools/pcsim/cli.hpp"
+
+namespace pcsim::tool {
+
+struct Verb {
+    std::string_view name;
+    std::string_view summary;  // one line for pcsim --help
+    std::string_view usage;    // the verb's full help: usage line, options, exit status
+    int (*run)(Invocation&);
+};
+
+extern const Verb kNewVerb;
+extern const Verb kCmosVerb;
+extern const Verb kTraceVerb;
+extern const Verb kDiskVerb;
+
+}  // namespace pcsim::tool
