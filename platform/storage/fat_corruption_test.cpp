@@ -22,52 +22,50 @@ class ImagePoker {
     ImagePoker(std::string image, FatLayout layout) : image_(std::move(image)), layout_(layout) {}
 
     void set_fat(uint32_t cluster, uint32_t value) {
-        std::vector<uint8_t> bytes = read_file(image_);
-        const size_t fat_at = size_t{layout_.volume_start + layout_.reserved_sectors} * 512;
+        const uint64_t fat_at = uint64_t{layout_.volume_start + layout_.reserved_sectors} * 512;
         const size_t fat_size = size_t{layout_.sectors_per_fat} * 512;
-        FatTable fat(layout_,
-                     std::vector<uint8_t>(bytes.begin() + fat_at, bytes.begin() + fat_at + fat_size));
+        FatTable fat(layout_, read_file_range(image_, fat_at, fat_size));
         fat.set(cluster, value);
-        for (uint32_t copy = 0; copy < layout_.fat_count; ++copy) {
-            for (uint32_t s = 0; s < layout_.sectors_per_fat; ++s) {
-                std::memcpy(bytes.data() + fat_at + copy * fat_size + s * 512, fat.sector(s).data(), 512);
-            }
+        std::vector<uint8_t> bytes(fat.sector(0).begin(), fat.sector(0).end());
+        for (uint32_t s = 1; s < layout_.sectors_per_fat; ++s) {
+            bytes.insert(bytes.end(), fat.sector(s).begin(), fat.sector(s).end());
         }
-        write_file(image_, bytes);
+        for (uint32_t copy = 0; copy < layout_.fat_count; ++copy)
+            write_file_range(image_, fat_at + copy * fat_size, bytes);
     }
 
     // Edits the directory entry at (sector, index), sector relative to the volume.
     void edit_entry(uint32_t sector, uint16_t index, const std::function<void(DirEntry&)>& edit) {
-        std::vector<uint8_t> bytes = read_file(image_);
-        const size_t at = size_t{layout_.volume_start + sector} * 512 + index * sizeof(DirEntry);
+        const uint64_t at = uint64_t{layout_.volume_start + sector} * 512 + index * sizeof(DirEntry);
+        std::vector<uint8_t> bytes = read_file_range(image_, at, sizeof(DirEntry));
         DirEntry e;
-        std::memcpy(&e, bytes.data() + at, sizeof e);
+        std::memcpy(&e, bytes.data(), sizeof e);
         edit(e);
-        std::memcpy(bytes.data() + at, &e, sizeof e);
-        write_file(image_, bytes);
+        std::memcpy(bytes.data(), &e, sizeof e);
+        write_file_range(image_, at, bytes);
     }
 
     // The root slot of `name` (11-byte form).
-    uint16_t root_slot(const char* name) {
-        const std::vector<uint8_t> bytes = read_file(image_);
-        const size_t at = size_t{layout_.volume_start + layout_.root_dir_sector} * 512;
-        for (uint16_t i = 0; i < layout_.root_entries; ++i) {
-            if (std::memcmp(bytes.data() + at + i * 32, name, 11) == 0) return i;
-        }
-        ADD_FAILURE() << "no root entry " << name;
-        return 0;
-    }
-    uint16_t root_first_cluster(const char* name) {
-        const std::vector<uint8_t> bytes = read_file(image_);
-        const size_t at = size_t{layout_.volume_start + layout_.root_dir_sector} * 512 + root_slot(name) * 32;
-        DirEntry e;
-        std::memcpy(&e, bytes.data() + at, sizeof e);
-        return e.first_cluster;
-    }
+    uint16_t root_slot(const char* name) { return static_cast<uint16_t>(root_entry(name).second); }
+    uint16_t root_first_cluster(const char* name) { return root_entry(name).first.first_cluster; }
 
     const FatLayout& layout() const { return layout_; }
 
   private:
+    std::pair<DirEntry, size_t> root_entry(const char* name) {
+        const uint64_t at = uint64_t{layout_.volume_start + layout_.root_dir_sector} * 512;
+        const std::vector<uint8_t> root = read_file_range(image_, at, size_t{layout_.root_entries} * 32);
+        for (size_t i = 0; i < layout_.root_entries; ++i) {
+            if (std::memcmp(root.data() + i * 32, name, 11) == 0) {
+                DirEntry e;
+                std::memcpy(&e, root.data() + i * 32, sizeof e);
+                return {e, i};
+            }
+        }
+        ADD_FAILURE() << "no root entry " << name;
+        return {DirEntry{}, 0};
+    }
+
     std::string image_;
     FatLayout layout_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/fat_layout.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 using testing::extract_sectors;
 using testing::read_file;
+using testing::read_file_range;
 using testing::run_tool;
 using testing::TempDir;
 
@@ -106,8 +108,8 @@ TEST_P(HardDiskImage, HasOnePrimaryDosPartitionThatPassesFsck) {
     EXPECT_GE(uint64_t{r.geometry.total_sectors}, uint64_t{c.megabytes} * 2048);
     EXPECT_EQ(r.geometry.total_sectors, uint32_t{r.geometry.cylinders} * 16 * 63);
 
-    const std::vector<uint8_t> bytes = read_file(image);
-    ASSERT_EQ(bytes.size(), size_t{r.geometry.total_sectors} * 512);
+    ASSERT_EQ(std::filesystem::file_size(image), uint64_t{r.geometry.total_sectors} * 512);
+    const std::vector<uint8_t> bytes = read_file_range(image, 0, (kHardDiskPartitionStart + 1) * 512);
     MasterBootRecord mbr;
     std::memcpy(&mbr, bytes.data(), sizeof mbr);
     EXPECT_EQ(mbr.signature, kBootSignature);

@@ -38,6 +38,10 @@ ToolRun run_tool(const std::vector<std::string>& argv);
 std::vector<uint8_t> read_file(const std::string& path);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// `size` bytes at `offset` of a file; and the reverse, in place.
+std::vector<uint8_t> read_file_range(const std::string& path, uint64_t offset, size_t size);
+void write_file_range(const std::string& path, uint64_t offset, const std::vector<uint8_t>& bytes);
+
 // Bytes that differ from file to file, so a misplaced sector shows.
 std::vector<uint8_t> pattern_bytes(size_t size, uint32_t seed);
 
