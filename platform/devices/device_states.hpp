@@ -1,8 +1,14 @@
 #pragma once
 // The shared states of the system-board devices, in the state file's device area.
 
+#include "platform/devices/board_setup_state.hpp"
+#include "platform/devices/kbc_state.hpp"
 #include "platform/devices/pic_state.hpp"
+#include "platform/devices/pit_state.hpp"
+#include "platform/devices/rtc_state.hpp"
+#include "platform/devices/system_control_state.hpp"
 #include "platform/devices/vga_state.hpp"
+#include "platform/devices/xcmos_state.hpp"
 #include "platform/machine/shared_state.hpp"
 
 namespace pcsim {
@@ -10,6 +16,12 @@ namespace pcsim {
 struct [[gnu::packed]] DeviceStates {
     PicState pic;
     VgaState vga;
+    PitState pit;
+    SystemControlState system_control;
+    RtcState rtc;
+    BoardSetupState board_setup;
+    XcmosState xcmos;
+    KbcState kbc;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -1,0 +1,67 @@
+#include "platform/devices/board_setup.hpp"
+
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+BoardSetup::BoardSetup(Machine& m, BoardSetupState* s) : m_(m), s_(s) {
+    const ProfileTable& root = m.profile().root();
+    int64_t id = root.get_int("machine.board_id", 0xFFFF);
+    if (id < 0 || id > 0xFFFF) root.fail("machine.board_id", "a 16-bit identifier is 0-FFFFh");
+    board_id_ = uint16_t(id);
+}
+
+void BoardSetup::power_on() {
+    const ProfileTable& root = m_.profile().root();
+    int64_t zero = root.get_int("faults.board_id_zero_reads", 0);
+    if (zero < 0) root.fail("faults.board_id_zero_reads", "must not be negative");
+    *s_ = {};
+    s_->port94 = 0xFF;
+    s_->port96 = 0x00;
+    s_->port107 = 0x01;
+    s_->zero_reads_left = uint32_t(zero);
+}
+
+uint8_t BoardSetup::in8(uint16_t port) {
+    switch (port) {
+        case 0x94:
+            return s_->port94;
+        case 0x96:
+            return s_->port96;
+        case 0x100:
+        case 0x101: {
+            if (!setup_mode()) return 0xFF;
+            if (s_->zero_reads_left) {
+                s_->id_ports_read |= port == 0x100 ? 1 : 2;
+                if (s_->id_ports_read == 3) {
+                    s_->id_ports_read = 0;
+                    --s_->zero_reads_left;
+                }
+                return 0;
+            }
+            return port == 0x100 ? uint8_t(board_id_) : uint8_t(board_id_ >> 8);
+        }
+        case 0x107:
+            return setup_mode() ? s_->port107 : 0xFF;
+        default:
+            return 0xFF;
+    }
+}
+
+void BoardSetup::out8(uint16_t port, uint8_t v) {
+    switch (port) {
+        case 0x94:
+            s_->port94 = v;
+            break;
+        case 0x96:
+            s_->port96 = v;
+            break;
+        case 0x107:
+            if (setup_mode()) s_->port107 = v;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace pcsim

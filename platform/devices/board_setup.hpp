@@ -1,0 +1,40 @@
+#pragma once
+// The maker's system-board set-up mode and identifier.
+//
+//   94h, 96h    set-up mode is on while 94h holds 7Fh and 96h holds 00h (both read back as written;
+//               FFh and 00h at power-on)
+//   100h, 101h  in set-up mode: the system-board identifier, low and high byte; else FFh
+//   107h        in set-up mode: the board's set-up register (bit 7 opens extended CMOS 0800h-1FFFh,
+//               01h at power-on); else reads FFh and ignores writes
+//
+// Fault `faults.board_id_zero_reads = N`: the first N readings of the identifier (ports 100h and
+// 101h both read) after power-on answer 0.
+
+#include <cstdint>
+
+#include "platform/devices/board_setup_state.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+class BoardSetup : public Device {
+  public:
+    BoardSetup(Machine& m, BoardSetupState* s);
+    const char* name() const override { return "system-board set-up"; }
+
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t v) override;
+    void power_on() override;
+
+    bool setup_mode() const { return s_->port94 == 0x7F && s_->port96 == 0x00; }
+    bool xcmos_high_open() const { return s_->port107 & 0x80; }
+
+  private:
+    Machine& m_;
+    BoardSetupState* s_;
+    uint16_t board_id_;
+};
+
+}  // namespace pcsim

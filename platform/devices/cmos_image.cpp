@@ -1,0 +1,85 @@
+#include "platform/devices/cmos_image.hpp"
+
+#include <algorithm>
+#include <bitset>
+
+#include "platform/machine/profile.hpp"
+
+namespace pcsim {
+
+namespace {
+
+void put16(uint8_t* cmos, int reg, uint32_t v) {
+    cmos[reg] = uint8_t(v);
+    cmos[reg + 1] = uint8_t(v >> 8);
+}
+
+uint8_t diskette_type(const ProfileTable& root, const char* key) {
+    int64_t t = root.get_int(key, 0);
+    if (t < 0 || t > 15) root.fail(key, "a CMOS diskette type is 0-15");
+    return uint8_t(t);
+}
+
+uint8_t display_bits(const ProfileTable& root) {
+    std::string a = root.get_string("video.adapter", "vga");
+    if (a == "cga") return 0x20;  // 80 columns
+    if (a == "mda") return 0x30;
+    return 0x00;  // EGA and VGA have their own BIOS
+}
+
+}  // namespace
+
+uint16_t cmos_sum(const uint8_t* cmos) {
+    uint16_t sum = 0;
+    for (int r = 0x10; r <= 0x2D; ++r) sum = uint16_t(sum + cmos[r]);
+    return sum;
+}
+
+uint16_t cmos_crc(const uint8_t* cmos) {
+    uint16_t crc = 0xFFFF;
+    for (int r = 0x10; r <= 0x31; ++r) {
+        crc ^= uint16_t(cmos[r] << 8);
+        for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+    }
+    return crc;
+}
+
+void cmos_power_on_image(const Profile& profile, uint8_t* cmos) {
+    const ProfileTable& root = profile.root();
+    std::fill(cmos + 0x0A, cmos + 128, 0);
+    cmos[0x0A] = 0x26;  // 32.768 kHz time base, 1024 Hz periodic rate
+    cmos[0x0B] = 0x02;  // 24-hour BCD, no interrupts
+    cmos[0x0D] = 0x80;
+    uint8_t a = diskette_type(root, "post.diskette_a"), b = diskette_type(root, "post.diskette_b");
+    cmos[0x10] = uint8_t(a << 4 | b);
+    int drives = (a != 0) + (b != 0);
+    cmos[0x14] = uint8_t((drives ? 0x01 | (drives - 1) << 6 : 0) | display_bits(root));
+    uint32_t ext = std::min<uint32_t>(profile.extended_memory_kb(), 0xFFFF);
+    put16(cmos, 0x15, profile.base_memory_kb());
+    put16(cmos, 0x17, ext);
+    put16(cmos, 0x30, ext);
+
+    std::bitset<128> set;
+    for (const ProfileTable& o : root.tables("post.cmos")) {
+        o.check_keys({"register", "value"});
+        if (!o.has("register") || !o.has("value"))
+            o.fail("register", "a CMOS override needs register and value");
+        int64_t reg = o.get_int("register", 0), v = o.get_int("value", 0);
+        if (reg < 0x0E || reg > 0x7F) o.fail("register", "CMOS registers 0Eh-7Fh can be given");
+        if (v < 0 || v > 0xFF) o.fail("value", "a byte is 0-255");
+        cmos[reg] = uint8_t(v);
+        set.set(size_t(reg));
+    }
+    if (!set[0x2E] && !set[0x2F]) {
+        uint16_t sum = cmos_sum(cmos);
+        cmos[0x2E] = uint8_t(sum >> 8);
+        cmos[0x2F] = uint8_t(sum);
+    }
+    if (!root.get_bool("machine.eisa", true) && !set[0x32] && !set[0x33]) {
+        uint16_t crc = cmos_crc(cmos);
+        cmos[0x32] = uint8_t(crc >> 8);
+        cmos[0x33] = uint8_t(crc);
+    }
+}
+
+}  // namespace pcsim

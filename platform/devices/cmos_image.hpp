@@ -1,0 +1,21 @@
+#pragma once
+// The CMOS contents a new machine starts with, made from its profile, and the two checksums that
+// programs keep over it.
+
+#include <cstdint>
+
+namespace pcsim {
+
+class Profile;
+
+// 16-bit sum of registers 10h-2Dh (kept in 2Eh high, 2Fh low).
+uint16_t cmos_sum(const uint8_t* cmos);
+// CRC-16/CCITT-FALSE of registers 10h-31h (kept in 32h high, 33h low on machines without EISA).
+uint16_t cmos_crc(const uint8_t* cmos);
+
+// Registers 0Ah-7Fh of the power-on image (the clock registers 00h-09h are the caller's): status
+// registers, diskette types, equipment and memory sizes, the profile's overrides, then the checksums
+// (unless an override sets a checksum byte itself).
+void cmos_power_on_image(const Profile& profile, uint8_t* cmos);
+
+}  // namespace pcsim

@@ -1,0 +1,38 @@
+#pragma once
+// EISA slot identification: ports zC80h-zC83h of slot z (0 the system board, 1-15 the slots) answer
+// the four bytes of the board's compressed EISA identifier. Only filled slots claim their ports, so
+// an empty slot reads FFh.
+//
+// Profile: `machine.eisa_id` for the system board, and per board
+//   [[slot]]
+//   number = 1
+//   id = "KES1021"          # three letters and four hex digits, compressed as EISA does
+//   # id_bytes = 0x2CB32110 # or the four bytes as read at zC80h-zC83h, zC80h first
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/devices/eisa_id.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+class EisaSlotIds : public Device {
+  public:
+    explicit EisaSlotIds(const Machine& m);
+    const char* name() const override { return "EISA slot identification"; }
+
+    uint8_t in8(uint16_t port) override;
+    // Claims the identification ports of every filled slot.
+    void claim_ports(Machine& m);
+
+    const std::optional<EisaId>& slot(int z) const { return ids_[size_t(z)]; }
+
+  private:
+    std::array<std::optional<EisaId>, 16> ids_;
+};
+
+}  // namespace pcsim

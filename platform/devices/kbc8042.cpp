@@ -1,0 +1,188 @@
+#include "platform/devices/kbc8042.hpp"
+
+#include "platform/devices/reset_request.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+namespace {
+constexpr uint8_t kKbdInterrupt = 0x01, kAuxInterrupt = 0x02, kSystemFlag = 0x04;
+constexpr uint8_t kKbdOff = 0x10, kAuxOff = 0x20;
+constexpr uint8_t kResetLine = 0x01, kA20 = 0x02;
+}  // namespace
+
+Kbc8042::Kbc8042(Machine& m, KbcState* s)
+    : m_(m), s_(s), keyboard_(s->keyboard), dead_(m.profile().root().get_bool("faults.kbc_dead", false)) {
+    // Bit 7 keyboard not inhibited, 6 colour display (0), 5 no manufacturing jumper, 4 512 KB on board.
+    bool mono = m.profile().root().get_string("video.adapter", "vga") == "mda";
+    input_port_ = mono ? 0xF0 : 0xB0;
+}
+
+void Kbc8042::power_on() {
+    *s_ = {};
+    s_->ram[0] = 0x47;  // as the POST leaves it: translate, system flag, both interrupts
+    s_->system_flag = 1;
+    s_->output_port = 0xCD;  // A20 off
+    m_.core().cpu.a20_kbc = 0;
+    keyboard_.power_on();
+    m_.set_irq(1, false);
+    m_.set_irq(12, false);
+}
+
+uint8_t Kbc8042::status() const {
+    uint8_t st = 0x10;
+    if (s_->source != uint8_t(KbcSource::none)) st |= 0x01;
+    if (s_->system_flag) st |= 0x04;
+    if (s_->last_was_command) st |= 0x08;
+    if (s_->source == uint8_t(KbcSource::aux)) st |= 0x20;
+    return st;
+}
+
+uint8_t Kbc8042::in8(uint16_t port) {
+    if (dead_) return 0xFF;
+    if (port == 0x64) return status();
+    uint8_t v = s_->output;
+    if (s_->source != uint8_t(KbcSource::none)) {
+        s_->source = uint8_t(KbcSource::none);
+        fill_output();
+        update_irqs();
+    }
+    return v;
+}
+
+void Kbc8042::out8(uint16_t port, uint8_t v) {
+    if (dead_) return;
+    s_->last_was_command = port == 0x64;
+    if (port == 0x64) {
+        command(v);
+    } else if (s_->awaiting) {
+        data(v);
+    } else {
+        keyboard_.receive(v);
+    }
+    fill_output();
+    update_irqs();
+}
+
+void Kbc8042::reply(uint8_t v) {
+    s_->replies.push(v);
+}
+
+void Kbc8042::command(uint8_t cmd) {
+    s_->awaiting = 0;
+    if (cmd >= 0x20 && cmd <= 0x3F) {
+        reply(s_->ram[cmd & 0x1F]);
+        return;
+    }
+    if ((cmd >= 0x60 && cmd <= 0x7F) || cmd == 0xD1 || cmd == 0xD4) {
+        s_->awaiting = cmd;
+        return;
+    }
+    if (cmd >= 0xF0) {
+        if (!(cmd & kResetLine)) request_machine_reset(m_);
+        return;
+    }
+    switch (cmd) {
+        case 0xA7:
+            s_->ram[0] |= kAuxOff;
+            break;
+        case 0xA8:
+            s_->ram[0] &= uint8_t(~kAuxOff);
+            break;
+        case 0xA9:  // auxiliary interface test: clock and data lines good
+            reply(0x00);
+            break;
+        case 0xAA:
+            s_->system_flag = 1;
+            reply(0x55);
+            break;
+        case 0xAB:
+            reply(0x00);
+            break;
+        case 0xAD:
+            s_->ram[0] |= kKbdOff;
+            break;
+        case 0xAE:
+            s_->ram[0] &= uint8_t(~kKbdOff);
+            break;
+        case 0xC0:
+            reply(input_port_);
+            break;
+        case 0xD0: {
+            uint8_t p = uint8_t((s_->output_port & ~(kA20 | 0x30)) | (m_.core().cpu.a20_kbc ? kA20 : 0));
+            if (s_->source == uint8_t(KbcSource::keyboard)) p |= 0x10;
+            if (s_->source == uint8_t(KbcSource::aux)) p |= 0x20;
+            reply(p);
+            break;
+        }
+        case 0xDD:
+            write_output_port(uint8_t(s_->output_port & ~kA20));
+            break;
+        case 0xDF:
+            write_output_port(uint8_t(s_->output_port | kA20));
+            break;
+        default:
+            // Not answered: the password commands (A4h-A6h) and the maker's own commands come with
+            // the modules that use them.
+            break;
+    }
+}
+
+void Kbc8042::data(uint8_t v) {
+    uint8_t cmd = s_->awaiting;
+    s_->awaiting = 0;
+    if (cmd == 0xD1) {
+        write_output_port(v);
+    } else if (cmd == 0xD4) {
+        // Auxiliary device: none is attached yet, so the byte goes nowhere.
+    } else {
+        s_->ram[cmd & 0x1F] = v;
+        if (cmd == 0x60) s_->system_flag = (v & kSystemFlag) ? 1 : 0;
+    }
+}
+
+void Kbc8042::write_output_port(uint8_t v) {
+    s_->output_port = v;
+    m_.core().cpu.a20_kbc = (v & kA20) ? 1 : 0;
+    if (!(v & kResetLine)) request_machine_reset(m_);
+}
+
+void Kbc8042::fill_output() {
+    if (s_->source != uint8_t(KbcSource::none)) return;
+    if (!s_->replies.empty()) {
+        s_->output = s_->replies.pop();
+        s_->source = uint8_t(KbcSource::controller);
+    } else if (keyboard_.reply_waiting()) {
+        s_->output = keyboard_.take_reply();
+        s_->source = uint8_t(KbcSource::keyboard);
+    } else if (!(s_->ram[0] & kKbdOff) && keyboard_.key_waiting()) {
+        s_->output = keyboard_.take_key();
+        s_->source = uint8_t(KbcSource::keyboard);
+    }
+}
+
+void Kbc8042::update_irqs() {
+    bool irq1 = s_->source == uint8_t(KbcSource::keyboard) && (s_->ram[0] & kKbdInterrupt);
+    bool irq12 = s_->source == uint8_t(KbcSource::aux) && (s_->ram[0] & kAuxInterrupt);
+    if (irq1 != bool(s_->irq1)) {
+        s_->irq1 = irq1;
+        m_.set_irq(1, irq1);
+    }
+    if (irq12 != bool(s_->irq12)) {
+        s_->irq12 = irq12;
+        m_.set_irq(12, irq12);
+    }
+}
+
+void Kbc8042::type_bytes(std::span<const uint8_t> scan_bytes) {
+    if (dead_) return;
+    keyboard_.type(scan_bytes);
+    fill_output();
+    update_irqs();
+}
+
+bool Kbc8042::keyboard_quiet() const {
+    return keyboard_.idle() && s_->source != uint8_t(KbcSource::keyboard);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,67 @@
+#pragma once
+// The 8042 keyboard controller at 60h (data) and 64h (status and command).
+//
+//   64h read   status: bit 0 output buffer full, 1 input buffer full (always 0: bytes are taken at
+//              once), 2 system flag, 3 last write was a command, 4 keyboard not inhibited,
+//              5 the output byte came from the auxiliary device
+//   60h read   the output buffer; read again while empty it gives the last byte once more
+//   60h write  the data byte of a controller command that takes one, else a byte to the keyboard
+//              (it gets through even while the keyboard interface is disabled)
+//   64h write  commands: 20h-3Fh read RAM (20h the command byte), 60h-7Fh write RAM, A7h/A8h aux
+//              interface off/on, A9h aux interface test → 00h, AAh self test → 55h, ABh keyboard
+//              interface test → 00h, ADh/AEh keyboard interface off/on, C0h input port, D0h/D1h
+//              read/write output port (bit 0 = 0 resets the machine, bit 1 A20), D4h next byte to
+//              the aux device, DDh/DFh A20 off/on, F0h-FFh pulse output bits (bit 0 clear: reset)
+//
+// Command byte: bit 0 keyboard interrupt, 1 aux interrupt, 2 system flag, 4 keyboard interface off,
+// 5 aux interface off, 6 translate. IRQ 1 is high while a keyboard byte waits in the output buffer
+// and bit 0 allows it (IRQ 12 likewise for aux bytes with bit 1); controller answers raise none.
+// Bytes the keyboard sends enter the output buffer one at a time when it is empty: answers to
+// commands at any time, keys only while the keyboard interface is enabled.
+//
+// Fault `faults.kbc_dead = true`: the controller answers nothing (ports read FFh, writes are lost).
+
+#include <cstdint>
+#include <span>
+
+#include "platform/devices/kbc_state.hpp"
+#include "platform/devices/ps2_keyboard.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+class Kbc8042 : public Device {
+  public:
+    Kbc8042(Machine& m, KbcState* s);
+    const char* name() const override { return "8042 keyboard controller"; }
+
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t v) override;
+    void power_on() override;
+
+    // Keyboard input (BIOS, front-ends, key scripts): scan bytes the keyboard sends, in order.
+    void type_bytes(std::span<const uint8_t> scan_bytes);
+    // No byte queued in the keyboard and no keyboard byte waiting in the output buffer.
+    bool keyboard_quiet() const;
+
+    uint8_t command_byte() const { return s_->ram[0]; }
+
+  private:
+    uint8_t status() const;
+    void command(uint8_t cmd);
+    void data(uint8_t v);
+    void write_output_port(uint8_t v);
+    void reply(uint8_t v);
+    void fill_output();
+    void update_irqs();
+
+    Machine& m_;
+    KbcState* s_;
+    Ps2Keyboard keyboard_;
+    bool dead_;
+    uint8_t input_port_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,106 @@
+#include "platform/devices/pit.hpp"
+
+#include "platform/machine/clock.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+int64_t pit_ticks(uint64_t t) {
+    return int64_t(t / kNsPerSec * kPitHz + t % kNsPerSec * kPitHz / kNsPerSec);
+}
+
+uint64_t pit_tick_time(int64_t k) {
+    uint64_t q = uint64_t(k) / kPitHz, r = uint64_t(k) % kPitHz;
+    return q * kNsPerSec + (r * kNsPerSec + kPitHz - 1) / kPitHz;
+}
+
+int64_t Pit::tick() const {
+    return pit_ticks(m_.now());
+}
+
+void Pit::power_on() {
+    int64_t k = tick();
+    channel(0).power_on(3, 0, true, k);
+    channel(1).power_on(2, 18, true, k);
+    channel(2).power_on(3, 0x0533, false, k);
+    s_->speaker_data = 0;
+    s_->tone_hz = 0;
+    schedule_irq0(k);
+}
+
+void Pit::schedule_irq0(int64_t after) {
+    int64_t next = channel(0).next_rising_edge(after);
+    s_->irq0_next_tick = next;
+    s_->irq0_next_ns = next == kNoTick ? kNever : pit_tick_time(next);
+}
+
+void Pit::on_event(uint64_t) {
+    int64_t edge = s_->irq0_next_tick;
+    m_.pulse_irq(0);
+    schedule_irq0(edge);
+}
+
+uint8_t Pit::in8(uint16_t port) {
+    if (port == 0x43) return 0xFF;  // the control register is write-only
+    return channel(port & 3).read(tick());
+}
+
+void Pit::out8(uint16_t port, uint8_t v) {
+    int64_t k = tick();
+    int ch = port & 3;
+    if (ch == 3) {
+        int sel = v >> 6;
+        if (sel == 3) {  // read-back
+            for (int i = 0; i < 3; ++i) {
+                if (!(v & (2 << i))) continue;
+                if (!(v & 0x10)) channel(i).latch_status(k);
+                if (!(v & 0x20)) channel(i).latch_count(k);
+            }
+            return;
+        }
+        ch = sel;
+        if ((v & 0x30) == 0) {
+            channel(ch).latch_count(k);
+            return;
+        }
+        channel(ch).write_control(v, k);
+    } else if (!channel(ch).write(v, k) && ch != 0) {
+        return;  // half a count: nothing changes until the other byte comes
+    }
+    if (ch == 0) {
+        schedule_irq0(k);
+        m_.reschedule();
+    }
+    if (ch == 2) update_tone();
+}
+
+void Pit::set_gate2(bool high) {
+    channel(2).set_gate(high, tick());
+    update_tone();
+}
+
+void Pit::set_speaker_data(bool on) {
+    s_->speaker_data = on;
+    update_tone();
+}
+
+bool Pit::out2() {
+    return channel(2).out(tick());
+}
+
+bool Pit::refresh_toggle() {
+    return channel(1).rising_edges(tick()) & 1;
+}
+
+void Pit::update_tone() {
+    uint32_t hz = 0;
+    if (s_->speaker_data && s_->ch[2].gate) {
+        uint32_t d = channel(2).periodic_divisor(tick());
+        if (d >= 2) hz = uint32_t((kPitHz + d / 2) / d);
+    }
+    if (hz == s_->tone_hz) return;
+    s_->tone_hz = hz;
+    m_.trace().record(m_.now(), TraceKind::tone, 0, hz);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,60 @@
+#pragma once
+// The 8254 programmable interval timer at 40h-43h, clocked at 1.193182 MHz from machine time.
+//
+//   40h, 41h, 42h  counters 0-2: count bytes as the control word's RW field says (LSB, MSB, LSB
+//                  then MSB); reads return the latched status, the latched count or the live count
+//   43h            control word (write): bits 7-6 counter (11 = read-back), bits 5-4 RW (00 = counter
+//                  latch), bits 3-1 mode, bit 0 BCD. Read-back: bit 5 clear latches the counts, bit 4
+//                  clear the status bytes, of the counters in bits 3-1 (2, 1, 0)
+//
+// Counter 0's OUT drives IRQ 0 (its rising edges are scheduled as events); counter 1's rising edges
+// toggle the refresh bit of port 61h; counter 2 is gated by port 61h bit 0 and reaches the speaker
+// through bit 1. At power-on the counters are as the POST leaves them: 0 in mode 3 with 65536
+// (18.2065 Hz), 1 in mode 2 with 18 (a refresh request every 15.0858 us), 2 in mode 3 with 1331.
+
+#include <cstdint>
+
+#include "platform/devices/pit_channel.hpp"
+#include "platform/devices/pit_state.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+inline constexpr uint64_t kPitHz = 1193182;
+
+// Ticks of the timer clock that have begun by machine time t, and the machine time of tick k.
+int64_t pit_ticks(uint64_t t_ns);
+uint64_t pit_tick_time(int64_t k);
+
+class Pit : public Device {
+  public:
+    Pit(Machine& m, PitState* s) : m_(m), s_(s) {}
+    const char* name() const override { return "8254 PIT"; }
+
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t v) override;
+    uint64_t next_event() const override { return s_->irq0_next_ns; }
+    void on_event(uint64_t t) override;
+    void power_on() override;
+
+    // Port 61h's view: counter 2's gate and the speaker data bit, counter 2's OUT, the refresh toggle.
+    void set_gate2(bool high);
+    bool gate2() const { return s_->ch[2].gate; }
+    void set_speaker_data(bool on);
+    bool speaker_data() const { return s_->speaker_data; }
+    bool out2();
+    bool refresh_toggle();
+
+  private:
+    PitChannel channel(int i) { return PitChannel(s_->ch[i]); }
+    int64_t tick() const;
+    void schedule_irq0(int64_t after);
+    void update_tone();
+
+    Machine& m_;
+    PitState* s_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,190 @@
+#include "platform/devices/rtc.hpp"
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/devices/cmos_image.hpp"
+#include "platform/devices/rtc_calendar.hpp"
+#include "platform/machine/clock.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+namespace {
+
+constexpr uint8_t kRegA = 0x0A, kRegB = 0x0B, kRegC = 0x0C, kRegD = 0x0D;
+constexpr uint8_t kUip = 0x80;
+constexpr uint8_t kSet = 0x80, kPie = 0x40, kAie = 0x20, kUie = 0x10, kSqwe = 0x08;
+constexpr uint8_t kIrqf = 0x80, kPf = 0x40, kAf = 0x20, kUf = 0x10;
+constexpr uint64_t kUipLeadNs = 244 * kNsPerUs;
+constexpr uint64_t kTimeBaseHz = 32768;
+
+uint64_t cycles_in(uint64_t ns) {
+    return ns / kNsPerSec * kTimeBaseHz + ns % kNsPerSec * kTimeBaseHz / kNsPerSec;
+}
+
+uint64_t cycle_time(uint64_t c) {
+    return c / kTimeBaseHz * kNsPerSec + (c % kTimeBaseHz * kNsPerSec + kTimeBaseHz - 1) / kTimeBaseHz;
+}
+
+}  // namespace
+
+Rtc::Rtc(Machine& m, RtcState* s) : m_(m), s_(s) {
+    m_.set_nmi_gate([s] { return !(s->index & 0x80); });
+}
+
+bool Rtc::running() const {
+    return ((s_->cmos[kRegA] >> 4) & 7) == 2;
+}
+
+uint32_t Rtc::periodic_cycles() const {
+    unsigned rate = s_->cmos[kRegA] & 0x0F;
+    if (rate == 0) return 0;
+    return rate <= 2 ? 1u << (rate + 6) : 1u << (rate - 1);
+}
+
+uint64_t Rtc::next_periodic_ns() const {
+    return s_->divider_origin_ns + cycle_time((s_->periodic_seen + 1) * periodic_cycles());
+}
+
+void Rtc::power_on() {
+    uint64_t t = m_.now();
+    if (!s_->initialised) {
+        cmos_power_on_image(m_.profile(), s_->cmos);
+        std::time_t host = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&host, &local);
+        rtc_set_time(s_->cmos, s_->cmos[kRegB], local);
+        s_->initialised = 1;
+    }
+    // A reset clears the interrupt enables and flags; the time and the RAM stay.
+    s_->cmos[kRegB] &= uint8_t(~(kPie | kAie | kUie | kSqwe));
+    s_->cmos[kRegC] = 0;
+    s_->index = kRegD;
+    s_->irq_line = 0;
+    s_->divider_origin_ns = t;
+    s_->periodic_seen = 0;
+    s_->next_update_ns = running() ? t + kNsPerSec / 2 : kNever;
+    m_.set_irq(8, false);
+}
+
+void Rtc::settle(uint64_t t) {
+    if (!running()) return;
+    uint8_t* r = s_->cmos;
+    if (t >= s_->next_update_ns) {
+        uint64_t n = (t - s_->next_update_ns) / kNsPerSec + 1;
+        s_->next_update_ns += n * kNsPerSec;
+        if (!(r[kRegB] & kSet)) {
+            // Only the last of several updates passed at once is checked against the alarm; with AIE
+            // or UIE on, every update is an event of its own.
+            rtc_advance(r, r[kRegB], n - 1);
+            rtc_advance(r, r[kRegB], 1);
+            r[kRegC] |= kUf;
+            if (rtc_alarm_matches(r)) r[kRegC] |= kAf;
+        }
+    }
+    if (uint32_t pc = periodic_cycles()) {
+        uint64_t seen = cycles_in(t - s_->divider_origin_ns) / pc;
+        if (seen > s_->periodic_seen) {
+            s_->periodic_seen = seen;
+            r[kRegC] |= kPf;
+        }
+    }
+    update_irq();
+}
+
+void Rtc::update_irq() {
+    uint8_t& c = s_->cmos[kRegC];
+    uint8_t b = s_->cmos[kRegB];
+    bool irq = ((c & kPf) && (b & kPie)) || ((c & kAf) && (b & kAie)) || ((c & kUf) && (b & kUie));
+    if (irq) c |= kIrqf;
+    bool line = c & kIrqf;
+    if (line == bool(s_->irq_line)) return;
+    s_->irq_line = line;
+    m_.set_irq(8, line);
+}
+
+uint64_t Rtc::next_event() const {
+    if (!running() || s_->irq_line) return kNever;
+    uint8_t b = s_->cmos[kRegB];
+    uint64_t t = kNever;
+    if (b & (kAie | kUie)) t = s_->next_update_ns;
+    if ((b & kPie) && periodic_cycles()) t = std::min(t, next_periodic_ns());
+    return t;
+}
+
+void Rtc::on_event(uint64_t t) {
+    settle(t);
+}
+
+uint8_t Rtc::read_register(uint8_t reg) {
+    uint64_t t = m_.now();
+    settle(t);
+    uint8_t* r = s_->cmos;
+    switch (reg) {
+        case kRegA: {
+            bool uip = running() && !(r[kRegB] & kSet) && t + kUipLeadNs >= s_->next_update_ns;
+            return uint8_t((r[kRegA] & 0x7F) | (uip ? kUip : 0));
+        }
+        case kRegC: {
+            uint8_t v = r[kRegC];
+            r[kRegC] = 0;
+            update_irq();
+            m_.reschedule();
+            return v;
+        }
+        case kRegD:
+            return 0x80;
+        default:
+            return r[reg];
+    }
+}
+
+void Rtc::write_register(uint8_t reg, uint8_t v) {
+    uint64_t t = m_.now();
+    settle(t);
+    uint8_t* r = s_->cmos;
+    switch (reg) {
+        case kRegA: {
+            bool was_running = running();
+            uint32_t old_pc = periodic_cycles();
+            r[kRegA] = v & 0x7F;
+            if (!running()) {
+                s_->next_update_ns = kNever;
+            } else if (!was_running) {
+                s_->divider_origin_ns = t;
+                s_->periodic_seen = 0;
+                s_->next_update_ns = t + kNsPerSec / 2;
+            } else if (periodic_cycles() != old_pc && periodic_cycles()) {
+                s_->periodic_seen = cycles_in(t - s_->divider_origin_ns) / periodic_cycles();
+            }
+            break;
+        }
+        case kRegB:
+            r[kRegB] = (v & kSet) ? uint8_t(v & ~kUie) : v;
+            break;
+        case kRegC:
+        case kRegD:
+            return;  // read-only
+        default:
+            r[reg] = v;
+            return;
+    }
+    update_irq();
+    m_.reschedule();
+}
+
+uint8_t Rtc::in8(uint16_t port) {
+    if (port == 0x70) return s_->index;
+    return read_register(s_->index & 0x7F);
+}
+
+void Rtc::out8(uint16_t port, uint8_t v) {
+    if (port == 0x70) {
+        s_->index = v;  // the machine delivers a waiting NMI once the mask is off
+        return;
+    }
+    write_register(s_->index & 0x7F, v);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,57 @@
+#pragma once
+// The real-time clock and its 128 bytes of CMOS, at index port 70h and data port 71h.
+//
+//   70h write  bits 6-0 register index, bit 7 NMI mask (1 = NMI off); reads back as written
+//   71h        the indexed register:
+//     00h-09h  seconds, alarm seconds, minutes, alarm minutes, hours, alarm hours, day of week,
+//              day, month, year; moved on once a second from machine time
+//     0Ah      bit 7 update in progress (the 244 us before each update; read-only), bits 6-4 divider
+//              (010 runs the clock, others hold it; leaving a hold, the first update comes 500 ms
+//              later), bits 3-0 periodic rate (0 off, 1-2 256/128 Hz, n = 32768 >> (n - 1) Hz)
+//     0Bh      bit 7 SET (no updates; clears UIE), 6 PIE, 5 AIE, 4 UIE, 3 SQWE, 2 binary, 1 24-hour,
+//              0 daylight saving (not acted on)
+//     0Ch      flags, read-only, cleared by reading: 7 IRQF, 6 PF, 5 AF, 4 UF
+//     0Dh      80h (battery good)
+//     0Eh-7Fh  battery-backed RAM, kept in the shared state across programs and resets
+//
+// IRQ 8 is asserted while IRQF is set; the periodic, alarm and update interrupts are scheduled
+// events while their enable bits are set.
+
+#include <cstdint>
+
+#include "platform/devices/rtc_state.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+class Rtc : public Device {
+  public:
+    Rtc(Machine& m, RtcState* s);
+    const char* name() const override { return "RTC and CMOS"; }
+
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t v) override;
+    uint64_t next_event() const override;
+    void on_event(uint64_t t) override;
+    void power_on() override;
+
+    // The battery-backed bytes without side effects (for the platform and tests).
+    uint8_t peek(uint8_t reg) const { return s_->cmos[reg & 0x7F]; }
+    bool nmi_masked() const { return s_->index & 0x80; }
+
+  private:
+    bool running() const;
+    uint32_t periodic_cycles() const;  // period in 32.768 kHz cycles, 0 when off
+    uint64_t next_periodic_ns() const;
+    void settle(uint64_t t);
+    void update_irq();
+    uint8_t read_register(uint8_t reg);
+    void write_register(uint8_t reg, uint8_t v);
+
+    Machine& m_;
+    RtcState* s_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,112 @@
+#include "platform/devices/rtc_calendar.hpp"
+
+namespace pcsim {
+
+namespace {
+
+constexpr uint8_t kBinary = 0x04, k24Hour = 0x02;
+constexpr int64_t kDaysPerCentury = 100 * 365 + 25;
+
+struct Fields {
+    int sec, min, hour, dow, day, month, year;
+};
+
+int decode(uint8_t v, bool binary) {
+    if (binary) return v;
+    if ((v & 0x0F) > 9 || (v >> 4) > 9) return -1;
+    return (v >> 4) * 10 + (v & 0x0F);
+}
+
+uint8_t encode(int v, bool binary) {
+    return binary ? uint8_t(v) : uint8_t((v / 10) << 4 | v % 10);
+}
+
+bool leap(int yy) {
+    return yy % 4 == 0;
+}
+
+int days_in_month(int month, int yy) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leap(yy) ? 29 : kDays[month - 1];
+}
+
+// Days from 1 January of year 00 of the century.
+int64_t day_number(int yy, int month, int day) {
+    int64_t n = yy * 365 + (yy + 3) / 4;
+    for (int m = 1; m < month; ++m) n += days_in_month(m, yy);
+    return n + day - 1;
+}
+
+void from_day_number(int64_t n, int& yy, int& month, int& day) {
+    yy = 0;
+    while (n >= (leap(yy) ? 366 : 365)) n -= leap(yy++) ? 366 : 365;
+    month = 1;
+    while (n >= days_in_month(month, yy)) n -= days_in_month(month++, yy);
+    day = int(n) + 1;
+}
+
+bool read_fields(const uint8_t* r, uint8_t reg_b, Fields& f) {
+    bool bin = reg_b & kBinary;
+    f.sec = decode(r[0], bin);
+    f.min = decode(r[2], bin);
+    if (reg_b & k24Hour) {
+        f.hour = decode(r[4], bin);
+    } else {
+        int h12 = decode(r[4] & 0x7F, bin);
+        if (h12 < 1 || h12 > 12) return false;
+        f.hour = h12 % 12 + ((r[4] & 0x80) ? 12 : 0);
+    }
+    f.dow = decode(r[6], bin);
+    f.day = decode(r[7], bin);
+    f.month = decode(r[8], bin);
+    f.year = decode(r[9], bin);
+    return f.sec >= 0 && f.sec < 60 && f.min >= 0 && f.min < 60 && f.hour >= 0 && f.hour < 24 && f.dow >= 1 &&
+           f.dow <= 7 && f.month >= 1 && f.month <= 12 && f.year >= 0 && f.year < 100 && f.day >= 1 &&
+           f.day <= days_in_month(f.month, f.year);
+}
+
+void write_fields(uint8_t* r, uint8_t reg_b, const Fields& f) {
+    bool bin = reg_b & kBinary;
+    r[0] = encode(f.sec, bin);
+    r[2] = encode(f.min, bin);
+    if (reg_b & k24Hour) {
+        r[4] = encode(f.hour, bin);
+    } else {
+        int h12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
+        r[4] = uint8_t(encode(h12, bin) | (f.hour >= 12 ? 0x80 : 0));
+    }
+    r[6] = encode(f.dow, bin);
+    r[7] = encode(f.day, bin);
+    r[8] = encode(f.month, bin);
+    r[9] = encode(f.year, bin);
+}
+
+}  // namespace
+
+void rtc_advance(uint8_t* regs, uint8_t reg_b, uint64_t seconds) {
+    Fields f{};
+    if (seconds == 0 || !read_fields(regs, reg_b, f)) return;
+    uint64_t secs = uint64_t(f.hour) * 3600 + uint64_t(f.min) * 60 + uint64_t(f.sec) + seconds;
+    uint64_t days = secs / 86400;
+    secs %= 86400;
+    f.hour = int(secs / 3600);
+    f.min = int(secs / 60 % 60);
+    f.sec = int(secs % 60);
+    f.dow = int((uint64_t(f.dow - 1) + days) % 7) + 1;
+    int64_t n = (day_number(f.year, f.month, f.day) + int64_t(days % kDaysPerCentury)) % kDaysPerCentury;
+    from_day_number(n, f.year, f.month, f.day);
+    write_fields(regs, reg_b, f);
+}
+
+bool rtc_alarm_matches(const uint8_t* r) {
+    auto match = [](uint8_t alarm, uint8_t now) { return alarm >= 0xC0 || alarm == now; };
+    return match(r[1], r[0]) && match(r[3], r[2]) && match(r[5], r[4]);
+}
+
+void rtc_set_time(uint8_t* regs, uint8_t reg_b, const std::tm& tm) {
+    Fields f{tm.tm_sec % 60, tm.tm_min,     tm.tm_hour,      tm.tm_wday + 1,
+             tm.tm_mday,     tm.tm_mon + 1, tm.tm_year % 100};
+    write_fields(regs, reg_b, f);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,40 @@
+#pragma once
+// System control ports B (61h) and A (92h).
+//
+//   61h write  bit 0 counter 2 gate, bit 1 speaker data, bit 2 parity check off (1 also clears bit 7),
+//              bit 3 channel check off (1 also clears bit 6)
+//   61h read   bits 0-3 as written, bit 4 refresh toggle (counter 1), bit 5 counter 2 OUT,
+//              bit 6 channel check seen, bit 7 parity error seen
+//   92h        bit 0 fast reset (a 0 to 1 change resets the machine), bit 1 fast A20; other bits are
+//              kept as written
+
+#include <cstdint>
+
+#include "platform/devices/system_control_state.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+class Pit;
+
+class SystemControl : public Device {
+  public:
+    SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {}
+    const char* name() const override { return "system control"; }
+
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t v) override;
+    void power_on() override;
+
+    // NMI sources: a memory parity error and an I/O channel check, each unless port 61h turns it off.
+    void parity_error();
+    void channel_check();
+
+  private:
+    Machine& m_;
+    SystemControlState* s_;
+    Pit& pit_;
+};
+
+}  // namespace pcsim

@@ -1,0 +1,55 @@
+#include "platform/devices/xcmos.hpp"
+
+#include <algorithm>
+
+#include "platform/devices/board_setup.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+void Xcmos::power_on() {
+    s_->address = 0x0186;
+    if (s_->initialised) return;
+    std::fill(std::begin(s_->data), std::end(s_->data), 0);
+    for (const ProfileTable& o : m_.profile().root().tables("post.xcmos")) {
+        o.check_keys({"address", "value"});
+        if (!o.has("address") || !o.has("value")) o.fail("address", "an override needs address and value");
+        int64_t a = o.get_int("address", 0), v = o.get_int("value", 0);
+        if (a < 0 || a >= int64_t(kXcmosSize)) o.fail("address", "extended CMOS addresses are 0-1FFFh");
+        if (v < 0 || v > 0xFF) o.fail("value", "a byte is 0-255");
+        s_->data[a] = uint8_t(v);
+    }
+    s_->initialised = 1;
+}
+
+bool Xcmos::reachable(uint16_t addr) const {
+    if (addr >= kXcmosSize) return false;
+    return addr < 0x0800 || (setup_ && setup_->xcmos_high_open());
+}
+
+uint8_t Xcmos::in8(uint16_t port) {
+    switch (port) {
+        case 0x74:
+            return uint8_t(s_->address);
+        case 0x75:
+            return uint8_t(s_->address >> 8);
+        default:
+            return reachable(s_->address) ? s_->data[s_->address] : 0xFF;
+    }
+}
+
+void Xcmos::out8(uint16_t port, uint8_t v) {
+    switch (port) {
+        case 0x74:
+            s_->address = uint16_t((s_->address & 0xFF00) | v);
+            break;
+        case 0x75:
+            s_->address = uint16_t((s_->address & 0x00FF) | v << 8);
+            break;
+        default:
+            if (reachable(s_->address)) s_->data[s_->address] = v;
+            break;
+    }
+}
+
+}  // namespace pcsim

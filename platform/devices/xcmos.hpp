@@ -1,0 +1,42 @@
+#pragma once
+// The 8 KB extended CMOS of the maker's system boards without EISA.
+//
+//   74h  address, low byte  (reads back)
+//   75h  address, high byte (reads back)
+//   76h  data at the address: 0000h-07FFh always, 0800h-1FFFh only while port 107h bit 7 is set,
+//        else (and above 1FFFh) reads FFh and ignores writes
+//
+// Power-on contents are zero except the profile's `post.xcmos` overrides; they are kept in the shared
+// state across programs and resets.
+
+#include <cstdint>
+
+#include "platform/devices/xcmos_state.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+class BoardSetup;
+
+class Xcmos : public Device {
+  public:
+    Xcmos(Machine& m, XcmosState* s, const BoardSetup* setup) : m_(m), s_(s), setup_(setup) {}
+    const char* name() const override { return "extended CMOS"; }
+
+    uint8_t in8(uint16_t port) override;
+    void out8(uint16_t port, uint8_t v) override;
+    void power_on() override;
+
+    uint16_t address() const { return s_->address; }
+    uint8_t peek(uint16_t addr) const { return s_->data[addr % kXcmosSize]; }
+
+  private:
+    bool reachable(uint16_t addr) const;
+
+    Machine& m_;
+    XcmosState* s_;
+    const BoardSetup* setup_;
+};
+
+}  // namespace pcsim
