@@ -313,10 +313,7 @@ DosError HostDirFs::write(FileRef& ref, uint32_t position, std::span<const uint8
     Fd f;
     f.fd = ::open(abs.c_str(), O_WRONLY | O_CLOEXEC);
     if (f.fd < 0) return errno == ENOENT ? DosError::invalid_handle : from_errno(errno);
-    if (position > ref.size && ::ftruncate(f.fd, position) != 0) {
-        if (errno != ENOSPC && errno != EFBIG) return DosError::write_fault;
-        return DosError::none;  // not even the gap fits
-    }
+    // Writing past the end leaves a gap that reads as zeros.
     while (done < want) {
         const ssize_t n = ::pwrite(f.fd, in.data() + done, want - done, static_cast<off_t>(position) + done);
         if (n < 0 && errno == EINTR) continue;
@@ -407,6 +404,8 @@ DosError HostDirFs::rename(PathView from, PathView to) {
     if (!ascii_name(to.back())) return DosError::access_denied;
     const std::string old_abs = absolute(join(source.parent, source.entry->host_name));
     const std::string new_abs = absolute(join(target.parent, format83(to.back())));
+    struct stat taken;
+    if (::lstat(new_abs.c_str(), &taken) == 0) return DosError::access_denied;  // a host entry DOS cannot see
     if (::rename(old_abs.c_str(), new_abs.c_str()) != 0) return from_errno(errno);
     const uint8_t bits = host_attr_bits(absolute(source.parent), source.entry->name);
     set_host_attr_bits(absolute(source.parent), source.entry->name, 0);

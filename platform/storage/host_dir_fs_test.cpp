@@ -58,6 +58,10 @@ TEST_F(HostDir, OnlyExactAsciiEightDotThreeNamesAreVisible) {
     EXPECT_EQ(read_whole(drive_, "ReadMe.Txt"), pattern_bytes(5, 1));
     FileRef ref{};
     EXPECT_EQ(drive_.open(path_of("PIPE"), ref), DosError::file_not_found);
+    // An entry DOS cannot see is still not overwritten.
+    EXPECT_EQ(drive_.rename(path_of("DATA.BIN"), path_of("PIPE")), DosError::access_denied);
+    EXPECT_EQ(drive_.create(path_of("DANGLING"), 0, kStamp, ref), DosError::access_denied);
+    EXPECT_EQ(drive_.make_dir(path_of("PIPE"), kStamp), DosError::access_denied);
     EXPECT_EQ(drive_.open(path_of("TOOLONGN"), ref), DosError::file_not_found);
 }
 
