@@ -57,6 +57,31 @@ TEST_F(PcsimCommand, NewMachineHasItsDrives) {
     EXPECT_NE(again.err.find("already holds a machine"), std::string::npos) << again.err;
 }
 
+TEST_F(PcsimCommand, CmosSetAndGetRoundTripInEveryNumberForm) {
+    struct Case {
+        const char* reg;
+        const char* value;
+        const char* get_as;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"0x40", "0x5A", "40h", "0x5A"},
+        {"41h", "165", "65", "0xA5"},
+        {"66", "0FFh", "0x42", "0xFF"},
+    };
+    for (const Case& c : cases) {
+        SpawnResult set = on_machine({"cmos", "set", c.reg, c.value});
+        ASSERT_EQ(set.exit_code, 0) << set.err;
+        SpawnResult get = on_machine({"cmos", "get", c.get_as});
+        ASSERT_EQ(get.exit_code, 0) << get.err;
+        EXPECT_EQ(get.out, std::string(c.want) + "\n") << c.reg;
+    }
+    SpawnResult dump = on_machine({"cmos", "dump"});
+    ASSERT_EQ(dump.exit_code, 0) << dump.err;
+    EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 8);
+    EXPECT_NE(dump.out.find("\n40: 5A A5 FF"), std::string::npos) << dump.out;
+}
+
 TEST_F(PcsimCommand, CmosWriteKeepsTheNmiMaskAndTheIndexAndIsTraced) {
     ASSERT_EQ(on_machine({"cmos", "set", "0x50", "0x11"}).exit_code, 0);
     SpawnResult trace = on_machine({"trace", "--last", "4"});
