@@ -215,3 +215,28 @@ INSTANTIATE_TEST_SUITE_P(Media, FatEngineJudged,
 
 }  // namespace
 }  // namespace pcsim::storage
+
+namespace pcsim::storage {
+namespace {
+
+using namespace testing;
+
+TEST(FatNames, LeadingE5IsStoredAs05AndReadBackAsE5) {
+    TempDir dir;
+    const std::string image = dir.file("e5.img");
+    ASSERT_TRUE(create_diskette_image(image, DisketteSize::m1_44, "").ok);
+    FatDrive drive;
+    drive.insert(image);
+    const std::string name = "\xE5XAMPLE.TXT";
+    ASSERT_EQ(write_whole(*drive.volume, name, pattern_bytes(10, 1)), DosError::none);
+    const std::vector<uint8_t> root = read_file_range(image, (1 + 2 * 9) * 512, 32);
+    EXPECT_EQ(root[0], 0x05);
+    EXPECT_EQ(list_names(*drive.volume, "*.*"), std::vector<std::string>{name});
+    EXPECT_EQ(read_whole(*drive.volume, name), pattern_bytes(10, 1));
+    expect_fsck_clean(drive, dir.path());
+    ASSERT_EQ(drive.volume->remove(path_of(name)), DosError::none);
+    EXPECT_EQ(list_names(*drive.volume, "*.*"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pcsim::storage

@@ -130,8 +130,8 @@ TEST_P(HardDiskImage, HasOnePrimaryDosPartitionThatPassesFsck) {
     extract_sectors(image, p.start_lba, p.sector_count, partition);
     const auto fsck = run_tool({"fsck.fat", "-n", partition});
     EXPECT_EQ(fsck.exit_code, 0) << fsck.output;
-    const std::string spec = image + "@@" + std::to_string(kHardDiskPartitionStart * 512);
-    const auto label = run_tool({"mlabel", "-i", spec, "-s", "::"});
+    const std::string mtools_image = image + "@@" + std::to_string(kHardDiskPartitionStart * 512);
+    const auto label = run_tool({"mlabel", "-i", mtools_image, "-s", "::"});
     EXPECT_NE(label.output.find("SYSTEM"), std::string::npos) << label.output;
 
     MediaState media{};
