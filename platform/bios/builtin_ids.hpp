@@ -8,6 +8,18 @@ enum BuiltinId : uint16_t {
     kBuiltinIret = 0,  // returns at once: unused vectors
     // 1-63: BIOS, assigned in platform/bios; 64-127: DOS; 128-511: other platform services
     kBuiltinFirstBios = 1,
+    kBiosInt08Timer = 1,
+    kBiosInt09Keyboard = 2,
+    kBiosInt10Video = 3,
+    kBiosInt11Equipment = 4,
+    kBiosInt12Memory = 5,
+    kBiosInt15System = 6,
+    kBiosInt16Keyboard = 7,
+    kBiosInt1ATime = 8,
+    kBiosInt1BBreak = 9,
+    kBiosInt70Rtc = 10,
+    kBiosIrqMaster = 11,  // unexpected IRQ 2-7
+    kBiosIrqSlave = 12,   // unexpected IRQ 9-15
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
 };

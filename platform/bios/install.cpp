@@ -1,21 +1,72 @@
 #include "platform/bios/install.hpp"
 
+#include "platform/bios/bios_state.hpp"
+#include "platform/bios/board_init.hpp"
 #include "platform/bios/builtin_ids.hpp"
+#include "platform/bios/data_area.hpp"
+#include "platform/bios/handlers.hpp"
+#include "platform/bios/rom.hpp"
+#include "platform/bios/rom_layout.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
 
 namespace {
+
 void iret_handler(Machine&, Regs&) {}
+
+struct VectorHandler {
+    uint8_t vector;
+    uint16_t id;
+    BuiltinHandler fn;
+};
+
+constexpr VectorHandler kHandlers[] = {
+    {0x08, kBiosInt08Timer, bios_int08},    {0x09, kBiosInt09Keyboard, bios_int09},
+    {0x10, kBiosInt10Video, bios_int10},    {0x11, kBiosInt11Equipment, bios_int11},
+    {0x12, kBiosInt12Memory, bios_int12},   {0x15, kBiosInt15System, bios_int15},
+    {0x16, kBiosInt16Keyboard, bios_int16}, {0x1A, kBiosInt1ATime, bios_int1a},
+    {0x1B, kBiosInt1BBreak, bios_int1b},    {0x70, kBiosInt70Rtc, bios_int70},
+};
+
+// Data pointers in the vector table: video parameters, diskette parameters, the two halves of the
+// 8x8 font.
+constexpr struct {
+    uint8_t vector;
+    uint16_t off;
+} kDataVectors[] = {
+    {0x1D, kRomVideoParams},
+    {0x1E, kRomDisketteParams},
+    {0x1F, kRomFont8High},
+    {0x43, kRomFont8Low},
+};
+
 }  // namespace
 
 void install_bios(Machine& m) {
+    bind_bios_state(m);
     m.register_builtin(kBuiltinIret, iret_handler);
+    for (const auto& h : kHandlers) m.register_builtin(h.id, h.fn);
+    m.register_builtin(kBiosIrqMaster, bios_irq_master);
+    m.register_builtin(kBiosIrqSlave, bios_irq_slave);
+    install_keyboard_bios(m);
 }
 
 void bios_power_on(Machine& m) {
-    m.write_builtin_stub(kBuiltinIret);
+    m.cli();
+    build_roms(m);
     for (int v = 0; v < 256; ++v) m.set_vector(uint8_t(v), m.builtin_stub(kBuiltinIret));
+    for (uint8_t v = 0x0A; v <= 0x0F; ++v) m.set_vector(v, m.builtin_stub(kBiosIrqMaster));
+    for (uint8_t v = 0x71; v <= 0x77; ++v) m.set_vector(v, m.builtin_stub(kBiosIrqSlave));
+    for (const auto& h : kHandlers) m.set_vector(h.vector, m.builtin_stub(h.id));
+    for (const auto& d : kDataVectors) m.set_vector(d.vector, {kBiosSeg, d.off});
+
+    init_interrupt_controllers(m);
+    init_system_timer(m);
+    init_real_time_clock(m);
+    init_data_area(m);
+    bios_state(m) = {};
+    m.sti();
 }
 
 }  // namespace pcsim

@@ -1,0 +1,29 @@
+#pragma once
+// BIOS state that is no part of the PC's memory but must persist across the programs of a run, in
+// the state file's BIOS area.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pcsim {
+
+class Machine;
+
+struct [[gnu::packed]] BiosState {
+    // Key script release (key_script_feed.hpp): the run of INT 16h polls that found no key.
+    uint32_t empty_polls;
+    uint32_t reserved0;
+    uint64_t first_empty_poll_ns;
+    // A pause item being waited out: the machine time at which it ends, 0 while none runs.
+    uint64_t pause_end_ns;
+    uint8_t reserved[224];
+};
+static_assert(offsetof(BiosState, first_empty_poll_ns) == 8);
+static_assert(offsetof(BiosState, pause_end_ns) == 16);
+static_assert(sizeof(BiosState) == 248);
+
+// Binds the BIOS area (once per process) and returns its record.
+void bind_bios_state(Machine& m);
+BiosState& bios_state(Machine& m);
+
+}  // namespace pcsim

@@ -1,0 +1,47 @@
+#include "platform/bios/event_wait.hpp"
+
+#include "platform/bios/bios_data_area.hpp"
+#include "platform/bios/board_init.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+namespace {
+void periodic_interrupt(Machine& m, bool on) {
+    uint8_t b = cmos_read(m, 0x0B);
+    cmos_write(m, 0x0B, uint8_t(on ? (b | 0x40) : (b & ~0x40)));
+}
+}  // namespace
+
+bool start_event_wait(Machine& m, FarPtr flag, uint32_t us) {
+    BiosDataArea& b = bda(m);
+    if (b.wait_active & 0x01) return false;
+    b.wait_flag_off = flag.off;
+    b.wait_flag_seg = flag.seg;
+    b.wait_count_us = us;
+    b.wait_active = 0x01;
+    m.out8(0xA1, uint8_t(m.in8(0xA1) & ~0x01));  // IRQ 8
+    periodic_interrupt(m, true);
+    return true;
+}
+
+void cancel_event_wait(Machine& m) {
+    bda(m).wait_active = 0;
+    periodic_interrupt(m, false);
+}
+
+void event_wait_period(Machine& m) {
+    BiosDataArea& b = bda(m);
+    if (!(b.wait_active & 0x01)) return;
+    if (b.wait_count_us >= kRtcPeriodUs) {
+        b.wait_count_us -= kRtcPeriodUs;
+        return;
+    }
+    b.wait_count_us = 0;
+    b.wait_active &= uint8_t(~0x01);
+    FarPtr flag{b.wait_flag_seg, b.wait_flag_off};
+    m.mem().write8(m.mem().linear(flag), uint8_t(m.mem().read8(m.mem().linear(flag)) | 0x80));
+    periodic_interrupt(m, false);
+}
+
+}  // namespace pcsim

@@ -1,0 +1,22 @@
+#pragma once
+// The BIOS's interrupt handlers, registered as built-ins (builtin_ids.hpp).
+
+namespace pcsim {
+
+class Machine;
+struct Regs;
+
+void bios_int08(Machine& m, Regs& r);       // IRQ 0: the tick count, diskette motor, INT 1Ch
+void bios_int09(Machine& m, Regs& r);       // IRQ 1: keyboard
+void bios_int10(Machine& m, Regs& r);       // video
+void bios_int11(Machine& m, Regs& r);       // equipment word
+void bios_int12(Machine& m, Regs& r);       // base memory size
+void bios_int15(Machine& m, Regs& r);       // system services
+void bios_int16(Machine& m, Regs& r);       // keyboard
+void bios_int1a(Machine& m, Regs& r);       // time of day and real-time clock
+void bios_int1b(Machine& m, Regs& r);       // Ctrl+Break: does nothing until a program takes it
+void bios_int70(Machine& m, Regs& r);       // IRQ 8: the real-time clock's periodic interrupt
+void bios_irq_master(Machine& m, Regs& r);  // unexpected IRQ 2-7
+void bios_irq_slave(Machine& m, Regs& r);   // unexpected IRQ 9-15
+
+}  // namespace pcsim

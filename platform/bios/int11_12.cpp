@@ -1,0 +1,19 @@
+// INT 11h and INT 12h: the equipment word and the base memory size from the BIOS data area.
+
+#include "platform/bios/bios_data_area.hpp"
+#include "platform/bios/handlers.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+void bios_int11(Machine& m, Regs& r) {
+    r.set_ax(bda(m).equipment);
+}
+
+void bios_int12(Machine& m, Regs& r) {
+    r.set_ax(bda(m).memory_kb);
+}
+
+void bios_int1b(Machine&, Regs&) {}
+
+}  // namespace pcsim

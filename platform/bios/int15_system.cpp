@@ -1,0 +1,86 @@
+// INT 15h, system services: the event waits (83h, 86h), the keyboard intercept (4Fh), extended
+// memory size (88h) and the system configuration table (C0h). Other functions: CF=1, AH=86h.
+
+#include "platform/bios/bios_data_area.hpp"
+#include "platform/bios/event_wait.hpp"
+#include "platform/bios/handlers.hpp"
+#include "platform/bios/rom_layout.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+namespace {
+
+void unsupported(Regs& r) {
+    r.set_ah(0x86);
+    r.set_cf(true);
+}
+
+void event_wait(Machine& m, Regs& r) {
+    switch (r.al()) {
+        case 0x00:
+            if (!start_event_wait(m, {r.es, r.bx()}, uint32_t(r.cx()) << 16 | r.dx())) {
+                r.set_ah(0x80);
+                r.set_cf(true);
+                return;
+            }
+            break;
+        case 0x01:
+            cancel_event_wait(m);
+            break;
+        default:
+            unsupported(r);
+            return;
+    }
+    r.set_cf(false);
+}
+
+// Waits CX:DX microseconds with interrupts enabled; the wait's own flag is 0040:00A0.
+void wait(Machine& m, Regs& r) {
+    BiosDataArea& b = bda(m);
+    if (!start_event_wait(m, {kBdaSeg, uint16_t(offsetof(BiosDataArea, wait_active))},
+                          uint32_t(r.cx()) << 16 | r.dx())) {
+        r.set_ah(0x83);
+        r.set_cf(true);
+        return;
+    }
+    uint32_t saved = m.pushf();
+    m.sti();
+    while (!(b.wait_active & 0x80)) m.idle();
+    m.popf(saved);
+    b.wait_active = 0;
+    r.set_cf(false);
+}
+
+}  // namespace
+
+void bios_int15(Machine& m, Regs& r) {
+    switch (r.ah()) {
+        case 0x4F:
+            r.set_cf(true);  // keep the scan code
+            break;
+        case 0x83:
+            event_wait(m, r);
+            break;
+        case 0x86:
+            wait(m, r);
+            break;
+        case 0x88: {
+            uint32_t kb = m.profile().extended_memory_kb();
+            r.set_ax(uint16_t(kb > 0xFFFF ? 0xFFFF : kb));
+            r.set_cf(false);
+            break;
+        }
+        case 0xC0:
+            r.es = kBiosSeg;
+            r.set_bx(kRomConfigTable);
+            r.set_ah(0x00);
+            r.set_cf(false);
+            break;
+        default:
+            unsupported(r);
+            break;
+    }
+}
+
+}  // namespace pcsim

@@ -1,0 +1,96 @@
+// INT 10h's text operations: scrolling a window, writing cells, the teletype.
+
+#include <algorithm>
+
+#include "platform/bios/bios_data_area.hpp"
+#include "platform/bios/speaker.hpp"
+#include "platform/bios/video_bios.hpp"
+#include "platform/machine/machine.hpp"
+
+namespace pcsim {
+
+void scroll_window(Machine& m, bool up, int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    BiosDataArea& b = bda(m);
+    if (!is_text_mode(b.video_mode)) return;
+    const int rows = text_rows(m), cols = text_cols(m);
+    bottom = std::min(bottom, rows - 1);
+    right = std::min(right, cols - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    const int page = b.active_page;
+    const int width = right - left + 1;
+    Memory& mem = m.mem();
+    auto copy_row = [&](int from, int to) {
+        for (int c = 0; c < width; ++c)
+            mem.write16(cell_address(m, page, to, left + c),
+                        mem.read16(cell_address(m, page, from, left + c)));
+    };
+    auto blank_row = [&](int row) {
+        for (int c = 0; c < width; ++c)
+            mem.write16(cell_address(m, page, row, left + c), uint16_t(attr << 8 | ' '));
+    };
+    if (up) {
+        for (int r = top; r + lines <= bottom; ++r) copy_row(r + lines, r);
+        for (int r = bottom - lines + 1; r <= bottom; ++r) blank_row(r);
+    } else {
+        for (int r = bottom; r - lines >= top; --r) copy_row(r - lines, r);
+        for (int r = top; r < top + lines; ++r) blank_row(r);
+    }
+}
+
+void write_cells(Machine& m, int page, uint8_t ch, uint8_t attr, int count, bool with_attr) {
+    BiosDataArea& b = bda(m);
+    if (!is_text_mode(b.video_mode)) return;
+    page &= 7;
+    uint16_t pos = b.cursor_pos[page];
+    uint32_t addr = cell_address(m, page, pos >> 8, pos & 0xFF);
+    const uint32_t end = text_memory(b.video_mode) + text_memory_size(m, b.video_mode);
+    for (int i = 0; i < count && addr < end; ++i, addr += 2) {
+        m.mem().write8(addr, ch);
+        if (with_attr) m.mem().write8(addr + 1, attr);
+    }
+}
+
+void beep(Machine& m) {
+    bios_beep(m);
+}
+
+void teletype(Machine& m, uint8_t ch) {
+    BiosDataArea& b = bda(m);
+    if (!is_text_mode(b.video_mode)) return;
+    const int page = b.active_page;
+    const int rows = text_rows(m), cols = text_cols(m);
+    int row = b.cursor_pos[page] >> 8, col = b.cursor_pos[page] & 0xFF;
+    switch (ch) {
+        case 0x07:
+            beep(m);
+            return;
+        case 0x08:
+            if (col > 0) --col;
+            break;
+        case 0x0A:
+            ++row;
+            break;
+        case 0x0D:
+            col = 0;
+            break;
+        default:
+            m.mem().write8(cell_address(m, page, row, col), ch);
+            if (++col >= cols) {
+                col = 0;
+                ++row;
+            }
+            break;
+    }
+    // Only a move off the last row scrolls; a cursor already below the screen just moves on.
+    if (row == rows) {
+        row = rows - 1;
+        // The new line takes the attribute of the cell the cursor moves to.
+        uint8_t attr = m.mem().read8(cell_address(m, page, row, col) + 1);
+        scroll_window(m, true, 1, attr, 0, 0, rows - 1, cols - 1);
+    }
+    set_cursor_position(m, page, row, col);
+}
+
+}  // namespace pcsim
