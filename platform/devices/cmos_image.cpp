@@ -35,13 +35,17 @@ uint16_t cmos_sum(const uint8_t* cmos) {
     return sum;
 }
 
-uint16_t cmos_crc(const uint8_t* cmos) {
+uint16_t crc16_ccitt_false(std::span<const uint8_t> bytes) {
     uint16_t crc = 0xFFFF;
-    for (int r = 0x10; r <= 0x31; ++r) {
-        crc ^= uint16_t(cmos[r] << 8);
+    for (uint8_t v : bytes) {
+        crc ^= uint16_t(v << 8);
         for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
     }
     return crc;
+}
+
+uint16_t cmos_crc(const uint8_t* cmos) {
+    return crc16_ccitt_false({cmos + 0x10, 0x22});
 }
 
 void cmos_power_on_image(const Profile& profile, uint8_t* cmos) {

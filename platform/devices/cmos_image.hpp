@@ -3,11 +3,14 @@
 // programs keep over it.
 
 #include <cstdint>
+#include <span>
 
 namespace pcsim {
 
 class Profile;
 
+// CRC-16 with polynomial 1021h, initial FFFFh, most significant bit first, no final inversion.
+uint16_t crc16_ccitt_false(std::span<const uint8_t> bytes);
 // 16-bit sum of registers 10h-2Dh (kept in 2Eh high, 2Fh low).
 uint16_t cmos_sum(const uint8_t* cmos);
 // CRC-16/CCITT-FALSE of registers 10h-31h (kept in 32h high, 33h low on machines without EISA).

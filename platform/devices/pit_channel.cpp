@@ -297,7 +297,8 @@ int64_t PitChannel::next_rising_edge(int64_t k) {
 
 uint32_t PitChannel::periodic_divisor(int64_t k) {
     settle(k);
-    return counting() && !s_.paused && periodic(s_.mode) ? s_.count : 0;
+    if (!counting() || s_.paused || !periodic(s_.mode)) return 0;
+    return s_.pending_count ? s_.pending_count : s_.count;
 }
 
 }  // namespace pcsim

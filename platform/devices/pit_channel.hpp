@@ -37,7 +37,8 @@ class PitChannel {
     uint64_t rising_edges(int64_t k);
     // First tick after k at which OUT rises, or kNoTick.
     int64_t next_rising_edge(int64_t k);
-    // The divisor while the counter runs a periodic wave (modes 2 and 3), else 0.
+    // The divisor while the counter runs a periodic wave (modes 2 and 3; a count waiting for the end
+    // of the cycle counts already), else 0.
     uint32_t periodic_divisor(int64_t k);
 
   private:
