@@ -17,8 +17,15 @@ using input::BiosKeyActionKind;
 
 constexpr uint8_t kAck = 0xFA, kResend = 0xFE;
 
+// The keyboard interface stays off while the byte is handled, as an AT BIOS keeps it: the next byte
+// enters the controller's output buffer when it comes back on, with a new edge on IRQ 1.
+void disable_keyboard(Machine& m) {
+    m.out8(0x64, 0xAD);
+}
+
 void eoi(Machine& m) {
     m.out8(0x20, 0x20);
+    m.out8(0x64, 0xAE);
 }
 
 void system_request(Machine& m, uint8_t al) {
@@ -41,6 +48,7 @@ void hold_paused(Machine& m) {
 }  // namespace
 
 void bios_int09(Machine& m, Regs&) {
+    disable_keyboard(m);
     uint8_t byte = m.in8(0x60);
     Regs intercept;
     intercept.set_ah(0x4F);
@@ -87,6 +95,7 @@ void bios_int09(Machine& m, Regs&) {
             hold_paused(m);
             return;
         case BiosKeyActionKind::Reset:
+            eoi(m);
             m.core().run_flags |= kRunResetRequested;
             m.terminate(TermType::reset, 0);
         case BiosKeyActionKind::PrintScreen: {

@@ -1,0 +1,91 @@
+#include "platform/bios/rom.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/bios/bios_test_util.hpp"
+#include "platform/bios/rom_layout.hpp"
+#include "platform/runtime/test_machine.hpp"
+
+namespace pcsim {
+namespace {
+
+std::string rom_text(Machine& m, uint16_t off, size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char(m.mem().read8(0xF0000 + off + uint32_t(i)));
+    return s;
+}
+
+struct RomCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool eisa;
+    std::string maker;  // the 8 bytes at F000:C050
+    uint8_t machine_byte;
+};
+
+const RomCase kRomCases[] = {
+    {"MakersEisaMachine", "", "", true, "KESTRANA", 'b'},
+    {"MakersMachineWithoutEisa", "eisa = true", "eisa = false", false, "KESTRANA", 'b'},
+    {"ForeignMachine", "maker = \"KESTRANA\"", "maker = \"\"", true, std::string(8, '\0'), 'b'},
+    {"OtherModelByte", "model = \"b\"", "model = \"f\"", true, "KESTRANA", 'f'},
+};
+
+class Roms : public ::testing::TestWithParam<RomCase> {};
+
+TEST_P(Roms, SumsAndIdentification) {
+    const RomCase& c = GetParam();
+    testing::TestMachine tm(testing::virtual_profile(c.from, c.to));
+    Machine& m = tm.m();
+    EXPECT_EQ(rom_word_sum(m.mem(), 0xF000), 0);
+    EXPECT_EQ(rom_word_sum(m.mem(), 0xE000), 0);
+    EXPECT_EQ(rom_text(m, kRomEisaId, 4) == "EISA", c.eisa);
+    EXPECT_EQ(rom_text(m, kRomMakerName, 8), c.maker);
+    EXPECT_EQ(m.mem().read8(0xF0000 + kRomMachineByte), c.machine_byte);
+    EXPECT_EQ(m.mem().read8(0xFFFFE), 0xFC);
+    std::string date = rom_text(m, kRomDate, 8);
+    EXPECT_EQ(date[2], '/');
+    EXPECT_EQ(date[5], '/');
+}
+
+INSTANTIATE_TEST_SUITE_P(Bios, Roms, ::testing::ValuesIn(kRomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rom, ChecksumSurvivesLaterStubWritesAndCanBeFixed) {
+    testing::TestMachine tm;
+    Machine& m = tm.m();
+    m.write_builtin_stub(100);
+    EXPECT_EQ(rom_word_sum(m.mem(), 0xF000), 0);
+    m.mem().rom_write8(0xF0000 + 0x1234, 0x55);
+    EXPECT_NE(rom_word_sum(m.mem(), 0xF000), 0);
+    fix_bios_rom_checksum(m);
+    EXPECT_EQ(rom_word_sum(m.mem(), 0xF000), 0);
+}
+
+TEST(Rom, TablesAndVectors) {
+    testing::TestMachine tm;
+    Machine& m = tm.m();
+    EXPECT_EQ(m.vector(0x43), (FarPtr{0xF000, 0xFA6E}));
+    EXPECT_EQ(m.vector(0x1D), (FarPtr{0xF000, kRomVideoParams}));
+    EXPECT_EQ(m.vector(0x1E), (FarPtr{0xF000, kRomDisketteParams}));
+    // The 8x8 glyph of 'A' has dots; the blank has none.
+    uint64_t a = 0, blank = 0;
+    for (int i = 0; i < 8; ++i) {
+        a |= m.mem().read8(0xFFA6E + 'A' * 8 + i);
+        blank |= m.mem().read8(0xFFA6E + ' ' * 8 + i);
+    }
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(blank, 0u);
+    Regs r = testing::call(m, 0x15, 0xC000);
+    EXPECT_FALSE(r.cf());
+    uint32_t table = FarPtr{r.es, r.bx()}.linear();
+    EXPECT_EQ(m.mem().read16(table), 8);
+    EXPECT_EQ(m.mem().read8(table + 2), 0xFC);
+    EXPECT_EQ(m.mem().read8(table + 5) & 0x10, 0x10) << "INT 09h calls INT 15h AH=4Fh";
+}
+
+}  // namespace
+}  // namespace pcsim
