@@ -91,12 +91,24 @@ TEST_F(ClVideo, ModeRowsAndColumns) {
     struct Case {
         uint8_t mode;
         int rows, cols;
-    } cases[] = {{3, 25, 80}, {1, 25, 40}, {0x12, 30, 80}, {0x11, 30, 80}, {3, 25, 80}};
+    } cases[] = {{3, 25, 80}, {1, 25, 40}, {3, 25, 80}};
     for (const Case& c : cases) {
         cl_vmode_put(c.mode);
         EXPECT_EQ(cl_vmode_get(), c.mode);
         EXPECT_EQ(cl_vrows_get(), c.rows) << int(c.mode);
         EXPECT_EQ(cl_vcolumns_get(), c.cols) << int(c.mode);
+    }
+}
+
+// The graphics modes' row counts, with the mode as the BIOS reports it (0040:0049).
+TEST_F(ClVideo, RowsOfGraphicsModes) {
+    const struct {
+        uint8_t mode;
+        int rows;
+    } cases[] = {{0x11, 30}, {0x12, 30}, {0x48, 50}, {0x13, 25}, {0x10, 25}, {0x07, 25}};
+    for (const auto& c : cases) {
+        m.mem().write8(0x449, c.mode);
+        EXPECT_EQ(cl_vrows_get(), c.rows) << int(c.mode);
     }
 }
 

@@ -43,6 +43,13 @@ inline std::vector<uint32_t> tones(pcsim::Machine& m, uint64_t since) {
     return out;
 }
 
+// Beeps (tones of about 1000 Hz: the timer's divisor rounds) since the mark.
+inline int beeps(pcsim::Machine& m, uint64_t since) {
+    int n = 0;
+    for (uint32_t f : tones(m, since)) n += f >= 990 && f <= 1010;
+    return n;
+}
+
 struct Cell {
     uint8_t ch;
     uint8_t attr;
