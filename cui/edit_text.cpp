@@ -1,0 +1,273 @@
+// The text editor (field types 0 to 2) and the number editor (types 3 to 7).
+
+#include <algorithm>
+#include <cstring>
+
+#include "cui/draw.hpp"
+#include "cui/edit.hpp"
+#include "cui/events.hpp"
+#include "cui/format.hpp"
+#include "cui/keys.hpp"
+#include "cui/platform.hpp"
+
+namespace cui {
+
+namespace {
+
+// The column the editor starts at: where a click left the cursor on the field's row, else 0.
+int start_column(const Screen& s, int row, int col0, int width) {
+    const CursorRecord& p = ctx().park;
+    if (p.row == row && p.col >= col0 && p.col < col0 + width) return p.col - col0;
+    (void)s;
+    return 0;
+}
+
+bool ends_editor(const cui_result* ev) {
+    return ev->code != kEvKey && !(ev->code == kEvMove && !ev->mouse_held);
+}
+
+void remove_at(char* buf, int pos, int size) {
+    int len = int(std::strlen(buf));
+    if (pos >= len) return;
+    std::memmove(buf + pos, buf + pos + 1, size_t(len - pos));
+    buf[size - 1] = '\0';
+}
+
+}  // namespace
+
+void edit_text(Screen& s, cui_result* ev) {
+    FieldEntry& f = s.fields[s.focus_field];
+    cui_field_def* d = f.def;
+    char* buf = static_cast<char*>(d->value);
+    const int vw = d->value_width, dw = d->display_width;
+    const bool ro = d->flags & kCuiReadOnly;
+    const bool single = d->flags & kCuiSingleLine;
+    const int row = body_row(s, f.line), col0 = s.left + 1 + f.col;
+    int len = buf ? int(std::strlen(buf)) : 0;
+    int cur = std::min(start_column(s, row, col0, dw), std::max(len - f.hscroll, 0));
+    auto redraw = [&] { draw_field(s, s.focus_field, f.highlight); };
+    for (;;) {
+        if (f.changed && (d->flags & kCuiReturnOnChange)) return;
+        if (!ro) cui_cursor_goto(row, col0 + cur);
+        next_event(s, ev);
+        if (ctx().help_overlaps) return;
+        if (ev->code != kEvKey) {
+            if (ends_editor(ev)) return;
+            continue;
+        }
+        if (!buf) return;
+        len = int(std::strlen(buf));
+        const int pos = f.hscroll + cur;
+        const uint16_t key = ev->key;
+        switch (key) {
+            case kKeyEsc:
+            case kKeyShiftTab:
+            case kKeyTab:
+            case kKeyEnter:
+            case kKeyUp:
+            case kKeyDown:
+                return;
+            case kKeyBackspace:
+                if (ro) return;
+                if (pos == 0) break;
+                if (cur == 0 && f.hscroll > 0)
+                    --f.hscroll;
+                else
+                    --cur;
+                remove_at(buf, pos - 1, vw + 1);
+                mark_changed(f);
+                redraw();
+                break;
+            case kKeyDel:
+                if (ro) return;
+                if (pos < len) {
+                    remove_at(buf, pos, vw + 1);
+                    mark_changed(f);
+                    redraw();
+                }
+                break;
+            case kKeyIns:
+                if (ro) return;
+                toggle_insert();
+                break;
+            case kKeyHome:
+                if (f.hscroll > 0) {
+                    f.hscroll = 0;
+                    redraw();
+                }
+                cur = 0;
+                break;
+            case kKeyEnd:
+                if (len > dw) {
+                    f.hscroll = int16_t(len - dw);
+                    redraw();
+                }
+                cur = std::max(len - f.hscroll - 1, 0);
+                break;
+            case kKeyLeft:
+                if (ro && !single) return;
+                if (cur == 0 || single) {
+                    if (f.hscroll > 0) {
+                        --f.hscroll;
+                        redraw();
+                    }
+                } else {
+                    --cur;
+                }
+                break;
+            case kKeyRight:
+                if (ro && !single) return;
+                if (buf[pos] == '\0') break;
+                if (cur == dw - 1 || single) {
+                    if (dw < vw - f.hscroll) {
+                        ++f.hscroll;
+                        redraw();
+                    }
+                } else {
+                    ++cur;
+                }
+                break;
+            case kKeyAlt:
+                if (s.type == kCuiMainScreen) return;
+                break;
+            case kKeyF1:
+                editor_help(s, ev);
+                break;
+            default: {
+                const uint8_t ch = uint8_t(key);
+                if (ch < 0x20) return;
+                if (ro || pos >= vw || !char_accepted(key, d)) {
+                    cui_error_beep();
+                    break;
+                }
+                if (cur == 0 && f.hscroll > 0) break;
+                if (ctx().insert_mode) {
+                    if (len >= vw) {
+                        cui_error_beep();
+                        break;
+                    }
+                    std::memmove(buf + pos + 1, buf + pos, size_t(len - pos) + 1);
+                }
+                buf[pos] = char(d->type == kCuiTextScan ? uint8_t(key >> 8) : ch);
+                if (pos >= len) buf[pos + 1] = '\0';
+                if (cur == dw - 1 && vw > dw)
+                    ++f.hscroll;
+                else
+                    ++cur;
+                mark_changed(f);
+                redraw();
+                if ((d->flags & kCuiAutoLeave) && pos + 1 >= vw) {
+                    ev->key = kKeyTab;
+                    return;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void edit_number(Screen& s, cui_result* ev) {
+    FieldEntry& f = s.fields[s.focus_field];
+    cui_field_def* d = f.def;
+    const int vw = std::min<int>(d->value_width, kFormatSize - 1);
+    const bool ro = d->flags & kCuiReadOnly;
+    const int row = body_row(s, f.line), col0 = s.left + 1 + f.col;
+    char buf[kFormatSize];
+    format_value(d, buf);
+    buf[vw] = '\0';
+    int cur = std::min<int>(start_column(s, row, col0, vw), int(std::strlen(buf)));
+    auto redraw = [&] {
+        Drawing dr;
+        char cells[kFormatSize];
+        std::memset(cells, ' ', sizeof cells);
+        std::memcpy(cells, buf, std::strlen(buf));
+        out_text(row, col0, cells, vw, f.highlight);
+    };
+    for (;;) {
+        parse_value(d, buf);
+        if (f.changed && (d->flags & kCuiReturnOnChange)) return;
+        if (!ro) cui_cursor_goto(row, col0 + cur);
+        next_event(s, ev);
+        if (ctx().help_overlaps) return;
+        if (ev->code != kEvKey) {
+            if (ends_editor(ev)) return;
+            continue;
+        }
+        const int len = int(std::strlen(buf));
+        const uint16_t key = ev->key;
+        switch (key) {
+            case kKeyEsc:
+            case kKeyShiftTab:
+            case kKeyTab:
+            case kKeyEnter:
+            case kKeyUp:
+            case kKeyDown:
+                return;
+            case kKeyBackspace:
+                if (ro) return;
+                if (cur > 0) {
+                    --cur;
+                    remove_at(buf, cur, vw + 1);
+                    mark_changed(f);
+                    redraw();
+                }
+                break;
+            case kKeyDel:
+                if (!ro && cur < len) {
+                    remove_at(buf, cur, vw + 1);
+                    mark_changed(f);
+                    redraw();
+                }
+                break;
+            case kKeyLeft:
+                if (ro) return;
+                if (cur > 0) --cur;
+                break;
+            case kKeyRight:
+                if (ro) return;
+                if (cur < len) ++cur;
+                break;
+            case kKeyHome:
+                cur = 0;
+                break;
+            case kKeyEnd:
+                cur = len;
+                break;
+            case kKeyIns:
+                if (ro) return;
+                toggle_insert();
+                break;
+            case kKeyF1:
+                editor_help(s, ev);
+                break;
+            default: {
+                const uint8_t ch = uint8_t(key);
+                if (ch < '+' || ro) return;
+                if (cur >= vw || !char_accepted(key, d)) {
+                    cui_error_beep();
+                    break;
+                }
+                if (ctx().insert_mode) {
+                    if (len >= vw) {
+                        cui_error_beep();
+                        break;
+                    }
+                    std::memmove(buf + cur + 1, buf + cur, size_t(len - cur) + 1);
+                }
+                buf[cur] = char(ch);
+                if (cur >= len) buf[cur + 1] = '\0';
+                ++cur;
+                mark_changed(f);
+                redraw();
+                if ((d->flags & kCuiAutoLeave) && cur >= vw) {
+                    parse_value(d, buf);
+                    ev->key = kKeyTab;
+                    return;
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace cui
