@@ -81,10 +81,10 @@ void provision_drives(const MachinePaths& paths, const Profile& profile) {
         }
         auto dir = d.find_string("dir");
         auto image = d.find_string("image");
-        if (dir.has_value() == image.has_value()) d.fail("letter", "a drive has either dir or image");
+        if (dir && image) d.fail("image", "a drive has a dir or an image, not both");
         if (dir) {
             provision_dir(below(paths, *dir));
-        } else if (std::toupper(static_cast<unsigned char>(letter[0])) >= 'C') {
+        } else if (image && std::toupper(static_cast<unsigned char>(letter[0])) >= 'C') {
             std::error_code ec;
             fs::path path = below(paths, *image);
             if (!fs::exists(path, ec)) provision_hard_disk(path);

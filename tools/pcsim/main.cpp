@@ -14,7 +14,7 @@ namespace pcsim::tool {
 
 namespace {
 
-const std::array kVerbs = {&kNewVerb, &kCmosVerb, &kTraceVerb, &kDiskVerb};
+const std::array kVerbs = {&kNewVerb, &kScreenVerb, &kCmosVerb, &kTraceVerb, &kDiskVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

@@ -57,6 +57,31 @@ TEST_F(PcsimCommand, NewMachineHasItsDrives) {
     EXPECT_NE(again.err.find("already holds a machine"), std::string::npos) << again.err;
 }
 
+TEST_F(PcsimCommand, ScreenOfANewMachineIsBlankText) {
+    SpawnResult text = on_machine({"screen"});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_EQ(text.out, std::string(25, '\n'));
+    SpawnResult cells = on_machine({"screen", "--cells"});
+    ASSERT_EQ(cells.exit_code, 0) << cells.err;
+    EXPECT_EQ(cells.out.rfind("80x25 cursor 0,0 on", 0), 0u) << cells.out;
+}
+
+TEST_F(PcsimCommand, ScreenPictureIsAPngOfTheTextScreen) {
+    SpawnResult r = on_machine({"screen", "--png", scratch / "s.png"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    std::string png = read_host_file(scratch / "s.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: 720x400 for 80x25 with the 16-line font.
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 720u);
+    EXPECT_EQ(be32(20), 400u);
+}
+
 TEST_F(PcsimCommand, CmosSetAndGetRoundTripInEveryNumberForm) {
     struct Case {
         const char* reg;
@@ -108,6 +133,8 @@ TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
         {{}, "missing verb"},
         {{"--bogus", "trace"}, "unknown option '--bogus'"},
         {{"trace", "--bogus"}, "unknown option '--bogus'"},
+        {{"screen", "--png"}, "needs a value"},
+        {{"screen", "now"}, "unexpected operand 'now'"},
         {{"cmos", "get"}, "wrong number of operands"},
         {{"cmos", "get", "0x80"}, "bad register '0x80'"},
         {{"cmos", "set", "1", "256"}, "bad value '256'"},
@@ -128,7 +155,7 @@ TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST_F(PcsimCommand, HelpGoesToStandardOutput) {
-    for (const char* verb : {"new", "cmos", "trace", "disk"}) {
+    for (const char* verb : {"new", "screen", "cmos", "trace", "disk"}) {
         SpawnResult r = pcsim({verb, "--help"});
         EXPECT_EQ(r.exit_code, 0) << verb;
         EXPECT_EQ(r.out.rfind(std::string("Usage: pcsim ") + verb, 0), 0u) << r.out;

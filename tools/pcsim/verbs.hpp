@@ -15,6 +15,7 @@ struct Verb {
 };
 
 extern const Verb kNewVerb;
+extern const Verb kScreenVerb;
 extern const Verb kCmosVerb;
 extern const Verb kTraceVerb;
 extern const Verb kDiskVerb;
