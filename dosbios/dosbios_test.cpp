@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/bios/builtin_ids.hpp"
+#include "platform/bios/key_script_feed.hpp"
+#include "platform/input/key_script.hpp"
 #include "platform/machine/current.hpp"
 #include "platform/runtime/test_machine.hpp"
 
@@ -133,6 +135,18 @@ TEST_F(BiosWrappers, VideoStateOfTheDefaultMachine) {
     EXPECT_EQ(area.S40crtCols, 80);
     EXPECT_EQ(area.S40addr6845, 0x3D4);
     EXPECT_EQ(area.S40crtMode, 3);
+}
+
+TEST_F(BiosWrappers, ReadKBReturnsTheKeyWordAndItsScanCode) {
+    auto parsed = pcsim::input::parse_key_script("a Enter F10 Shift+Tab Shift+A", "keys");
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    pcsim::input::load_into(pcsim::key_script_store(tm_.m()), parsed.script());
+    tm_.m().core().run_flags |= pcsim::kRunHeadless;
+    for (uint16_t want : {0x1E61, 0x1C0D, 0x4400, 0x0F00, 0x1E41}) {
+        uint8_t scan = 0;
+        EXPECT_EQ(ReadKB(scan), want);
+        EXPECT_EQ(scan, want >> 8);
+    }
 }
 
 TEST(S40Record, FieldsReadTheBiosDataAreaLittleEndian) {
