@@ -10,6 +10,7 @@
 #include "platform/devices/vga_state.hpp"
 #include "platform/devices/xcmos_state.hpp"
 #include "platform/machine/shared_state.hpp"
+#include "platform/mouse/mouse_state.hpp"
 
 namespace pcsim {
 
@@ -22,6 +23,7 @@ struct [[gnu::packed]] DeviceStates {
     BoardSetupState board_setup;
     XcmosState xcmos;
     KbcState kbc;
+    MouseState mouse;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 
