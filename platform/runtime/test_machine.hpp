@@ -33,6 +33,8 @@ class TestMachine {
         SessionOptions o;
         o.machine_dir = dir_;
         session_ = Session::open(o);
+        // Headless: a wait for a key the script lacks ends the test program instead of hanging.
+        session_->machine().core().run_flags |= kRunHeadless;
         session_->machine().begin_process("TEST");
     }
     ~TestMachine() {
