@@ -34,6 +34,33 @@ TEST_F(FormOpen, EntryFindsTheVideoStateOfAColourVga) {
     EXPECT_EQ(s->STcType, 0x0607);
 }
 
+TEST(FormEntry, DisplayKindAndVideoSegmentFollowTheAdapter) {
+    struct Case {
+        const char* adapter;
+        const char* monitor;
+        uint8_t colour;
+        uint16_t segment;
+    };
+    const Case cases[] = {
+        {"vga", "color", 1, 0xB800},  // display code 08h
+        {"vga", "mono", 0, 0xB000},   // display code 07h
+        {"ega", "color", 1, 0xB800},  // no display codes: the CRT port 3D4h says colour
+        {"cga", "color", 1, 0xB800}, {"mda", "mono", 0, 0xB000},
+    };
+    for (const Case& k : cases) {
+        std::string profile = pcsim::testing::virtual_profile("adapter = \"vga\"",
+                                                              std::string("adapter = \"") + k.adapter + "\"");
+        const std::string from = "monitor = \"color\"";
+        profile.replace(profile.find(from), from.size(), std::string("monitor = \"") + k.monitor + "\"");
+        pcsim::testing::TestMachine tm(profile);
+        FormSet fs;
+        FMentry(fs.s());
+        EXPECT_EQ(fs.s()->STcolor, k.colour) << k.adapter << " " << k.monitor;
+        EXPECT_EQ(fs.s()->STvBase, k.segment) << k.adapter << " " << k.monitor;
+        EXPECT_EQ(fs.s()->STmonitorWidth, 80) << k.adapter << " " << k.monitor;
+    }
+}
+
 TEST_F(FormOpen, OnlyAZeroRequestWordClearsTheScreenAtEntryAndExit) {
     struct Case {
         uint16_t rflgs;
