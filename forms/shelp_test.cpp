@@ -89,6 +89,7 @@ class Help : public ::testing::Test {
         write(dir / "HELP.FRA", kFrench);
         write(dir / "HELP.ITA", kItalian);
         write(dir / "HELP.EMP", "");
+        write(dir / "HELP.END", "Intro\n#HELP50");  // a marker as the very last bytes
         write(dir / "HELP.BIG", std::string(70000, 'x'));
         pcsim::Regs r;
         r.set_ah(0x0E);  // the help files' drive A: becomes the current drive
@@ -180,6 +181,7 @@ TEST_F(Help, SectionsAreFoundByMarkerInEveryLanguage) {
         {"DEU", "#HELP99", 2, {"#HELP29", "Normale Geschwindigkeit: etwa 10 Zeich", ""}},
         {"ESP", "#HELP77", 2, {"#HELP29", "Velocidad normal: unos 10 caracteres p"}},
         {"ENG", nullptr, 0, {"Keyboard speed help", "#HELP29"}},
+        {"END", "#HELP50", 2, {"", "", "", ""}},  // an empty section at the end of the text
     };
     for (const Case& k : cases) {
         FormSet set;
