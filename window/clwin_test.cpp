@@ -94,8 +94,8 @@ TEST_F(ClWin, TextIsCutAtTheRightEdgeAndCentred) {
         const char* text;
         std::string shown;  // columns 20-29 of row 12
     } cases[] = {
-        {"abcd", std::string("\xBA") + "   abcd  \xBA"},  // column 10/2 - 4/2 = 3
-        {"abc", std::string("\xBA") + "    abc  \xBA"},   // 5 - 1 = 4
+        {"abcd", std::string("\xBA") + "  abcd  \xBA"},  // column 10/2 - 4/2 = 3
+        {"abc", std::string("\xBA") + "   abc  \xBA"},   // 5 - 1 = 4
         {"0123456789AB", "0123456789"},                   // wider: from column 0, cut
     };
     for (const Case& c : cases) {
