@@ -1,11 +1,12 @@
 // Text measuring, the small text routines, value formats, accepted characters, the scroll-bar
 // thumb, button rows, and the window layout as cui_create applies it.
 
+#include "cui/layout.hpp"
+
 #include <cstring>
 
 #include "cui/draw.hpp"
 #include "cui/format.hpp"
-#include "cui/layout.hpp"
 #include "cui/platform.hpp"
 #include "cui/test_support.hpp"
 #include "cui/text.hpp"
@@ -25,12 +26,12 @@ TEST(CuiText, WrapsAtTheLastBlankAndCountsTheWidest) {
         {nullptr, 10, 0, 0},
         {"", 10, 0, 0},
         {"short", 10, 1, 5},
-        {"one two three four", 9, 3, 9},   // "one two", "three", "four": a wrapped line counts w
+        {"one two three four", 9, 3, 9},  // "one two", "three", "four": a wrapped line counts w
         {"a\nbb\nccc", 10, 3, 3},
-        {"a\tb", 20, 1, 9},                // the tab goes to column 8
-        {"abcdefghijkl", 5, 3, 5},         // a word longer than the width is cut
-        {"line\n", 10, 1, 4},              // a final newline starts no line
-        {"~Ok", 10, 1, 3},                 // the wrapping counts "~"
+        {"a\tb", 20, 1, 9},         // the tab goes to column 8
+        {"abcdefghijkl", 5, 3, 5},  // a word longer than the width is cut
+        {"line\n", 10, 1, 4},       // a final newline starts no line
+        {"~Ok", 10, 1, 3},          // the wrapping counts "~"
     };
     for (const Case& c : cases) {
         int16_t lines = -1, longest = -1;
@@ -113,8 +114,9 @@ TEST(CuiFormat, ValuesToTextAndBack) {
         const char* text;
     };
     const Number numbers[] = {
-        {kCuiInt16, uint32_t(uint16_t(-42)), "-42"}, {kCuiUint16, 65535, "65535"}, {kCuiUint32, 4000000000u, "4000000000"},
-        {kCuiHex16, 255, "ff"},                      {kCuiHex32, 0xABCDEF01u, "abcdef01"},
+        {kCuiInt16, uint32_t(uint16_t(-42)), "-42"}, {kCuiUint16, 65535, "65535"},
+        {kCuiUint32, 4000000000u, "4000000000"},     {kCuiHex16, 255, "ff"},
+        {kCuiHex32, 0xABCDEF01u, "abcdef01"},
     };
     for (const Number& n : numbers) {
         uint32_t v = n.value;
@@ -148,13 +150,13 @@ TEST(CuiFormat, CharactersAcceptedAndEchoed) {
         bool accepted;
     };
     const Case cases[] = {
-        {kCuiText, nullptr, 0x1E61, true},        {kCuiTextSet, "AB", 0x1E41, true},
-        {kCuiTextSet, "AB", 0x2E43, false},       {kCuiTextScan, "\x01", 0x011B, false},
-        {kCuiTextScan, "\x01", 0x1E61, true},     {kCuiInt16, nullptr, 0x0C2D, true},
-        {kCuiInt16, nullptr, 0x1E61, false},      {kCuiUint16, nullptr, 0x0C2D, false},
-        {kCuiUint32, nullptr, 0x0231, true},      {kCuiHex16, nullptr, 0x2166, true},
-        {kCuiHex32, nullptr, 0x2247, false},      {kCuiDate, nullptr, 0x0B30, true},
-        {kCuiTime, nullptr, 0x353A, false},       {kCuiList, nullptr, 0x0231, false},
+        {kCuiText, nullptr, 0x1E61, true},    {kCuiTextSet, "AB", 0x1E41, true},
+        {kCuiTextSet, "AB", 0x2E43, false},   {kCuiTextScan, "\x01", 0x011B, false},
+        {kCuiTextScan, "\x01", 0x1E61, true}, {kCuiInt16, nullptr, 0x0C2D, true},
+        {kCuiInt16, nullptr, 0x1E61, false},  {kCuiUint16, nullptr, 0x0C2D, false},
+        {kCuiUint32, nullptr, 0x0231, true},  {kCuiHex16, nullptr, 0x2166, true},
+        {kCuiHex32, nullptr, 0x2247, false},  {kCuiDate, nullptr, 0x0B30, true},
+        {kCuiTime, nullptr, 0x353A, false},   {kCuiList, nullptr, 0x0231, false},
     };
     for (const Case& c : cases) {
         d.type = c.type;
@@ -172,7 +174,7 @@ TEST(CuiFormat, CharactersAcceptedAndEchoed) {
         uint8_t scan;
         char c;
     };
-    const Scan scans[] = {{0x02, '1'}, {0x0D, '='}, {0x10, 'Q'}, {0x28, '"'}, {0x29, '`'},
+    const Scan scans[] = {{0x02, '1'},  {0x0D, '='}, {0x10, 'Q'}, {0x28, '"'}, {0x29, '`'},
                           {0x2B, '\\'}, {0x35, '/'}, {0x37, '*'}, {0x39, ' '}, {0x3B, '.'}};
     for (const Scan& s : scans) EXPECT_EQ(scan_char(s.scan), uint8_t(s.c)) << int(s.scan);
 }
@@ -182,25 +184,27 @@ TEST(CuiDraw, ScrollBarThumb) {
         int height, first, total, thumb;
     };
     const Case cases[] = {
-        {10, 20, 30, 7},  // the last track cell
-        {10, 0, 30, 0},   {10, 1, 30, 1},  {10, 19, 30, 6},  // lines remain below: not the last cell
-        {3, 5, 30, 0},    {12, 10, 20, 9},
+        {10, 20, 30, 7},                                    // the last track cell
+        {10, 0, 30, 0},  {10, 1, 30, 1},  {10, 19, 30, 6},  // lines remain below: not the last cell
+        {3, 5, 30, 0},   {12, 10, 20, 9},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(thumb_index(c.height, c.first, c.total), c.thumb) << c.height << " " << c.first << " " << c.total;
+        EXPECT_EQ(thumb_index(c.height, c.first, c.total), c.thumb)
+            << c.height << " " << c.first << " " << c.total;
 }
 
 class CuiLayoutTest : public CuiTest {};
 
 TEST_F(CuiLayoutTest, ButtonRowsBreakWhenARowIsFull) {
-    cui_button_def* list = buttons({button("One", 1, 0), button(nullptr, 9, 0x011B), button("Two", 2, 0),
-                                    button("Three", 3, 0)});
+    cui_button_def* list = buttons(
+        {button("One", 1, 0), button(nullptr, 9, 0x011B), button("Two", 2, 0), button("Three", 3, 0)});
     int last = 0;
     EXPECT_EQ(button_rows(list, 40, &last), 1);
     EXPECT_EQ(last, 7 + 7 + 9);
     EXPECT_EQ(button_rows(list, 15, &last), 2);
     EXPECT_EQ(last, 9);
-    EXPECT_EQ(button_rows(buttons({button(nullptr, 1, 0x011B)}), 40, &last), 0) << "invisible buttons take no row";
+    EXPECT_EQ(button_rows(buttons({button(nullptr, 1, 0x011B)}), 40, &last), 0)
+        << "invisible buttons take no row";
 }
 
 TEST_F(CuiLayoutTest, WindowShrinksToItsContentButNotBelowTwenty) {
@@ -226,8 +230,8 @@ TEST_F(CuiLayoutTest, WindowShrinksToItsContentButNotBelowTwenty) {
 TEST_F(CuiLayoutTest, GroupWiderThanTheDisplayIsRefused) {
     ASSERT_EQ(cui_init(0), 0);
     char* v = buffer("", 80);
-    cui_handle h = cui_create(kCuiDialog, 0, "Wide", nullptr, group(nullptr, {field(kCuiText, nullptr, v, 80, 80)}),
-                              nullptr);
+    cui_handle h = cui_create(kCuiDialog, 0, "Wide", nullptr,
+                              group(nullptr, {field(kCuiText, nullptr, v, 80, 80)}), nullptr);
     EXPECT_EQ(h, kCuiBadScreenSize);
     EXPECT_EQ(Services::get().live.size(), 0u) << "everything allocated was freed";
     h = cui_create(kCuiDialog, 0, "Fits", nullptr, nullptr, nullptr);

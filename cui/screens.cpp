@@ -206,6 +206,7 @@ cui_handle cui_create(int16_t type, int16_t screen_flags, const char* title, cui
     s->focus_group = s->field_count > 0 ? s->fields[0].group : int16_t(0);
     s->focus_button = 0;
 
+    if (type == kCuiMainScreen) c.main_exists = true;
     c.popup_busy = -1;
     c.slot[slot] = s;
     c.slot_used[slot] = 1;

@@ -96,7 +96,7 @@ class CuiTest : public ::testing::Test {
     }
     size_t keys_left() { return pcsim::input::remaining(pcsim::key_script_store(m())); }
 
-    uint32_t cell_addr(int row, int col) const { return 0xB8000u + uint32_t(row * 160 + col * 2); }
+    uint32_t cell_addr(int row, int col) const { return video_base + uint32_t(row * 160 + col * 2); }
     uint8_t ch(int row, int col) { return m().mem().read8(cell_addr(row, col)); }
     uint8_t attr(int row, int col) { return m().mem().read8(cell_addr(row, col) + 1); }
     std::string text(int row, int from = 0, int to = 80) {
@@ -114,7 +114,11 @@ class CuiTest : public ::testing::Test {
         auto at = text(row).find(what);
         return at == std::string::npos ? -1 : int(at);
     }
-    int rows() { return m().mem().read8(0x484) + 1; }
+    int rows() {
+        // The EGA and VGA BIOS keep the rows less one at 0040:0084; a CGA or MDA has 25.
+        uint8_t v = m().mem().read8(0x484);
+        return v ? v + 1 : 25;
+    }
     // The screen as UTF-8 lines, for failure messages.
     std::string dump(int n = 25) {
         std::string out;
@@ -131,8 +135,8 @@ class CuiTest : public ::testing::Test {
     }
 
     // Builders ---------------------------------------------------------------------------------
-    cui_field_def* field(int16_t type, const char* label, void* value, int16_t dw, int16_t vw, uint16_t flags = 0,
-                         const void* extra = nullptr, const char* help = nullptr) {
+    cui_field_def* field(int16_t type, const char* label, void* value, int16_t dw, int16_t vw,
+                         uint16_t flags = 0, const void* extra = nullptr, const char* help = nullptr) {
         cui_field_def& f = fields_.emplace_back();
         f = {};
         f.type = type;
@@ -217,8 +221,8 @@ class CuiTest : public ::testing::Test {
     // A dialog with one group of the fields and Ok/Cancel; displayed.
     cui_handle dialog(std::vector<cui_field_def*> fs, const char* title = "Test",
                       cui_button_def* bs = nullptr, int16_t screen_flags = 0) {
-        cui_handle h = cui_create(kCuiDialog, screen_flags, title, nullptr, group(nullptr, fs),
-                                  bs ? bs : ok_cancel());
+        cui_handle h =
+            cui_create(kCuiDialog, screen_flags, title, nullptr, group(nullptr, fs), bs ? bs : ok_cancel());
         EXPECT_GE(h, 100);
         EXPECT_EQ(cui_display(h), 0);
         return h;
@@ -230,6 +234,7 @@ class CuiTest : public ::testing::Test {
     }
 
     pcsim::testing::TestMachine tm_;
+    uint32_t video_base = 0xB8000;
     std::vector<pcsim::FarPtr> start_vectors_;
     std::deque<cui_field_def> fields_;
     std::deque<cui_group_def> groups_;
