@@ -100,7 +100,7 @@ bool item_marked(const FieldEntry& f, int item) {
 
 // Text column of a list's items relative to the box's left edge.
 int list_text_offset(int type) {
-    return type == kCuiList ? 2 : 4;
+    return type == kCuiList ? 3 : 5;
 }
 
 void draw_list_row(Screen& s, int i, int r, uint8_t colour) {
@@ -124,9 +124,9 @@ void draw_list_row(Screen& s, int i, int r, uint8_t colour) {
         line_count(line, &vis);
         uint8_t hot = d->type == kCuiCheckList ? colour : s.colours[kColHotKey];
         draw_hot_text(row, text_col, line, dw, colour, hot);
-        if (vis > dw) out_fill(row, text_col + dw, '>', 1, colour);
+        if (vis > dw) out_fill(row, text_col + dw - 1, '>', 1, colour);
     }
-    if (f.hscroll > 0) out_fill(row, text_col, '<', 1, colour);
+    if (f.hscroll > 0) out_fill(row, text_col - 1, '<', 1, colour);
     const bool marked = item_marked(f, item);
     switch (d->type) {
         case kCuiList:
@@ -245,7 +245,6 @@ bool bar_of(Screen& s, int i, int16_t& row, int16_t& col, int16_t& width, int cu
         row = int16_t(row + 1 + r);
         col = int16_t(col + 1);
         width = int16_t(f.width - 2);
-        if (f.items > f.height - 2) --width;
     } else if (is_text_type(type) && is_wrapped_text(f.def)) {
         width = f.def->display_width;
     }

@@ -150,7 +150,8 @@ void edit_text(Screen& s, cui_result* ev) {
                 }
                 buf[pos] = char(d->type == kCuiTextScan ? uint8_t(key >> 8) : ch);
                 if (pos >= len) buf[pos + 1] = '\0';
-                if (cur == dw - 1 && vw > dw)
+                // The cursor may stand one column past the field; typing there scrolls the text.
+                if (cur >= dw && vw > dw)
                     ++f.hscroll;
                 else
                     ++cur;
