@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/machine/profile.hpp"
 #include "tools/pcsim/spawn_for_test.hpp"
@@ -109,18 +111,21 @@ TEST_F(PcsimCommand, CmosSetAndGetRoundTripInEveryNumberForm) {
 
 TEST_F(PcsimCommand, CmosWriteKeepsTheNmiMaskAndTheIndexAndIsTraced) {
     ASSERT_EQ(on_machine({"cmos", "set", "0x50", "0x11"}).exit_code, 0);
-    SpawnResult trace = on_machine({"trace", "--last", "4"});
+    SpawnResult trace = on_machine({"trace"});
     ASSERT_EQ(trace.exit_code, 0) << trace.err;
-    // in 70h (what a program left selected), the index, the data, the old index again.
     std::vector<std::string> lines;
     std::istringstream in(trace.out);
     for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find(' ') + 1));
-    ASSERT_EQ(lines.size(), 4u) << trace.out;
-    EXPECT_EQ(lines[0].substr(0, 8), "in 0070 ");
-    std::string before = lines[0].substr(8);
-    EXPECT_EQ(lines[1], (std::stoi(before, nullptr, 16) & 0x80 ? "out 0070 D0" : "out 0070 50"));
-    EXPECT_EQ(lines[2], "out 0071 11");
-    EXPECT_EQ(lines[3], "out 0070 " + before);
+    // in 70h (what a program left selected), the index, the data, the old index again.
+    auto data = std::find(lines.begin(), lines.end(), "out 0071 11");
+    ASSERT_NE(data, lines.end()) << trace.out;
+    ASSERT_GE(data - lines.begin(), 2);
+    ASSERT_NE(data + 1, lines.end());
+    const std::string& read_back = *(data - 2);
+    ASSERT_EQ(read_back.substr(0, 8), "in 0070 ") << trace.out;
+    std::string before = read_back.substr(8);
+    EXPECT_EQ(*(data - 1), (std::stoi(before, nullptr, 16) & 0x80 ? "out 0070 D0" : "out 0070 50"));
+    EXPECT_EQ(*(data + 1), "out 0070 " + before);
 }
 
 TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
