@@ -15,7 +15,6 @@ namespace {
 using cltest::cell;
 using cltest::row_text;
 using cltest::screen_bytes;
-using cltest::tones;
 using pcsim::testing::TestMachine;
 
 class ClInput : public ::testing::Test {
@@ -24,13 +23,10 @@ class ClInput : public ::testing::Test {
         cl_vmode_put(3);
         wintest::set_env(m, "OPT_LANG", "ENG");
     }
-    int beeps_since(uint64_t mark) {
-        int n = 0;
-        for (uint32_t f : tones(m, mark)) n += f == 1000;
-        return n;
-    }
+    int beeps_since(uint64_t mark) { return cltest::beeps(m, mark); }
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    wintest::DosConsoleStandIn dos_{m};
 };
 
 TEST_F(ClInput, DialogHeightAndPlacement) {

@@ -14,19 +14,15 @@ namespace {
 using cltest::Cell;
 using cltest::cell;
 using cltest::row_text;
-using cltest::tones;
 using pcsim::testing::TestMachine;
 
 class ClMenu : public ::testing::Test {
   protected:
     void SetUp() override { cl_vmode_put(3); }
-    int beeps_since(uint64_t mark) {
-        int n = 0;
-        for (uint32_t f : tones(m, mark)) n += f == 1000;
-        return n;
-    }
+    int beeps_since(uint64_t mark) { return cltest::beeps(m, mark); }
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    wintest::DosConsoleStandIn dos_{m};
 };
 
 std::string legend(const char* body, int inner) {

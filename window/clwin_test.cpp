@@ -96,7 +96,7 @@ TEST_F(ClWin, TextIsCutAtTheRightEdgeAndCentred) {
     } cases[] = {
         {"abcd", std::string("\xBA") + "  abcd  \xBA"},  // column 10/2 - 4/2 = 3
         {"abc", std::string("\xBA") + "   abc  \xBA"},   // 5 - 1 = 4
-        {"0123456789AB", "0123456789"},                   // wider: from column 0, cut
+        {"0123456789AB", "0123456789"},                  // wider: from column 0, cut
     };
     for (const Case& c : cases) {
         cl_win_clear(w, 0x07);
@@ -220,11 +220,8 @@ namespace {
 TEST(TestPolicy, BoxesAnswerEnterOrEscAndBeepBeforeEachKey) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
-    auto beeps = [&m](uint64_t mark) {
-        int n = 0;
-        for (uint32_t f : cltest::tones(m, mark)) n += f == 1000;
-        return n;
-    };
+    wintest::DosConsoleStandIn dos(m);
+    auto beeps = [&m](uint64_t mark) { return cltest::beeps(m, mark); };
     EXPECT_EQ(window_policy().max_row, 24);
     EXPECT_EQ(window_policy().max_col, 79);
     struct Case {

@@ -12,19 +12,15 @@
 
 namespace {
 
-using cltest::tones;
 using pcsim::testing::TestMachine;
 
 class UtilWin : public ::testing::Test {
   protected:
     void SetUp() override { cl_vmode_put(3); }
-    int beeps_since(uint64_t mark) {
-        int n = 0;
-        for (uint32_t f : tones(m, mark)) n += f == 1000;
-        return n;
-    }
+    int beeps_since(uint64_t mark) { return cltest::beeps(m, mark); }
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    wintest::DosConsoleStandIn dos_{m};
 };
 
 TEST_F(UtilWin, RowTwentyFiveAndColumnEightyAreAllowed) {
