@@ -3,6 +3,7 @@
 
 #include "platform/devices/board_setup_state.hpp"
 #include "platform/devices/kbc_state.hpp"
+#include "platform/devices/lpt_latch_state.hpp"
 #include "platform/devices/pic_state.hpp"
 #include "platform/devices/pit_state.hpp"
 #include "platform/devices/rtc_state.hpp"
@@ -24,6 +25,7 @@ struct [[gnu::packed]] DeviceStates {
     XcmosState xcmos;
     KbcState kbc;
     MouseState mouse;
+    LptLatchState lpt;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -6,6 +6,7 @@
 #include "platform/devices/device_states.hpp"
 #include "platform/devices/eisa_slots.hpp"
 #include "platform/devices/kbc8042.hpp"
+#include "platform/devices/lpt_latch.hpp"
 #include "platform/devices/pic.hpp"
 #include "platform/devices/pit.hpp"
 #include "platform/devices/rtc.hpp"
@@ -67,6 +68,8 @@ void install_devices(Machine& m) {
     Vga* vga = m.add_device(
         std::make_unique<Vga>(m, &ds.vga, video_adapter_of(m.profile()), mono_monitor_of(m.profile())));
     m.bus().claim(0x3B0, 0x3DF, vga);
+    // After the display adapter's claim: 3BCh lies in its range.
+    m.add_device(std::make_unique<LptLatches>(&ds.lpt))->claim_ports(m);
 }
 
 }  // namespace pcsim
