@@ -203,6 +203,7 @@ void edit_list(Screen& s, cui_result* ev) {
             return finish();
         }
         const int hit = hit_code(s, ev);
+        const bool press = ev->code == kEvLeftDown || ev->code == kEvRepeat;
         switch (hit) {
             case kHitItem: {
                 int item = f.first_item + c.hit_slot;
@@ -228,12 +229,13 @@ void edit_list(Screen& s, cui_result* ev) {
                 ev->code = kEvDoubleClick;
                 return finish();
             case kHitListUp:
-                box.scroll_to(f.first_item - 1);
+                if (press) box.scroll_to(f.first_item - 1);
                 continue;
             case kHitListDown:
-                box.scroll_to(f.first_item + 1);
+                if (press) box.scroll_to(f.first_item + 1);
                 continue;
             case kHitListTrack: {
+                if (ev->code != kEvLeftDown) continue;
                 int v = box.visible();
                 if (c.hit_slot >= v - 3)
                     box.scroll_to(f.items);
@@ -244,7 +246,7 @@ void edit_list(Screen& s, cui_result* ev) {
             case kHitHelpUp:
             case kHitHelpDown:
             case kHitHelpTrack:
-                help_scroll_hit(hit, c.hit_slot);
+                if (press) help_scroll_hit(hit, c.hit_slot);
                 continue;
             case kHitHelpLabel:
                 release_on_help_label(s, ev);

@@ -320,11 +320,13 @@ TEST_F(CuiEdit, HotKeysAndUnknownKeys) {
     EXPECT_EQ(run(h).code, 5);
     keys("F10");
     EXPECT_EQ(run(h).code, 7) << "an invisible button's hot key";
-    m().trace().set_enabled(true);
-    uint64_t tones_before = 0;
+    uint64_t from = mark();
     keys("F5 Enter");
-    (void)tones_before;
     EXPECT_EQ(run(h).code, 1) << "F5 matches nothing: a beep, and the run goes on";
+    auto beeps = tones(from);
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0].hz, 50u);
+    EXPECT_NEAR(double(beeps[0].duration_ns) / 1e6, 110, 10) << "two clock ticks";
 }
 
 TEST_F(CuiEdit, EscWithoutAnEscButtonDoesNothing) {

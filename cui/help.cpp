@@ -288,7 +288,8 @@ void help_modal(Screen& s, cui_result* ev) {
             help_close();
             return;
         }
-        if (hit >= 37 && hit <= 39) help_scroll_hit(hit, c.hit_slot);
+        if (hit >= 37 && hit <= 39 && (ev->code == kEvLeftDown || ev->code == kEvRepeat))
+            help_scroll_hit(hit, c.hit_slot);
     }
 }
 

@@ -229,9 +229,13 @@ bool menu_letter(Run& run, uint16_t key) {
     return false;
 }
 
+bool has_menu_bar(const Screen& s) {
+    return s.type == kCuiMainScreen && s.menus && s.menu_count > 0;
+}
+
 void f10(Run& run) {
     Screen& s = run.s;
-    if (s.type != kCuiMainScreen || !s.menus || s.menu_count == 0) return;
+    if (!has_menu_bar(s)) return;
     if (in_menu(s)) {
         menu_leave(run);
         return;
@@ -317,8 +321,11 @@ void run_key(Run& run) {
             if (c.help.shown) help_modal(s, run.ev);
             return;
         case kKeyF10:
-            f10(run);
-            return;
+            if (has_menu_bar(s)) {
+                f10(run);
+                return;
+            }
+            break;
         case kKeyAlt:
             if (!c.help.shown) f10(run);
             return;

@@ -97,10 +97,10 @@ void run_mouse(Run& run, int hit) {
             click_button(run, c.hit_slot);
             return;
         case kHitBodyUp:
-            body_arrow(run, -1);
-            return;
         case kHitBodyDown:
-            body_arrow(run, +1);
+            // Once on the press, then while held.
+            if (ev->code == kEvLeftDown || ev->code == kEvRepeat)
+                body_arrow(run, hit == kHitBodyUp ? -1 : +1);
             return;
         case kHitBodyTrack:
             if (ev->code == kEvLeftDown) body_track(run, c.hit_slot);
@@ -114,7 +114,7 @@ void run_mouse(Run& run, int hit) {
         case kHitHelpUp:
         case kHitHelpDown:
         case kHitHelpTrack:
-            help_scroll_hit(hit, c.hit_slot);
+            if (ev->code == kEvLeftDown || ev->code == kEvRepeat) help_scroll_hit(hit, c.hit_slot);
             return;
         case kHitDouble:
             if (s.field_count > 0 && (s.fields[s.focus_field].def->flags & kCuiReturnOnDouble)) {

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <deque>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cui/cui.hpp"
 #include "platform/bios/key_script_feed.hpp"
+#include "platform/devices/tone_log.hpp"
 #include "platform/input/key_script.hpp"
 #include "platform/machine/current.hpp"
 #include "platform/mouse/mouse.hpp"
@@ -78,6 +80,11 @@ class CuiTest : public ::testing::Test {
         pcsim::mouse_power_on(m());
         Services::get().reset();
         cui_set_services(test_services());
+        // A run that waits for a key the script does not have fails the test instead of ending it.
+        m().set_terminate_handler([](pcsim::TermType t, uint8_t code) {
+            throw std::runtime_error("the program ended (termination type " + std::to_string(int(t)) +
+                                     ", code " + std::to_string(code) + ")");
+        });
         for (int v = 0; v < 256; ++v) start_vectors_.push_back(m().vector(uint8_t(v)));
     }
     ~CuiTest() override {
@@ -123,6 +130,15 @@ class CuiTest : public ::testing::Test {
     std::string dump(int n = 25) {
         std::string out;
         for (int r = 0; r < n; ++r) out += pcsim::screen::cp437_to_utf8(text(r)) + "\n";
+        return out;
+    }
+
+    // The trace's position now, and the speaker's tones since a position.
+    uint64_t mark() { return m().core().trace.total; }
+    std::vector<pcsim::Tone> tones(uint64_t from) {
+        std::vector<pcsim::Tone> out;
+        for (const pcsim::Tone& t : pcsim::tone_log(m().trace(), m().now(), from))
+            if (t.hz != 0) out.push_back(t);
         return out;
     }
 

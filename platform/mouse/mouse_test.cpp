@@ -209,7 +209,7 @@ TEST_F(MouseTest, KeyScriptItemsMoveAndPressInTextCells) {
     auto parsed = input::parse_key_script("mouse move 10 5 mouse click left mouse dblclick right", "keys");
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     for (const auto& e : parsed.script().events) mouse_script_event(m(), e);
-    m().idle();
+    for (int i = 0; i < 10; ++i) m().idle();
     std::vector<uint16_t> bits;
     for (const auto& c : calls_) bits.push_back(c.ax);
     EXPECT_EQ(bits, (std::vector<uint16_t>{0x01, 0x02, 0x04, 0x08, 0x10, 0x08, 0x10}));
@@ -225,7 +225,7 @@ TEST_F(MouseTest, TerminalReportsMoveThenPress) {
     mouse_terminal_report(m(), R{R::Action::Motion, R::Button::None, 8, 9, false, false, false});
     mouse_terminal_report(m(), R{R::Action::Release, R::Button::Left, 8, 9, false, false, false});
     mouse_terminal_report(m(), R{R::Action::WheelUp, R::Button::None, 8, 9, false, false, false});
-    m().idle();
+    for (int i = 0; i < 10; ++i) m().idle();
     std::vector<uint16_t> bits;
     for (const auto& c : calls_) bits.push_back(c.ax);
     EXPECT_EQ(bits, (std::vector<uint16_t>{0x01, 0x02, 0x01, 0x04}));
