@@ -51,6 +51,7 @@ class LastKeyScreen {
 TEST(ClKb, ExtendedKeysReadAsZeroThenScanCode) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    CLTEST_REQUIRE_DOS(m);
     keys(m, "a Esc F2");
     EXPECT_EQ(cl_kb_wait(), 'a');
     EXPECT_EQ(cl_kb_wait(), 27);
@@ -61,6 +62,7 @@ TEST(ClKb, ExtendedKeysReadAsZeroThenScanCode) {
 TEST(ClKb, FlushDropsTheHeldScanCode) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    CLTEST_REQUIRE_DOS(m);
     keys(m, "F1 Enter");
     EXPECT_EQ(cl_kb_read(), 0);
     cl_kb_flush();
@@ -70,6 +72,7 @@ TEST(ClKb, FlushDropsTheHeldScanCode) {
 TEST(ClErrorScreen, WaitsForF2BeepingForEveryOtherKey) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    CLTEST_REQUIRE_DOS(m);
     pcsim::sti();
     LastKeyScreen screen(m);
     keys(m, "Enter Esc F1 x F2");
@@ -95,6 +98,7 @@ TEST(ClErrorScreen, MonochromeColourAndFooterInEveryLanguage) {
                   "[post]\ncmos = [ { register = 0x22, value = " + std::to_string(lang) + " } ]\n");
         TestMachine tm(p);
         pcsim::Machine& m = tm.m();
+        CLTEST_REQUIRE_DOS(m);
         LastKeyScreen screen(m);
         keys(m, "F2");
         cl_error_screen("x");
@@ -109,6 +113,7 @@ TEST(ClErrorScreen, MonochromeColourAndFooterInEveryLanguage) {
 TEST(ClAbort, ErrorScreenThenTextModeAndExitOne) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    CLTEST_REQUIRE_DOS(m);
     keys(m, "Esc F2");
     EXPECT_EXIT(
         {
@@ -124,6 +129,7 @@ TEST(ClAbort, ErrorScreenThenTextModeAndExitOne) {
 TEST(ClMsgGet, EmptyTableEndsOnTheErrorScreen) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    CLTEST_REQUIRE_DOS(m);
     static const lng_msg empty[] = {{0, nullptr}};
     keys(m, "F2");
     EXPECT_EXIT(

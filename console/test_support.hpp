@@ -11,6 +11,18 @@
 
 namespace cltest {
 
+// DOS answers function 30h with its version; AL stays 0 on a machine without DOS.
+inline bool has_dos(pcsim::Machine& m) {
+    pcsim::Regs r;
+    r.set_ah(0x30);
+    m.intr(0x21, r);
+    return r.al() != 0;
+}
+
+// Keys, the environment and standard output come through DOS.
+#define CLTEST_REQUIRE_DOS(m) \
+    if (!cltest::has_dos(m)) GTEST_SKIP() << "DOS is not installed on this machine"
+
 struct PortAccess {
     char dir;  // 'i' or 'o'
     uint16_t port;

@@ -26,7 +26,6 @@ class ClInput : public ::testing::Test {
     int beeps_since(uint64_t mark) { return cltest::beeps(m, mark); }
     TestMachine tm;
     pcsim::Machine& m = tm.m();
-    wintest::DosConsoleStandIn dos_{m};
 };
 
 TEST_F(ClInput, DialogHeightAndPlacement) {
@@ -58,6 +57,7 @@ TEST_F(ClInput, DialogHeightAndPlacement) {
 }
 
 TEST_F(ClInput, EditingRules) {
+    CLTEST_REQUIRE_DOS(m);
     struct Case {
         const char* name;
         const char* keys;
@@ -114,6 +114,7 @@ TEST(ClCtrOffset, HalfTheRoomOrZero) {
 }
 
 TEST_F(ClInput, ErrorPopupWaitsForEscOnly) {
+    CLTEST_REQUIRE_DOS(m);
     const std::vector<uint8_t> before = screen_bytes(m);
     cl_menu* pop = cl_error_popup_open("Disk not ready");
     cl_menu_show(pop);

@@ -22,7 +22,6 @@ class ClMenu : public ::testing::Test {
     int beeps_since(uint64_t mark) { return cltest::beeps(m, mark); }
     TestMachine tm;
     pcsim::Machine& m = tm.m();
-    wintest::DosConsoleStandIn dos_{m};
 };
 
 std::string legend(const char* body, int inner) {
@@ -31,6 +30,7 @@ std::string legend(const char* body, int inner) {
 }
 
 TEST_F(ClMenu, LegendNamesTheKeysThatWork) {
+    CLTEST_REQUIRE_DOS(m);
     struct Case {
         const char* name;
         std::function<void(cl_menu*)> build;
@@ -136,6 +136,7 @@ TEST_F(ClMenu, SameTextDrawsNothingOtherTextRedraws) {
 }
 
 TEST_F(ClMenu, KeysMoveWrapToggleAndBeep) {
+    CLTEST_REQUIRE_DOS(m);
     cl_menu* mn = cl_menu_create(4, 14, 20, 59, 0x17);
     int alpha = cl_menu_field_add(mn, 1, 2, 20, 1, 1, 0, 0, "Alpha");
     cl_menu_field_add(mn, 2, 2, 20, 0, 0, 0, 0, "----");
@@ -162,6 +163,7 @@ TEST_F(ClMenu, KeysMoveWrapToggleAndBeep) {
 }
 
 TEST_F(ClMenu, OneSelectableFieldRefusesUpAndDown) {
+    CLTEST_REQUIRE_DOS(m);
     cl_menu* mn = cl_menu_create(4, 10, 20, 59, 0x17);
     cl_menu_field_add(mn, 1, 2, 20, 1, 1, 0, 0, "Only");
     wintest::keys(tm, "Up Down Space Esc");

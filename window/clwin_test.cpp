@@ -220,7 +220,7 @@ namespace {
 TEST(TestPolicy, BoxesAnswerEnterOrEscAndBeepBeforeEachKey) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
-    wintest::DosConsoleStandIn dos(m);
+    CLTEST_REQUIRE_DOS(m);
     auto beeps = [&m](uint64_t mark) { return cltest::beeps(m, mark); };
     EXPECT_EQ(window_policy().max_row, 24);
     EXPECT_EQ(window_policy().max_col, 79);

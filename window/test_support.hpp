@@ -31,43 +31,6 @@ inline pcsim::Hook mirror_row_at_key_read(pcsim::Machine& m, int row) {
     });
 }
 
-// On a machine without DOS (function 30h answers AL 0): console input as DOS gives it, on the
-// keyboard BIOS (0Bh peeks, 07h reads; an extended key reads 00h and then its scan code).
-struct DosConsoleStandIn {
-    explicit DosConsoleStandIn(pcsim::Machine& m) {
-        pcsim::Regs v;
-        v.set_ah(0x30);
-        m.intr(0x21, v);
-        if (v.al() != 0) return;
-        hook = m.hook_vector(0x21, [this, &m](pcsim::Regs& r, const pcsim::Chain& next) {
-            if (r.ah() == 0x0B) {
-                pcsim::Regs k;
-                k.set_ah(0x01);
-                m.intr(0x16, k);
-                r.set_al(held >= 0 || !k.zf() ? 0xFF : 0x00);
-            } else if (r.ah() == 0x07) {
-                if (held >= 0) {
-                    r.set_al(uint8_t(held));
-                    held = -1;
-                } else {
-                    pcsim::Regs k;
-                    k.set_ah(0x00);
-                    m.intr(0x16, k);
-                    r.set_al(k.al());
-                    if (k.al() == 0 || k.al() == 0xE0) {
-                        r.set_al(0);
-                        held = k.ah();
-                    }
-                }
-            } else {
-                next(r);
-            }
-        });
-    }
-    pcsim::Hook hook;
-    int held = -1;
-};
-
 // Replaces the machine's key script; the run is headless, so keys go out as the program waits.
 inline void keys(pcsim::testing::TestMachine& tm, const char* script) {
     auto parsed = pcsim::input::parse_key_script(script, "keys");

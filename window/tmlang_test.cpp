@@ -22,6 +22,7 @@ const char* const kCodes[kLanguages] = {"ENG", "DEU", "ESP", "FRA", "ITA"};
 
 TEST(TmOptLang, ReadsOptLangAfreshIgnoringCase) {
     TestMachine tm;
+    CLTEST_REQUIRE_DOS(tm.m());
     EXPECT_EQ(tm_opt_lang(), 0) << "unset";
     struct Case {
         const char* value;
@@ -35,6 +36,7 @@ TEST(TmOptLang, ReadsOptLangAfreshIgnoringCase) {
 
 TEST(TmMsgGet, SelectsByOptLangAndFailsOnAnEmptyTable) {
     TestMachine tm;
+    CLTEST_REQUIRE_DOS(tm.m());
     static const char* const en[] = {"en"};
     static const char* const fr[] = {"fr"};
     static const lng_msg table[] = {{0, en}, {3, fr}, {0, nullptr}};
@@ -65,6 +67,7 @@ TEST(WindowTexts, CodePage437InEveryLanguage) {
 TEST(WindowTexts, DialogTextsCentredInEveryLanguage) {
     TestMachine tm;
     pcsim::Machine& m = tm.m();
+    CLTEST_REQUIRE_DOS(m);
     cl_vmode_put(3);
     const char* const legend_esc[kLanguages] = {"ESC", "ESC", "ESC", "ECHAP", "ESC"};
     const char* const legend_space[kLanguages] = {"SPACE", "LEER", "ESPACIO", "ESPACE", "SPAZIO"};

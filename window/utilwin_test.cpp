@@ -20,7 +20,6 @@ class UtilWin : public ::testing::Test {
     int beeps_since(uint64_t mark) { return cltest::beeps(m, mark); }
     TestMachine tm;
     pcsim::Machine& m = tm.m();
-    wintest::DosConsoleStandIn dos_{m};
 };
 
 TEST_F(UtilWin, RowTwentyFiveAndColumnEightyAreAllowed) {
@@ -43,6 +42,7 @@ TEST_F(UtilWin, RowTwentyFiveAndColumnEightyAreAllowed) {
 }
 
 TEST_F(UtilWin, FatalErrorsEndOnTheErrorScreenAfterF2) {
+    CLTEST_REQUIRE_DOS(m);
     struct Case {
         const char* name;
         void (*call)();
@@ -71,6 +71,7 @@ TEST_F(UtilWin, FatalErrorsEndOnTheErrorScreenAfterF2) {
 }
 
 TEST_F(UtilWin, BoxesAnswerF2OrEsc) {
+    CLTEST_REQUIRE_DOS(m);
     struct Case {
         const char* keys;
         int answer, beeps;
