@@ -4,6 +4,7 @@
 
 #include "platform/bios/install.hpp"
 #include "platform/devices/install.hpp"
+#include "platform/dos/dos.hpp"
 #include "platform/machine/error.hpp"
 #include "tools/drives/drive_provision.hpp"
 
@@ -46,6 +47,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     Machine& m = *s->machine_;
     install_devices(m);
     install_bios(m);
+    dos::install_dos(m);
     s->binding_ = std::make_unique<MachineBinding>(m);
 
     if (!m.state().header().initialised) {
@@ -63,6 +65,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         m.core().procs.current = 0xFF;
         m.core().stubs = {};
         m.clock().set_mode(mode);
+        dos::dos_begin_run(m);
     }
     m.reschedule();
     return s;
@@ -72,6 +75,7 @@ void Session::power_on() {
     Machine& m = *machine_;
     m.power_on_devices();
     bios_power_on(m);
+    dos::dos_power_on(m);
     m.reschedule();
 }
 

@@ -1,0 +1,108 @@
+#include "platform/dos/breaks.hpp"
+#include "platform/dos/console.hpp"
+#include "platform/dos/critical.hpp"
+#include "platform/dos/devices.hpp"
+#include "platform/dos/dos.hpp"
+#include "platform/dos/dos_state.hpp"
+#include "platform/dos/int21.hpp"
+#include "platform/dos/kernel.hpp"
+#include "platform/dos/layout.hpp"
+#include "platform/dos/media.hpp"
+#include "platform/dos/process.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/machine/stub.hpp"
+
+namespace pcsim::dos {
+namespace {
+
+void int20_handler(Machine& m, Regs&) {
+    m.terminate(TermType::normal, 0);
+}
+
+void int22_handler(Machine&, Regs&) {}
+
+void int29_handler(Machine& m, Regs& r) {
+    con_out(m, r.al());
+}
+
+bool points_at_iret(Machine& m, uint8_t v) {
+    return m.vector(v) == m.builtin_stub(kBuiltinIret);
+}
+
+}  // namespace
+
+DosState& dos_state(Machine& m) {
+    return m.state().area<DosState>(Area::dos);
+}
+
+DosKernel& kernel(Machine& m) {
+    DosKernel* k = m.find_device<DosKernel>();
+    if (!k) m.fatal("DOS is not installed in this program");
+    return *k;
+}
+
+void install_dos(Machine& m) {
+    m.state().bind_area(Area::dos, sizeof(DosState), "DOS");
+    media_area(m);
+    m.add_device(std::make_unique<DosKernel>(m));
+    m.register_builtin(kDosInt20, int20_handler);
+    m.register_builtin(kDosInt21, int21_handler);
+    m.register_builtin(kDosInt22, int22_handler);
+    m.register_builtin(kDosInt23, int23_default);
+    m.register_builtin(kDosInt24, int24_default);
+    m.register_builtin(kDosInt1B, int1b_handler);
+    m.register_builtin(kDosInt29, int29_handler);
+    m.register_builtin(kDosInt17, int17_standin);
+    m.register_builtin(kDosInt14, int14_standin);
+    m.set_terminate_handler([&m](TermType term, uint8_t code) { end_program(m, term, code); });
+}
+
+void dos_power_on(Machine& m) {
+    DosState& s = dos_state(m);
+    s = DosState{};
+    s.magic = kDosStateMagic;
+    for (uint16_t id : {kDosInt20, kDosInt21, kDosInt22, kDosInt23, kDosInt24, kDosInt1B, kDosInt29,
+                        kDosInt17, kDosInt14}) {
+        m.write_builtin_stub(id);
+    }
+    m.set_vector(0x20, m.builtin_stub(kDosInt20));
+    m.set_vector(0x21, m.builtin_stub(kDosInt21));
+    m.set_vector(0x1B, m.builtin_stub(kDosInt1B));
+    m.set_vector(0x29, m.builtin_stub(kDosInt29));
+    if (points_at_iret(m, 0x17)) m.set_vector(0x17, m.builtin_stub(kDosInt17));
+    if (points_at_iret(m, 0x14)) m.set_vector(0x14, m.builtin_stub(kDosInt14));
+    write_device_headers(m);
+    setup_drives(m);
+    dos_begin_run(m);
+}
+
+void dos_begin_run(Machine& m) {
+    DosState& s = dos_state(m);
+    if (s.magic != kDosStateMagic) {
+        dos_power_on(m);
+        return;
+    }
+    reset_processes(m);
+}
+
+MemResult allocate_memory(Machine& m, uint16_t paragraphs) {
+    DosState& s = dos_state(m);
+    ++s.alloc_requests;
+    if (s.alloc_fault_armed && s.alloc_requests > s.alloc_fail_after) {
+        MemResult r;
+        r.error = MemError::no_memory;
+        r.largest = largest_free_block(m);
+        return r;
+    }
+    return allocate_block(m, paragraphs, current_psp(m));
+}
+
+MemError free_memory(Machine& m, uint16_t segment) {
+    return free_block(m, segment);
+}
+
+MemResult resize_memory(Machine& m, uint16_t segment, uint16_t paragraphs) {
+    return resize_block(m, segment, paragraphs);
+}
+
+}  // namespace pcsim::dos
