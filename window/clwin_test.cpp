@@ -12,6 +12,12 @@
 #include "window/policy.hpp"
 #include "window/test_support.hpp"
 
+// Allocation failures are part of what the tests provoke: the sanitizers' allocator returns null
+// for them instead of stopping the program.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 using cltest::Cell;
@@ -186,6 +192,8 @@ TEST_F(ClWinDeath, FatalTexts) {
         {"row too big", [] { cl_win_str_put(cl_win_open(0, 5, 0, 30, 7), "x", 7, 6, 0); }, "Row too big\\."},
         {"column < 0", [] { cl_win_fill(cl_win_open(0, 5, 0, 30, 7), 1, -1, 3); }, "Column < 0\\."},
         {"column too big", [] { cl_win_fill(cl_win_open(0, 5, 0, 30, 7), 1, 31, 3); }, "Column too big\\."},
+        // (a sanitizer's allocator may warn first)
+        {"memory exhausted", [] { cl_alloc(SIZE_MAX); }, ".*Error:  can't allocate memory\\."},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
