@@ -54,11 +54,7 @@ void draw_wrapped_value(const FieldEntry& f, int row, int col, uint8_t colour) {
     }
 }
 
-void draw_box(int row, int col, int height, int width, uint8_t colour) {
-    draw_window(row, col, height, width, kFrames[1], colour, colour);
-}
-
-// Overrides the shadow that draw_window leaves: a field box has none.
+// A field's box: single lines, no shadow.
 void draw_field_box(int row, int col, int height, int width, uint8_t colour) {
     const uint8_t* fr = kFrames[1];
     out_fill(row, col, fr[kFrTopLeft], 1, colour);
@@ -225,7 +221,6 @@ void draw_field(Screen& s, int i, uint8_t colour) {
             break;
         }
     }
-    (void)draw_box;
 }
 
 // The highlight bar ---------------------------------------------------------------------------

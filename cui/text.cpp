@@ -10,19 +10,14 @@ WrappedLine wrap_line(const char* p, int w) {
     const char* s = p;
     int col = 0;
     const char* blank = nullptr;
-    int blank_col = 0;
     for (;;) {
         char c = *p;
         if (c == '\0' || c == '\n') return {s, int(p - s), std::min(col, w), c == '\n' ? p + 1 : p};
-        if (c == ' ' || c == '\t') {
-            blank = p;
-            blank_col = col;
-        }
+        if (c == ' ' || c == '\t') blank = p;
         if (col >= w) break;
         col = c == '\t' ? (col / 8 + 1) * 8 : col + 1;
         ++p;
     }
-    (void)blank_col;
     if (blank) return {s, int(blank - s), std::min(col, w), blank + 1};
     return {s, int(p - s), std::min(col, w), p};
 }
