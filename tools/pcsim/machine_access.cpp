@@ -6,9 +6,11 @@
 
 namespace pcsim::tool {
 
-std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir) {
+std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir,
+                                            std::optional<ClockMode> clock) {
     SessionOptions o;
     o.machine_dir = dir;
+    o.clock = clock;
     const char* env = std::getenv(kMachineEnv);
     o.create_if_missing = !(dir && !dir->empty()) && !(env && *env);
     return Session::open(o);

@@ -12,6 +12,7 @@ namespace pcsim::tool {
 // A machine that must exist already when it is named (--machine or PCSIM_MACHINE): a verb that
 // looks at a machine never makes one out of a mistyped name. The unnamed default machine is made
 // on first use, as for every program.
-std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir);
+std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir,
+                                            std::optional<ClockMode> clock = std::nullopt);
 
 }  // namespace pcsim::tool

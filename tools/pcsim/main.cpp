@@ -14,7 +14,8 @@ namespace pcsim::tool {
 
 namespace {
 
-const std::array kVerbs = {&kNewVerb, &kScreenVerb, &kCmosVerb, &kTraceVerb, &kDiskVerb};
+const std::array kVerbs = {&kNewVerb,  &kRunVerb,   &kBootVerb, &kScreenVerb,
+                           &kCmosVerb, &kTraceVerb, &kDiskVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

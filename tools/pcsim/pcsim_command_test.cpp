@@ -160,12 +160,15 @@ TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST_F(PcsimCommand, HelpGoesToStandardOutput) {
-    for (const char* verb : {"new", "screen", "cmos", "trace", "disk"}) {
+    for (const char* verb : {"new", "run", "boot", "screen", "cmos", "trace", "disk"}) {
         SpawnResult r = pcsim({verb, "--help"});
         EXPECT_EQ(r.exit_code, 0) << verb;
         EXPECT_EQ(r.out.rfind(std::string("Usage: pcsim ") + verb, 0), 0u) << r.out;
         EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << verb;
     }
+    SpawnResult sub = pcsim({"disk", "new", "--help"});
+    EXPECT_EQ(sub.exit_code, 0);
+    EXPECT_EQ(sub.out.rfind("Usage: pcsim disk", 0), 0u) << sub.out;
     SpawnResult top = pcsim({"--help"});
     EXPECT_EQ(top.exit_code, 0);
     EXPECT_NE(top.out.find("  cmos"), std::string::npos) << top.out;

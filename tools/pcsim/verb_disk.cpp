@@ -1,5 +1,6 @@
 // pcsim disk: make disk images, copy files in and out of them, list them.
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,7 +19,6 @@ namespace {
 using storage::DisketteSize;
 
 constexpr OptionSpec kNewOptions[] = {{"size", true}, {"hd", true}, {"label", true}};
-constexpr OptionSpec kNoOptions[] = {{"machine", true}};
 
 DisketteSize diskette_size(const std::string& text) {
     struct Named {
@@ -148,16 +148,14 @@ int run_disk(Invocation& inv) {
     if (inv.args.empty()) throw UsageError("missing action: new, copy-in, copy-out or dir");
     const std::string& action = inv.args[0];
     std::span<const std::string> rest(inv.args.begin() + 1, inv.args.end());
-    if (action == "-h" || action == "--help") {
+    bool help = std::any_of(inv.args.begin(), inv.args.end(),
+                            [](const std::string& a) { return a == "-h" || a == "--help"; });
+    if (help) {
         inv.out << kDiskVerb.usage;
         return kExitOk;
     }
     if (action == "new") return disk_new(inv, rest);
-    ParsedArgs a = parse_args(rest, kNoOptions);
-    if (a.help) {
-        inv.out << kDiskVerb.usage;
-        return kExitOk;
-    }
+    ParsedArgs a = parse_args(rest, std::span<const OptionSpec>());
     if (action == "copy-in") return disk_copy_in(a.operands);
     if (action == "copy-out") return disk_copy_out(a.operands);
     if (action == "dir") return disk_dir(inv, a.operands);

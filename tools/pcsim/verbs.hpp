@@ -15,6 +15,8 @@ struct Verb {
 };
 
 extern const Verb kNewVerb;
+extern const Verb kRunVerb;
+extern const Verb kBootVerb;
 extern const Verb kScreenVerb;
 extern const Verb kCmosVerb;
 extern const Verb kTraceVerb;

@@ -1,0 +1,109 @@
+// COMMAND.COM on a scratch machine: a batch file drives two programs by their exit codes, and the
+// internal commands work on the machine's real drives.
+
+#include <gtest/gtest.h>
+
+#include "tools/pcsim/test_machine_dir.hpp"
+
+namespace pcsim::command {
+namespace {
+
+using tool::testing::read_host_file;
+using tool::testing::ScratchMachine;
+using tool::testing::SpawnResult;
+using tool::testing::write_host_file;
+
+class CommandCom : public ::testing::Test {
+  protected:
+    CommandCom() {
+        m.add_say_exit("FIRST.EXE");
+        m.add_say_exit("SECOND.EXE");
+    }
+    SpawnResult command(const std::string& line) {
+        return m.pcsim({"run", "--screen-text", m.file("screen.txt"), "A:\\COMMAND.COM", "/C", line});
+    }
+    std::string screen() const { return read_host_file(m.file("screen.txt")); }
+    ScratchMachine m;
+};
+
+TEST_F(CommandCom, ABatchFileBranchesOnTheExitCodesOfTwoPrograms) {
+    write_host_file(m.file("diskettes/test/RUN.BAT"),
+                    "@ECHO OFF\r\n"
+                    "FIRST %1 first ran\r\n"
+                    "IF ERRORLEVEL 3 GOTO high\r\n"
+                    "ECHO low: %1\r\n"
+                    "GOTO second\r\n"
+                    ":HIGH\r\n"
+                    "ECHO high: %1\r\n"
+                    ":second\r\n"
+                    "SECOND 4 second ran >B:\\OUT.TXT\r\n"
+                    "IF NOT ERRORLEVEL 4 ECHO never\r\n"
+                    "IF ERRORLEVEL 4 ECHO second said 4\r\n");
+    struct Case {
+        const char* arg;
+        const char* branch;
+    };
+    const Case cases[] = {{"3", "high: 3"}, {"1", "low: 1"}, {"200", "high: 200"}};
+    for (const Case& c : cases) {
+        SpawnResult r = command(std::string("B:\\RUN.BAT ") + c.arg);
+        EXPECT_EQ(r.exit_code, 4) << r.err;  // ERRORLEVEL of the last program
+        std::string s = screen();
+        EXPECT_NE(s.find(std::string("first ran\n") + c.branch + "\nsecond said 4\n"), std::string::npos)
+            << s;
+        EXPECT_EQ(s.find("never"), std::string::npos) << s;
+        EXPECT_EQ(read_host_file(m.file("diskettes/test/OUT.TXT")), "second ran\r\n");
+    }
+}
+
+TEST_F(CommandCom, InternalCommandsOnTheMachinesDrives) {
+    SpawnResult dir = command("DIR C:\\");
+    EXPECT_EQ(dir.exit_code, 0) << dir.err;
+    EXPECT_NE(screen().find(" Volume in drive C is HARDDISK\n Directory of C:\\\n\nAUTOEXEC BAT"),
+              std::string::npos)
+        << screen();
+    EXPECT_NE(screen().find("        1 File(s)"), std::string::npos) << screen();
+
+    ASSERT_EQ(command("COPY C:\\AUTOEXEC.BAT B:\\AUTO.TXT >NUL").exit_code, 0);
+    EXPECT_EQ(read_host_file(m.file("diskettes/test/AUTO.TXT")).substr(0, 11), "@ECHO OFF\r\n");
+    command("TYPE B:\\AUTO.TXT");
+    EXPECT_NE(screen().find("PATH A:\\;B:\\\n"), std::string::npos) << screen();
+    command("VOL A:");
+    EXPECT_NE(screen().find(" Volume in drive A has no label\n"), std::string::npos) << screen();
+    command("NOSUCH");
+    EXPECT_NE(screen().find("Bad command or file name\n"), std::string::npos) << screen();
+}
+
+TEST_F(CommandCom, CtrlCAtThePromptGivesANewPromptAndKeepsTheProcessor) {
+    SpawnResult r = m.pcsim({"run", "--keys", "Ctrl+C \"ECHO x\" Enter \"EXIT\" Enter", "--screen-text",
+                             m.file("screen.txt"), "A:\\COMMAND.COM"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(screen().rfind("A:\\>^C\nA:\\>ECHO x\nx\n\nA:\\>EXIT\n", 0), 0u) << screen();
+}
+
+TEST_F(CommandCom, TheEnvironmentHasTheSizeOfSlashE) {
+    std::string fill = "@CLS\r\n";
+    for (char name : std::string("ABCD"))
+        fill += std::string("@SET ") + name + "=" + std::string(45, name) + "\r\n";
+    write_host_file(m.file("diskettes/test/FILL.BAT"), fill + "@SET\r\n");
+    auto count = [](const std::string& s, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+        return n;
+    };
+    // COMSPEC and PATH and two of the four fill 160 bytes.
+    SpawnResult small = m.pcsim(
+        {"run", "--screen-text", m.file("screen.txt"), "A:\\COMMAND.COM", "/E:160", "/C", "B:\\FILL.BAT"});
+    EXPECT_EQ(small.exit_code, 0) << small.err;
+    EXPECT_EQ(count(screen(), "Out of environment space\n"), 2u) << screen();
+    EXPECT_NE(screen().find("B=BBBB"), std::string::npos) << screen();
+    EXPECT_EQ(screen().find("C=CCCC"), std::string::npos) << screen();
+
+    SpawnResult large = m.pcsim(
+        {"run", "--screen-text", m.file("screen.txt"), "A:\\COMMAND.COM", "/E:2048", "/C", "B:\\FILL.BAT"});
+    EXPECT_EQ(large.exit_code, 0) << large.err;
+    EXPECT_EQ(count(screen(), "Out of environment space"), 0u) << screen();
+    EXPECT_NE(screen().find("D=DDDD"), std::string::npos) << screen();
+}
+
+}  // namespace
+}  // namespace pcsim::command

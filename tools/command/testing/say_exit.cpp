@@ -1,0 +1,21 @@
+// A program for the tests of the command processor and of pcsim: SAYEXIT CODE [WORDS...] writes its
+// words on one line to standard output and exits with CODE; SAYEXIT RESET [WORDS...] writes them
+// and resets the machine through the keyboard controller (command FEh).
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos/files.hpp"
+#include "platform/dos/program.hpp"
+#include "platform/machine/current.hpp"
+
+int program_main(int argc, char** argv) {
+    std::string line;
+    for (int i = 2; i < argc; ++i) line += std::string(i > 2 ? " " : "") + argv[i];
+    line += "\r\n";
+    pcsim::dos::write_handle(pcsim::machine(), 1,
+                             {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+    std::string code = argc > 1 ? argv[1] : "0";
+    if (code == "RESET" || code == "reset") pcsim::outb(0x64, 0xFE);
+    return std::atoi(code.c_str());
+}

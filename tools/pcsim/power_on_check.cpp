@@ -1,0 +1,70 @@
+#include "tools/pcsim/power_on_check.hpp"
+
+#include <cstdio>
+
+#include "platform/machine/machine.hpp"
+#include "platform/machine/profile.hpp"
+#include "tools/pcsim/cmos_ports.hpp"
+#include "tools/pcsim/number.hpp"
+
+namespace pcsim::tool {
+
+namespace {
+
+constexpr uint8_t kCmosStatus = 0x0E;
+constexpr uint8_t kPowerLost = 0x80;
+constexpr uint8_t kChecksumBad = 0x40;
+
+bool checksum_holds(Machine& m) {
+    uint16_t sum = 0;
+    for (uint8_t reg = 0x10; reg <= 0x2D; ++reg) sum = uint16_t(sum + cmos_port_read(m, reg));
+    return sum == uint16_t(cmos_port_read(m, 0x2E) << 8 | cmos_port_read(m, 0x2F));
+}
+
+PowerOnCode parse_code(const ProfileTable& t) {
+    std::string text = t.get_string("code", "");
+    size_t dash = text.find('-');
+    auto major = dash == std::string::npos ? std::nullopt : parse_number(text.substr(0, dash), 255);
+    auto minor = dash == std::string::npos ? std::nullopt : parse_number(text.substr(dash + 1), 255);
+    if (!major || !minor || text.find_first_not_of("0123456789-") != std::string::npos) {
+        t.fail("code", "expected a power-on error as \"M-NN\", such as \"2-01\"");
+    }
+    return {uint8_t(*major), uint8_t(*minor)};
+}
+
+void teletype(Machine& m, const std::string& text) {
+    for (char c : text) {
+        Regs r;
+        r.set_ah(0x0E);
+        r.set_al(uint8_t(c));
+        r.set_bx(0x0007);
+        m.intr(0x10, r);
+    }
+}
+
+}  // namespace
+
+std::vector<PowerOnError> power_on_check(Machine& m) {
+    std::vector<PowerOnError> errors;
+    uint8_t status = cmos_port_read(m, kCmosStatus);
+    if (status & kPowerLost) errors.push_back({{1, 62}, "CMOS power lost"});
+    if ((status & kChecksumBad) || !checksum_holds(m)) errors.push_back({{1, 63}, "CMOS checksum error"});
+    for (const ProfileTable& t : m.profile().root().tables("faults.post_error")) {
+        t.check_keys({"code", "text"});
+        errors.push_back({parse_code(t), t.get_string("text", "")});
+    }
+    return errors;
+}
+
+void report_power_on_errors(Machine& m, const std::vector<PowerOnError>& errors) {
+    std::vector<PowerOnCode> codes;
+    for (const PowerOnError& e : errors) {
+        char line[48];
+        std::snprintf(line, sizeof line, "Power-on error %u-%02u", e.code.major, e.code.minor);
+        teletype(m, line + (e.text.empty() ? std::string() : ": " + e.text) + "\r\n");
+        codes.push_back(e.code);
+    }
+    write_power_on_log(m, codes);
+}
+
+}  // namespace pcsim::tool

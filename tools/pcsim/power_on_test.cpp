@@ -1,0 +1,60 @@
+// The power-on check and its log on a test machine.
+
+#include <gtest/gtest.h>
+
+#include "platform/machine/error.hpp"
+#include "platform/runtime/test_machine.hpp"
+#include "tools/pcsim/cmos_ports.hpp"
+#include "tools/pcsim/power_on_check.hpp"
+#include "tools/pcsim/power_on_log.hpp"
+
+namespace pcsim::tool {
+namespace {
+
+using pcsim::testing::TestMachine;
+using pcsim::testing::virtual_profile;
+
+std::vector<PowerOnCode> codes_of(const std::vector<PowerOnError>& errors) {
+    std::vector<PowerOnCode> out;
+    for (const PowerOnError& e : errors) out.push_back(e.code);
+    return out;
+}
+
+TEST(PowerOnCheck, AHealthyMachineHasNoErrors) {
+    TestMachine t;
+    EXPECT_TRUE(power_on_check(t.m()).empty());
+}
+
+TEST(PowerOnCheck, CmosStatusAndChecksumAndPlantedErrorsInOrder) {
+    TestMachine t(virtual_profile() +
+                  "\n[[faults.post_error]]\ncode = \"2-01\"\ntext = \"Memory parity\"\n"
+                  "\n[[faults.post_error]]\ncode = \"255-0\"\n");
+    cmos_port_write(t.m(), 0x0E, 0x80);
+    cmos_port_write(t.m(), 0x2E, uint8_t(cmos_port_read(t.m(), 0x2E) ^ 0x01));
+    std::vector<PowerOnError> errors = power_on_check(t.m());
+    EXPECT_EQ(codes_of(errors), (std::vector<PowerOnCode>{{1, 62}, {1, 63}, {2, 1}, {255, 0}}));
+    EXPECT_EQ(errors[2].text, "Memory parity");
+}
+
+TEST(PowerOnCheck, APlantedCodeMustReadMajorDashMinor) {
+    for (const char* code : {"201", "2-", "-1", "2-256", "a-1", "2-0x1"}) {
+        TestMachine t(virtual_profile() + "\n[[faults.post_error]]\ncode = \"" + code + "\"\n");
+        EXPECT_THROW(power_on_check(t.m()), MachineError) << code;
+    }
+}
+
+TEST(PowerOnLog, HoldsEightCodesAsMinorThenMajor) {
+    TestMachine t;
+    std::vector<PowerOnCode> many;
+    for (uint8_t i = 0; i < 10; ++i) many.push_back({uint8_t(i + 1), uint8_t(i * 10)});
+    write_power_on_log(t.m(), many);
+    EXPECT_EQ(read_power_on_log(t.m()), std::vector<PowerOnCode>(many.begin(), many.begin() + 8));
+    EXPECT_EQ(t.m().mem().read8(kPowerOnLogCount.linear()), 8);
+    EXPECT_EQ(t.m().mem().read8(kPowerOnLogCodes.linear() + 2), 10);  // the second code's minor
+    EXPECT_EQ(t.m().mem().read8(kPowerOnLogCodes.linear() + 3), 2);   // and its major
+    write_power_on_log(t.m(), {});
+    EXPECT_TRUE(read_power_on_log(t.m()).empty());
+}
+
+}  // namespace
+}  // namespace pcsim::tool

@@ -1,0 +1,130 @@
+#include "tools/pcsim/run_support.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "platform/bios/key_script_feed.hpp"
+#include "platform/dos/files.hpp"
+#include "platform/dos/media.hpp"
+#include "platform/dos/process.hpp"
+#include "platform/machine/error.hpp"
+#include "platform/machine/machine.hpp"
+#include "tools/pcsim/screen_capture.hpp"
+
+namespace pcsim::tool {
+
+namespace {
+
+constexpr OptionSpec kOptionTable[] = {{"machine", true},  {"keys", true},        {"keys-file", true},
+                                       {"clock", true},    {"screen-text", true}, {"screen-png", true},
+                                       {"max-boots", true}};
+
+input::ParsedKeyScript parse_script(const std::string& text, const std::string& source) {
+    input::KeyScriptParseResult r = input::parse_key_script(text, source);
+    if (!r.ok()) throw UsageError(r.error());
+    return r.script();
+}
+
+std::string root_of(uint8_t drive) {
+    return std::string(1, char('A' + drive)) + ":\\";
+}
+
+std::vector<std::string> first_program_environment(Machine& m) {
+    uint8_t boot = dos::boot_drive(m);
+    std::vector<uint8_t> order = {boot};
+    for (uint8_t d = 0; d < 26; ++d) {
+        if (d != boot && dos::drive_kind(m, d) != dos::DriveKind::none) order.push_back(d);
+    }
+    std::string comspec = root_of(boot) + "COMMAND.COM";
+    for (uint8_t d : order) {
+        if (dos::get_attributes(m, root_of(d) + "COMMAND.COM").ok()) {
+            comspec = root_of(d) + "COMMAND.COM";
+            break;
+        }
+    }
+    std::string path = root_of(boot);
+    for (uint8_t d : order) {
+        if (d != boot && dos::drive_kind(m, d) == dos::DriveKind::host_dir) path += ";" + root_of(d);
+    }
+    return {"COMSPEC=" + comspec, "PATH=" + path};
+}
+
+}  // namespace
+
+const std::span<const OptionSpec> kRunOptions(kOptionTable, 6);
+const std::span<const OptionSpec> kBootOptions(kOptionTable, 7);
+
+RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
+    RunOptions o;
+    o.machine = machine_option(a, inv);
+    if (a.has("keys") && a.has("keys-file")) throw UsageError("give --keys or --keys-file, not both");
+    if (auto text = a.value("keys")) o.keys = parse_script(*text, "--keys");
+    if (auto file = a.value("keys-file")) {
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) throw UsageError("cannot read the key script '" + *file + "'");
+        std::ostringstream text;
+        text << in.rdbuf();
+        o.keys = parse_script(text.str(), *file);
+    }
+    if (auto clock = a.value("clock")) {
+        if (*clock == "real") {
+            o.clock = ClockMode::real;
+        } else if (*clock == "virtual") {
+            o.clock = ClockMode::virtual_time;
+        } else {
+            throw UsageError("bad clock '" + *clock + "' (real or virtual)");
+        }
+    }
+    o.screen_text = a.value("screen-text");
+    o.screen_png = a.value("screen-png");
+    o.headless = o.keys.has_value() || !::isatty(0) || !::isatty(1);
+    return o;
+}
+
+void prepare_run(Machine& m, const RunOptions& o) {
+    m.core().run_flags &= ~uint32_t(kRunHeadless | kRunResetRequested);
+    if (o.headless) m.core().run_flags |= kRunHeadless;
+    input::load_into(key_script_store(m), o.keys.value_or(input::ParsedKeyScript{}));
+}
+
+int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) throw MachineError("cannot start the run: fork failed");
+    if (pid == 0) {
+        try {
+            m.begin_process("PCSIM");
+            dos::ChildSpec self;
+            self.dos_path = "PCSIM";
+            self.environment = first_program_environment(m);
+            if (!dos::start_program(m, self).ok()) throw MachineError("not enough memory to start the run");
+            body(m);
+            m.terminate(TermType::normal, 0);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pcsim: %s\n", e.what());
+            std::fflush(nullptr);
+            ::_exit(kExitAbnormal);
+        }
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m.reschedule();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kExitAbnormal;
+}
+
+void write_screen_files(Machine& m, const RunOptions& o, std::ostream& err) {
+    try {
+        if (o.screen_text) write_screen_text(m, *o.screen_text);
+        if (o.screen_png) write_screen_png(m, *o.screen_png);
+    } catch (const MachineError& e) {
+        err << "pcsim: " << e.what() << '\n';
+    }
+}
+
+}  // namespace pcsim::tool

@@ -1,0 +1,54 @@
+#pragma once
+// What pcsim run and pcsim boot share: the options of a run, its input (terminal or key script),
+// the program that pcsim itself is to DOS while a run's first program runs, and the screen files
+// written at the end.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/input/key_script.hpp"
+#include "platform/machine/shared_state.hpp"
+#include "tools/pcsim/cli.hpp"
+
+namespace pcsim {
+class Machine;
+class Session;
+}  // namespace pcsim
+
+namespace pcsim::tool {
+
+// --machine --keys --keys-file --clock --screen-text --screen-png; boot adds --max-boots.
+extern const std::span<const OptionSpec> kRunOptions;
+extern const std::span<const OptionSpec> kBootOptions;
+
+struct RunOptions {
+    std::optional<std::string> machine;
+    std::optional<input::ParsedKeyScript> keys;  // --keys or --keys-file
+    std::optional<ClockMode> clock;
+    std::optional<std::string> screen_text;
+    std::optional<std::string> screen_png;
+    bool headless = true;  // false on a terminal without a key script
+};
+
+// Reads the options; a bad clock mode, both key options or a key script that does not parse are
+// usage errors.
+RunOptions run_options(const ParsedArgs& a, const Invocation& inv);
+
+// Sets the machine up for a run: headless with the key script loaded (an empty one without
+// --keys), or on the terminal; no reset pending.
+void prepare_run(Machine& m, const RunOptions& o);
+
+// Runs `body` in a child process of pcsim registered as the machine's first program of the run
+// (a DOS program named PCSIM, the parent of what it starts); `body` ends by terminating that
+// program. Its environment, which the programs it starts inherit: COMSPEC names the first
+// COMMAND.COM found in the roots of the boot drive and then of drives A: to Z:; PATH holds the
+// boot drive's root and then the roots of the host-directory drives (the program diskettes).
+// Returns the host exit status of the child (255 when it did not exit).
+int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body);
+
+// The screen files asked for; a file that cannot be written is reported on `err`.
+void write_screen_files(Machine& m, const RunOptions& o, std::ostream& err);
+
+}  // namespace pcsim::tool
