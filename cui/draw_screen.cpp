@@ -52,7 +52,8 @@ int body_row(const Screen& s, int line) {
 }
 
 bool group_focused(const Screen& s, int g) {
-    return s.field_count > 0 ? s.fields[s.focus_field].group == g : s.focus_group == g;
+    if (s.field_count > 0 && s.focus_field < s.field_count) return s.fields[s.focus_field].group == g;
+    return s.focus_group == g;
 }
 
 uint8_t field_colour(const Screen& s, int i) {

@@ -221,6 +221,7 @@ TEST_P(CuiWaysOut, VectorsMouseHandlerAndBreakCheckingComeBack) {
     // The end-of-program record shows nothing left changed but the program's own stub.
     cui_handle again = cui_create(kCuiDialog, 0, "x", nullptr, nullptr, nullptr);
     EXPECT_EQ(again, 100) << "the slots were released";
+    EXPECT_EQ(cui_close(again), 0);
     m().end_process(pcsim::TermType::normal, 0);
     const pcsim::EndRecord* rec = m().last_end_record();
     ASSERT_NE(rec, nullptr);

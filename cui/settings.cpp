@@ -71,8 +71,10 @@ int16_t set_groups(Screen& s, cui_group_def* groups) {
     layout_body(s);
     compute_pages(s);
     s.first_visible = 0;
+    const int start = old_focus < s.field_count ? old_focus : 0;
+    s.focus_field = int16_t(start);
+    s.focus_group = s.field_count > 0 ? s.fields[start].group : int16_t(0);
     draw_body(s, true);
-    int start = old_focus < s.field_count ? old_focus : 0;
     int f = s.field_count > 0 ? next_selectable(s, start, +1) : -1;
     if (f >= 0) {
         if (s.state == kStateButtons) button_focus(s, s.focus_button, -1);
