@@ -1,0 +1,83 @@
+#include "testfw/tmlog.hpp"
+
+#include <cstring>
+#include <span>
+
+#include "platform/dos/files.hpp"
+#include "platform/machine/current.hpp"
+#include "testfw/tmbox.hpp"
+#include "testfw/tmhandlers.hpp"
+#include "testfw/tmopts.hpp"
+#include "testfw/tmout.hpp"
+#include "testfw/tmtext.hpp"
+
+namespace dos = pcsim::dos;
+
+std::string tm_log_record(bool manu, const tm_log_fields& f) {
+    if (manu) {
+        return tm_format("^S%s %02d:%02d:%02d %2.2u%2.2d%2.2u%2.2u\n%s\n\n", f.station.c_str(), f.hour,
+                         f.minute, f.second, f.unit, f.prog_num, f.subtest_number, f.msg_num, f.text.c_str());
+    }
+    return tm_format("^S|%s|%02d:%02d:%02d|%2.2u|%s|%s|%2.2u\n%s\n\n", f.station.c_str(), f.hour, f.minute,
+                     f.second, f.unit, f.module.c_str(), f.subtest.c_str(), f.msg_num, f.text.c_str());
+}
+
+namespace {
+
+void local_time(tm_log_fields& f) {
+    pcsim::Regs r;
+    r.set_ah(0x2C);
+    pcsim::intr(0x21, r);
+    if (r.ch() > 23 || r.cl() > 59 || r.dh() > 59) return;  // 00:00:00
+    f.hour = r.ch();
+    f.minute = r.cl();
+    f.second = r.dh();
+}
+
+// Opens the log for appending, making it when it does not exist yet.
+dos::Result<uint16_t> open_for_append(pcsim::Machine& m, const std::string& path) {
+    dos::Result<uint16_t> h = dos::open_file(m, path, dos::open_mode::write);
+    if (!h.ok() && h.error == dos::DosError::file_not_found) h = dos::create_file(m, path);
+    if (h.ok() && !dos::seek_handle(m, h.value, 0, dos::SeekFrom::end).ok()) {
+        dos::close_handle(m, h.value);
+        return dos::Result<uint16_t>::failure(dos::DosError::access_denied);
+    }
+    return h;
+}
+
+void append_record(const std::string& record) {
+    pcsim::Machine& m = pcsim::machine();
+    dos::Result<uint16_t> h = open_for_append(m, tm_opt_log_device());
+    if (!h.ok()) {
+        tm_error_box(tm_text(kTmLogAccess));
+        return;
+    }
+    std::string bytes = tm_text_mode(record);
+    dos::Result<uint32_t> w = dos::write_handle(
+        m, h.value, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (!w.ok() || w.value != bytes.size()) tm_error_box(tm_text(kTmLogAccess));
+    if (dos::close_handle(m, h.value) != dos::DosError::none) tm_error_box(tm_text(kTmLogAccess));
+}
+
+}  // namespace
+
+void tm_log_error(uint16_t unit, const char* module, int16_t prog_num, const char* subtest_name,
+                  uint16_t subtest_number, uint16_t msg_num, const char* text) {
+    pcsim::FarPtr kept = tm_vector_get(0x24);
+    tm_vector_put(0x24, tm_critical_handler_address());
+
+    tm_log_fields f;
+    f.station = tm_opt_station_name();
+    local_time(f);
+    f.unit = unit;
+    f.module = module ? module : "";
+    f.prog_num = prog_num;
+    f.subtest = subtest_name ? subtest_name : "";
+    f.subtest_number = subtest_number;
+    f.msg_num = msg_num;
+    f.text = text ? text : "";
+    if (std::strcmp(tm_opt_logging(), kTmYesWord) == 0)
+        append_record(tm_log_record(std::strcmp(tm_opt_log_format(), kTmLogFormatManu) == 0, f));
+
+    tm_vector_put(0x24, kept);
+}
