@@ -27,7 +27,8 @@ std::string dos_profile(const std::string& scratch, const std::vector<DriveSpec>
     for (const DriveSpec& d : drives) {
         p += "\n[[drive]]\nletter = \"";
         p += d.letter;
-        p += "\"\n" + d.kind + " = \"" + scratch + "/" + d.path + "\"\n";
+        p += "\"\n";
+        if (!d.kind.empty()) p += d.kind + " = \"" + scratch + "/" + d.path + "\"\n";
         if (d.protect) p += "protect = true\n";
         p += d.extra;
     }
@@ -46,8 +47,8 @@ DosMachine::DosMachine(std::vector<DriveSpec> drives, const std::string& extra_p
             storage::DisketteSize size =
                 d.image_kb == 360 ? storage::DisketteSize::k360 : storage::DisketteSize::m1_44;
             storage::ImageResult r =
-                d.image_kb > 2880 ? storage::create_hard_disk_image(host(d.path), d.image_kb / 1024, "")
-                                  : storage::create_diskette_image(host(d.path), size, "");
+                d.image_kb > 2880 ? storage::create_hard_disk_image(host(d.path), d.image_kb / 1024, d.label)
+                                  : storage::create_diskette_image(host(d.path), size, d.label);
             EXPECT_TRUE(r.ok) << r.error;
         }
     }

@@ -14,12 +14,22 @@
 namespace pcsim::dos::testing {
 
 struct DriveSpec {
+    DriveSpec(char l, std::string k, std::string p, uint32_t kb = 0, bool wp = false, std::string more = "",
+              std::string name = "")
+        : letter(l),
+          kind(std::move(k)),
+          path(std::move(p)),
+          image_kb(kb),
+          protect(wp),
+          extra(std::move(more)),
+          label(std::move(name)) {}
     char letter;
-    std::string kind;       // "dir" or "image"
-    std::string path;       // below the scratch directory; for "image", a file made with image_size
-    uint32_t image_kb = 0;  // 0: no image is made (the drive is empty)
-    bool protect = false;
+    std::string kind;   // "dir", "image", or "" for neither
+    std::string path;   // below the scratch directory
+    uint32_t image_kb;  // an image of this size is made (360, 1440, or more for a hard disk); 0: none
+    bool protect;
     std::string extra;  // more TOML keys of the [[drive]] section
+    std::string label;  // of a new image
 };
 
 // The default profile in virtual time, its drives replaced by `drives`, `extra` appended.

@@ -221,8 +221,12 @@ int ExecResult::crt_errno() const {
 
 ExecResult exec(Machine& m, std::string_view dos_path, std::span<const std::string> args,
                 const ExecOptions& options) {
+    return exec_tail(m, dos_path, join_command_tail(args), options);
+}
+
+ExecResult exec_tail(Machine& m, std::string_view dos_path, std::string_view tail,
+                     const ExecOptions& options) {
     ExecResult r;
-    std::string tail = join_command_tail(args);
     if (tail.size() > kMaxTail) {
         r.error = StartError::command_line_too_long;
         return r;
@@ -234,7 +238,7 @@ ExecResult exec(Machine& m, std::string_view dos_path, std::span<const std::stri
     }
     ChildSpec spec;
     spec.dos_path = prog.dos_path;
-    spec.tail = tail;
+    spec.tail = std::string(tail);
     spec.environment = options.environment;
     spec.environment_size = options.environment_size;
     return run_child(m, prog, spec);

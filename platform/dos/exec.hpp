@@ -70,6 +70,11 @@ struct ExecResult {
 ExecResult exec(Machine& m, std::string_view dos_path, std::span<const std::string> args,
                 const ExecOptions& options = {});
 
+// The same with the command tail as it stands (a program's own tail, or a command processor's): at
+// most 126 bytes, normally starting with a blank.
+ExecResult exec_tail(Machine& m, std::string_view dos_path, std::string_view tail,
+                     const ExecOptions& options = {});
+
 // INT 21h AX=4B00h: DS:DX the program's path, ES:BX the parameter block. Carry and AX as DOS.
 void exec_from_registers(Machine& m, Regs& r);
 
