@@ -86,10 +86,14 @@ int16_t cui_init(uint16_t flags) {
         cui_services services = c.services;
         bool set = c.services_set;
         int16_t auto_rows = c.auto_help_rows;
+        long budget = c.shell_budget;
+        void (*before_exit)() = c.shell_before_exit;
         c = Context{};
         c.services = services;
         c.services_set = set;
         c.auto_help_rows = auto_rows;
+        c.shell_budget = budget;
+        c.shell_before_exit = before_exit;
     }
     if (c.auto_help_rows == 0) c.auto_help_rows = 5;
     c.adapter = cui_adapter_detect();

@@ -223,6 +223,10 @@ struct Context {
     cui_services services{};
     bool services_set = false;
     bool started = false;
+    // The shell's allocator (shell_services.cpp): bytes it may still hand out (-1 no limit) and the
+    // routine that gives INT 24h back before the program ends.
+    long shell_budget = -1;
+    void (*shell_before_exit)() = nullptr;
 
     Screen* slot[kSlots]{};
     uint8_t slot_used[kSlots]{};
