@@ -121,6 +121,39 @@ TEST(CriticalError, DataWritesMayBeIgnoredAndAnEmptyDriveIsNotReady) {
     EXPECT_EQ(c.seen[0].al, 0);
 }
 
+TEST(CriticalError, ClosingAFileFlushesItAndMayMeetTheFault) {
+    DosMachine dm;
+    Machine& m = dm.m();
+    Result<uint16_t> h = create_file(m, "C:\\F.TXT");
+    ASSERT_TRUE(h.ok());
+    write_handle(m, h.value, bytes("data"));
+    set_write_protect(m, 2, true);
+    Critical c(m, {kRetry}, [&m](int) { set_write_protect(m, 2, false); });
+    EXPECT_EQ(close_handle(m, h.value), DosError::none);
+    ASSERT_EQ(c.seen.size(), 1u);
+    EXPECT_EQ(c.seen[0].ah & 0x01, 1);
+    EXPECT_EQ(c.seen[0].al, 2);
+}
+
+TEST(CriticalError, ADamagedVolumeIsAGeneralFailureNotACrash) {
+    DosMachine dm({{'A', "image", "a.img", 1440}, {'C', "dir", "c", 0, false, "boot = true\n"}});
+    Machine& m = dm.m();
+    Result<uint16_t> h = create_file(m, "A:\\F.TXT");
+    ASSERT_TRUE(h.ok());
+    write_handle(m, h.value, bytes(std::string(3000, 'x')));
+    close_handle(m, h.value);
+    // The file's directory entry (the first of the root, sector 19) names cluster 1.
+    std::string img = testing::read_host_file(dm.host("a.img"));
+    img[19 * 512 + 26] = 1;
+    img[19 * 512 + 27] = 0;
+    testing::write_host_file(dm.host("a.img"), img);
+    Critical c(m, {kFail});
+    EXPECT_EQ(open_file(m, "A:\\F.TXT", 0).error, err::fail_on_int24);
+    ASSERT_EQ(c.seen.size(), 1u);
+    EXPECT_EQ(c.seen[0].di, 0x0C) << "general failure";
+    EXPECT_EQ(create_file(m, "A:\\NEW.TXT").error, err::fail_on_int24) << "a damaged volume takes no writes";
+}
+
 TEST(CriticalError, PrinterFaultsFromTheProfileReachTheHandlerWithThePrinter) {
     struct Case {
         const char* fault;

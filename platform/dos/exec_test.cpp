@@ -73,6 +73,21 @@ TEST_F(Exec, EachWayOfEndingIsToldApart) {
     }
 }
 
+TEST_F(Exec, ABreakLeftPendingByTheChildDoesNotReachTheParent) {
+    int calls = 0;
+    Hook h = m().hook_vector(0x23, [&calls](Regs& r, const Chain&) {
+        ++calls;
+        r.set_cf(false);
+    });
+    EXPECT_EQ(run({"pending"}).term, TermType::normal);
+    Regs r;
+    r.set_ah(0x02);
+    r.set_dl('.');
+    m().intr(0x21, r);
+    EXPECT_EQ(calls, 0);
+    m().unhook(h);
+}
+
 TEST_F(Exec, ProgramsThatCannotStartAreNotExitCodes) {
     dm.install_child("c/CHILD.EXE");
     testing::write_host_file(dm.host("c/DATA.EXE"), "MZ not a Linux program");

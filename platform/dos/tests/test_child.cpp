@@ -6,6 +6,7 @@
 //   break-resume          its INT 23h handler resumes; it then exits 0
 //   critical              a write to the write-protected drive D: with an INT 24h handler that aborts
 //   crash                 abort()
+//   pending               Ctrl-Break and no call that checks: it ends with the break pending
 //   run PROG ARGS...      runs PROG and prints "term=T code=C", or "error=E" when it did not start
 //   env                   prints its environment, then "argv:" and each argument on a line
 //   setenv NAME VALUE     sets a variable, prints "ok" or "full", then as env
@@ -84,6 +85,11 @@ int program_main(int argc, char** argv) {
         return 99;
     }
     if (mode == "crash") std::abort();
+    if (mode == "pending") {
+        Regs b;
+        intr(0x1B, b);
+        return 0;
+    }
     if (mode == "run" && argc > 2) {
         std::vector<std::string> args(argv + 3, argv + argc);
         dos::ExecResult r = dos::exec(m, argv[2], args);
