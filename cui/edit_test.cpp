@@ -86,6 +86,24 @@ TEST_F(CuiEdit, FullTextInInsertModeBeepsAndAutoLeaveTabs) {
     EXPECT_EQ(r.field, fa) << "filling B moved on to A";
 }
 
+TEST_F(CuiEdit, InsertModeHasTheLowCursorAndLastsAcrossScreens) {
+    EXPECT_EQ(m().mem().read16(0x460), 0x0307) << "overtype: lines 3-7";
+    char* a = buffer("", 4);
+    cui_handle h = dialog({field(kCuiText, "A", a, 4, 4)});
+    keys("Ins Enter");
+    run(h);
+    EXPECT_EQ(m().mem().read16(0x460), 0x0607) << "insert: lines 6-7";
+    cui_close(h);
+    cui_display_info info{};
+    ASSERT_EQ(cui_query(0, 0, &info), 0);
+    EXPECT_EQ(info.capabilities & kCuiCapInsert, kCuiCapInsert);
+    char* b = buffer("xy", 4);
+    h = dialog({field(kCuiText, "B", b, 4, 4)});
+    keys("\"a\" Enter");
+    run(h);
+    EXPECT_STREQ(b, "axy") << "still inserting";
+}
+
 TEST_F(CuiEdit, NumberTypes) {
     struct Case {
         int16_t type;

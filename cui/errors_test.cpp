@@ -188,6 +188,7 @@ TEST_P(CuiWaysOut, VectorsMouseHandlerAndBreakCheckingComeBack) {
     EXPECT_NE(m().vector(0x1C), v1c);
     EXPECT_NE(pcsim::mouse_state(m()).handler_seg, 0) << "the library's event subroutine";
     EXPECT_EQ(pcsim::mouse_state(m()).event_mask, 0x00FF);
+    EXPECT_EQ(pcsim::mouse_state(m()).max_y, 399) << "the pointer's range on a 50-line VGA";
     pcsim::Regs q;
     q.set_ax(0x3300);
     m().intr(0x21, q);
