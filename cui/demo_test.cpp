@@ -167,3 +167,84 @@ TEST_F(CuiDemo, MenuBarHelpItemOpensTheHelpWindow) {
 
 }  // namespace
 }  // namespace cuitest
+
+namespace cuitest {
+namespace {
+
+// The set-up shell's menu dialog: read-only rows flagged to return on Enter and on a double click,
+// an empty line between them, and an invisible Esc button.
+class CuiShellMenu : public CuiTest {
+  protected:
+    cui_handle menu_dialog(std::vector<const char*> items) {
+        std::vector<cui_field_def*> fs;
+        for (size_t n = 0; n < items.size(); ++n) {
+            cui_field_def* f = field(kCuiText, nullptr, const_cast<char*>(items[n]), 22, 22, 0x01C0);
+            f->label_row = f->label_col = f->label_width = 0;
+            f->value_row = int16_t(2 * n);
+            f->value_col = 2;
+            fs.push_back(f);
+        }
+        cui_handle h = cui_create(kCuiDialog, 0, "Main Menu", nullptr, group(nullptr, fs),
+                                  buttons({button(nullptr, 1, 0x011B)}));
+        EXPECT_GE(h, 100);
+        EXPECT_EQ(cui_display(h), 0);
+        rows_ = fs;
+        return h;
+    }
+    std::vector<cui_field_def*> rows_;
+};
+
+TEST_F(CuiShellMenu, EnterDoubleClickAndEsc) {
+    ASSERT_EQ(cui_init(0), 0);
+    cui_handle h =
+        menu_dialog({"Learn About Setup", "Configure Computer", "Set Features", "Test Computer", "Exit"});
+    EXPECT_EQ(find_row("Configure Computer"), find_row("Learn About Setup") + 2);
+    keys("Down Down Enter");
+    cui_result r = run(h);
+    EXPECT_EQ(r.code, kCuiResultEnter);
+    EXPECT_EQ(r.field, rows_[2]);
+    int row = find_row("Test Computer");
+    int col = find_col(row, "Test Computer");
+    pcsim::Hook feed = m().hook_vector(0x16, [this](pcsim::Regs& rg, const pcsim::Chain& next) {
+        auto& store = pcsim::key_script_store(m());
+        auto e = pcsim::input::next_event(store);
+        if (rg.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
+            pcsim::mouse_script_event(m(), *e);
+            pcsim::input::advance(store);
+            rg.set_zf(true);
+            return;
+        }
+        next(rg);
+    });
+    keys("mouse move " + std::to_string(col + 2) + " " + std::to_string(row) + " mouse dblclick left");
+    r = run(h);
+    m().unhook(feed);
+    EXPECT_EQ(r.code, kCuiResultDoubleClick);
+    EXPECT_EQ(r.field, rows_[3]);
+    keys("Esc");
+    EXPECT_EQ(run(h).code, 1);
+    EXPECT_EQ(attr(row, col), 0x9B) << "the focused row in the highlight colour";
+}
+
+TEST_F(CuiShellMenu, WelcomeBoxHiddenButton) {
+    ASSERT_EQ(cui_init(0), 0);
+    cui_group_def* g = group(
+        "\nThis utility is provided to help you set your computer's configuration. This includes setting the "
+        "date and time and configuring hardware options.  Press the [Enter] key to select <Ok>.",
+        {});
+    cui_button_def* bs =
+        buttons({button("Ok", 3, 0x1C0D, "\nSelect <Ok> to continue."), button(nullptr, 4, 0x250B)});
+    cui_handle h = cui_create(kCuiDialog, 0, "Welcome", nullptr, g, bs);
+    ASSERT_EQ(cui_display(h), 0);
+    EXPECT_GE(find_row("\x10Ok\x11"), 0);
+    keys("Ctrl+K");
+    EXPECT_EQ(run(h).code, 4);
+    keys("Enter");
+    EXPECT_EQ(run(h).code, 3);
+    cui_display_info info{};
+    ASSERT_EQ(cui_query(h, 0, &info), 0);
+    EXPECT_EQ(info.rows, 25);
+}
+
+}  // namespace
+}  // namespace cuitest
