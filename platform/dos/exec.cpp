@@ -167,9 +167,12 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
 
     m.clock().save();
     std::fflush(nullptr);
+    DosKernel& k = kernel(m);
+    if (k.before_spawn) k.before_spawn();
     pid_t pid = -1;
     int rc = posix_spawn(&pid, prog.host_path.c_str(), nullptr, nullptr, argv, envp.data());
     if (rc != 0) {
+        if (k.after_spawn) k.after_spawn();
         discard_program(m, psp);
         r.error = rc == ENOENT ? StartError::file_not_found : StartError::not_a_program;
         return r;
@@ -177,6 +180,7 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (k.after_spawn) k.after_spawn();
     m.reschedule();
 
     int slot = find_slot_of(m, pid);
@@ -200,6 +204,12 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
 }
 
 }  // namespace
+
+void set_spawn_hooks(Machine& m, std::function<void()> before, std::function<void()> after) {
+    DosKernel& k = kernel(m);
+    k.before_spawn = std::move(before);
+    k.after_spawn = std::move(after);
+}
 
 int ExecResult::crt_errno() const {
     switch (error) {

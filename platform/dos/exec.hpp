@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +75,10 @@ ExecResult exec(Machine& m, std::string_view dos_path, std::span<const std::stri
 // most 126 bytes, normally starting with a blank.
 ExecResult exec_tail(Machine& m, std::string_view dos_path, std::string_view tail,
                      const ExecOptions& options = {});
+
+// Called in this process just before a child's host process starts and just after it ended (the
+// terminal front-end hands the terminal to the child and takes it back).
+void set_spawn_hooks(Machine& m, std::function<void()> before, std::function<void()> after);
 
 // INT 21h AX=4B00h: DS:DX the program's path, ES:BX the parameter block. Carry and AX as DOS.
 void exec_from_registers(Machine& m, Regs& r);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/dos/drives.hpp"
 #include "platform/machine/device.hpp"
@@ -22,6 +23,7 @@ class DosKernel final : public Device {
     Drives drives;
     uint16_t own_psp = 0;  // the program this process runs; 0 before it has one
     bool ending = false;   // the terminate path is running
+    std::function<void()> before_spawn, after_spawn;
 };
 
 DosKernel& kernel(Machine& m);
