@@ -2,6 +2,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/bios/status_display.hpp"
 #include "platform/bios/video_bios.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
@@ -16,9 +17,9 @@ Vga& video_adapter(Machine& m) {
 
 namespace {
 
-// AX=AA0Eh and AA0Fh, the maker's status-display service, join here.
-bool maker_service(Machine&, Regs&) {
-    return false;
+// AX=AA0Eh and AA0Fh: the maker's status-display service.
+bool maker_service(Machine& m, Regs& r) {
+    return bios_status_display(m, r);
 }
 
 void set_active_page(Machine& m, uint8_t page) {

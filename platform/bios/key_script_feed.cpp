@@ -2,7 +2,9 @@
 
 #include "platform/bios/bios_state.hpp"
 #include "platform/devices/kbc8042.hpp"
+#include "platform/dos/media.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/mouse/mouse.hpp"
 
 namespace pcsim {
 
@@ -73,19 +75,19 @@ void keyboard_found_empty(Machine& m, InputWait kind) {
     }
 }
 
-void release_device_event(Machine&, const input::KeyScriptEvent& event) {
+void release_device_event(Machine& m, const input::KeyScriptEvent& event) {
     switch (KeyEventKind(event.kind)) {
         case KeyEventKind::InsertMedia:
         case KeyEventKind::EjectMedia:
         case KeyEventKind::WriteProtect:
-            // the diskette model's consumer joins here
+            dos::apply_media_event(m, event, input::media_path(key_script_store(m), event));
             break;
         case KeyEventKind::MouseMove:
         case KeyEventKind::MousePress:
         case KeyEventKind::MouseRelease:
         case KeyEventKind::MouseClick:
         case KeyEventKind::MouseDoubleClick:
-            // the mouse model's consumer joins here
+            mouse_script_event(m, event);
             break;
         default:
             break;

@@ -9,6 +9,9 @@ namespace {
 constexpr uint8_t kKbdInterrupt = 0x01, kAuxInterrupt = 0x02, kSystemFlag = 0x04;
 constexpr uint8_t kKbdOff = 0x10, kAuxOff = 0x20;
 constexpr uint8_t kResetLine = 0x01, kA20 = 0x02;
+// A keyboard byte waiting behind one just read arrives this much later, so IRQ 1 drops between
+// bytes and the edge-triggered PIC sees each one.
+constexpr uint64_t kNextByteDelayNs = 500 * 1000;
 }  // namespace
 
 Kbc8042::Kbc8042(Machine& m, KbcState* s)
@@ -43,11 +46,26 @@ uint8_t Kbc8042::in8(uint16_t port) {
     if (port == 0x64) return status();
     uint8_t v = s_->output;
     if (s_->source != uint8_t(KbcSource::none)) {
+        bool from_device = s_->source != uint8_t(KbcSource::controller);
         s_->source = uint8_t(KbcSource::none);
+        if (from_device) {
+            s_->refill_at_ns = m_.now() + kNextByteDelayNs;
+            m_.reschedule();
+        }
         fill_output();
         update_irqs();
     }
     return v;
+}
+
+uint64_t Kbc8042::next_event() const {
+    return s_->refill_at_ns ? s_->refill_at_ns : kNever;
+}
+
+void Kbc8042::on_event(uint64_t) {
+    s_->refill_at_ns = 0;
+    fill_output();
+    update_irqs();
 }
 
 void Kbc8042::out8(uint16_t port, uint8_t v) {
@@ -152,6 +170,8 @@ void Kbc8042::fill_output() {
     if (!s_->replies.empty()) {
         s_->output = s_->replies.pop();
         s_->source = uint8_t(KbcSource::controller);
+    } else if (s_->refill_at_ns) {
+        // the keyboard's next byte is still on its way
     } else if (keyboard_.reply_waiting()) {
         s_->output = keyboard_.take_reply();
         s_->source = uint8_t(KbcSource::keyboard);

@@ -40,6 +40,8 @@ class Kbc8042 : public Device {
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
     void power_on() override;
+    uint64_t next_event() const override;
+    void on_event(uint64_t time_ns) override;
 
     // Keyboard input (BIOS, front-ends, key scripts): scan bytes the keyboard sends, in order.
     void type_bytes(std::span<const uint8_t> scan_bytes);

@@ -33,9 +33,11 @@ struct [[gnu::packed]] KbcState {
     uint8_t irq1, irq12;       // line levels
     ByteRing<8> replies;       // controller answers waiting for the output buffer
     uint8_t reserved[4];
+    uint64_t refill_at_ns;  // after a read of 60h: when the next waiting byte enters the buffer, 0 none
     Ps2KeyboardState keyboard;
 };
 static_assert(offsetof(KbcState, replies) == 40);
-static_assert(sizeof(KbcState) == 40 + 12 + 4 + sizeof(Ps2KeyboardState));
+static_assert(offsetof(KbcState, refill_at_ns) == 56);
+static_assert(sizeof(KbcState) == 40 + 12 + 4 + 8 + sizeof(Ps2KeyboardState));
 
 }  // namespace pcsim

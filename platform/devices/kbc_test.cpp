@@ -22,8 +22,16 @@ class KbcTest : public ::testing::Test {
         m.cli();
         drain();
     }
+    // Polls the status port, as a program does, until a byte waits or 2 ms of machine time pass.
+    bool byte_waiting() {
+        uint64_t until = m.now() + 2'000'000;
+        while (!(m.in8(0x64) & 0x01)) {
+            if (m.now() >= until) return false;
+        }
+        return true;
+    }
     void drain() {
-        while (m.in8(0x64) & 0x01) m.in8(0x60);
+        while (byte_waiting()) m.in8(0x60);
     }
     void command(uint8_t c) { m.out8(0x64, c); }
     void write_command_byte(uint8_t v) {
@@ -37,7 +45,7 @@ class KbcTest : public ::testing::Test {
     // Everything waiting in the output buffer, in order.
     std::vector<uint8_t> output() {
         std::vector<uint8_t> out;
-        while (m.in8(0x64) & 0x01) out.push_back(m.in8(0x60));
+        while (byte_waiting()) out.push_back(m.in8(0x60));
         return out;
     }
     std::vector<uint8_t> send(std::initializer_list<uint8_t> bytes) {
@@ -207,8 +215,8 @@ TEST_F(KbcTest, TypedBytesComeInOrderBehindCommandAnswers) {
     kbc.type_bytes(keys);
     EXPECT_FALSE(kbc.keyboard_quiet());
     EXPECT_EQ(m.in8(0x60), 0x1E);
-    m.out8(0x60, 0xEE);  // the echo comes before the keys the keyboard still holds
-    EXPECT_EQ(output(), (Bytes{0x9E, 0xEE, 0x30, 0xB0}));
+    m.out8(0x60, 0xEE);  // a command interrupts the byte on its way: the echo comes first
+    EXPECT_EQ(output(), (Bytes{0xEE, 0x9E, 0x30, 0xB0}));
     EXPECT_TRUE(kbc.keyboard_quiet());
 
     // Keys wait while scanning is off (F5h) and while the interface is disabled.
@@ -231,7 +239,13 @@ TEST_F(KbcTest, QueuedKeysAreSeenByTheNextProgram) {
     auto child = testing::run_child_program(tm.dir(), [](Machine& cm) {
         Kbc8042& k = *cm.find_device<Kbc8042>();
         if (k.keyboard_quiet()) return 1;
-        if (cm.in8(0x60) != 0x2C || cm.in8(0x60) != 0xAC) return 2;
+        auto next = [&cm] {
+            uint64_t until = cm.now() + 2'000'000;
+            while (!(cm.in8(0x64) & 0x01) && cm.now() < until) {
+            }
+            return cm.in8(0x60);
+        };
+        if (next() != 0x2C || next() != 0xAC) return 2;
         return k.keyboard_quiet() ? 0 : 3;
     });
     m.reschedule();

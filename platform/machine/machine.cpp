@@ -65,7 +65,6 @@ void Machine::reschedule() {
 
 void Machine::run_due_events() {
     if (in_events_) return;
-    in_events_ = true;
     for (;;) {
         Device* due = nullptr;
         uint64_t t = kNever;
@@ -78,17 +77,19 @@ void Machine::run_due_events() {
         }
         next_event_ = t;
         if (!due || t > clock_.now()) break;
+        in_events_ = true;
         due->on_event(t);
+        in_events_ = false;
+        // Outside the event: a handler that waits (a beep in INT 09h) sees later events fire.
         deliver_interrupts();
     }
-    in_events_ = false;
 }
 
 void Machine::set_irq(int irq, bool high) {
     if (!intc_) return;
     intc_->set_line(irq, high);
     if (high) trace_.record(now(), TraceKind::irq, uint16_t(irq), 1);
-    poll_interrupts();
+    if (!in_events_) poll_interrupts();  // a device's event delivers after it returns
 }
 
 void Machine::pulse_irq(int irq) {
@@ -96,7 +97,7 @@ void Machine::pulse_irq(int irq) {
     intc_->set_line(irq, true);
     intc_->set_line(irq, false);
     trace_.record(now(), TraceKind::irq, uint16_t(irq), 1);
-    poll_interrupts();
+    if (!in_events_) poll_interrupts();
 }
 
 // Ports ----------------------------------------------------------------------------------------------
@@ -359,7 +360,7 @@ int Machine::begin_process(const std::string& name) {
         start_pic_[0] = intc_->mask(0);
         start_pic_[1] = intc_->mask(1);
     }
-    start_p61_ = quiet_in8(0x61);
+    start_p61_ = quiet_in8(0x61) & 0x0F;
     start_p92_ = quiet_in8(0x92);
     return s;
 }
@@ -417,7 +418,7 @@ void Machine::end_process(TermType term, uint8_t exit_code) {
         rec.pic_mask_after[1] = intc_->mask(1);
     }
     rec.port61_before = start_p61_;
-    rec.port61_after = quiet_in8(0x61);
+    rec.port61_after = quiet_in8(0x61) & 0x0F;  // bits 4-7 follow time and status, not the program
     rec.port92_before = start_p92_;
     rec.port92_after = quiet_in8(0x92);
     e.term_type = uint8_t(term);

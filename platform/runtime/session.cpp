@@ -6,6 +6,7 @@
 #include "platform/devices/install.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/machine/error.hpp"
+#include "platform/mouse/mouse.hpp"
 #include "tools/drives/drive_provision.hpp"
 
 namespace pcsim {
@@ -47,6 +48,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     Machine& m = *s->machine_;
     install_devices(m);
     install_bios(m);
+    install_mouse(m);
     dos::install_dos(m);
     s->binding_ = std::make_unique<MachineBinding>(m);
 
@@ -54,6 +56,10 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         ClockState& c = m.core().clock;
         c.port_cost_ns = uint32_t(m.profile().root().get_int("clock.port_cost_ns", 1000));
         c.call_cost_ns = uint32_t(m.profile().root().get_int("clock.call_cost_ns", 1000));
+        // Machine time starts at 0, so a virtual-time machine behaves the same on every run.
+        c.mode = uint8_t(mode);
+        c.now_ns = 0;
+        c.real_offset_ns = int64_t(Clock::host_monotonic_ns());
         m.trace().set_enabled(true);
         m.core().procs.current = 0xFF;
         s->power_on();
@@ -75,6 +81,7 @@ void Session::power_on() {
     Machine& m = *machine_;
     m.power_on_devices();
     bios_power_on(m);
+    mouse_power_on(m);
     dos::dos_power_on(m);
     m.reschedule();
 }

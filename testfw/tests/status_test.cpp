@@ -22,17 +22,6 @@ std::string other_makers_profile() {
     return pcsim::testing::virtual_profile("maker = \"KESTRANA\"", "maker = \"\"");
 }
 
-// Routes INT 10h AH=AAh to the service (as the video BIOS's dispatcher does once it calls it).
-pcsim::Hook route_status_service(pcsim::Machine& m) {
-    return m.hook_vector(0x10, [&m](pcsim::Regs& r, const pcsim::Chain& next) {
-        if (r.ah() == 0xAA) {
-            pcsim::bios_status_display(m, r);
-            return;
-        }
-        next(r);
-    });
-}
-
 void put_text(pcsim::Machine& m, pcsim::FarPtr at, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) m.poke8(at + uint16_t(i), uint8_t(text[i]));
 }
@@ -132,7 +121,6 @@ class StatusReport : public ::testing::Test {
         return out;
     }
     DosMachine dm_;
-    pcsim::Hook route_ = route_status_service(dm_.m());
 };
 
 TEST_F(StatusReport, BlackBoxPortIsTheFirstOfThreeInTheTable) {
