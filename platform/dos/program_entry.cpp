@@ -20,6 +20,7 @@
 #include "platform/dos/records.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/runtime/session.hpp"
+#include "platform/runtime/terminal_frontend.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -92,6 +93,7 @@ void run_program(int argc, char** argv, ProgramMain main_fn) {
         if (env) dos_path = decode_environment(m, env, size_t(block_size(m, env)) * 16).program;
     }
     m.begin_process(upper(base_name(dos_path.empty() ? std::string(argv[0]) : dos_path)));
+    attach_terminal_if_interactive(m);
     if (psp != 0 && adopt_program(m, psp)) {
         Psp p = load<Psp>(m, seg_ptr(psp));
         args.push_back(dos_path);

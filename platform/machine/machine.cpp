@@ -469,6 +469,7 @@ void Machine::terminate(TermType term, uint8_t exit_code) {
     if (terminate_handler_) terminate_handler_(term, exit_code);
     clock_.save();
     end_process(term, exit_code);
+    for (auto& hook : exit_hooks_) hook();
     std::fflush(nullptr);
     _exit(term == TermType::script_exhausted ? kExitScriptExhausted : exit_code);
 }

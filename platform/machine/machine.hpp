@@ -188,7 +188,11 @@ class Machine {
     // DOS is installed, else the platform's record of the end and the host process's exit.
     // TermType::script_exhausted leaves the screen as it is and ends the whole run.
     [[noreturn]] void terminate(TermType term, uint8_t exit_code);
-    void set_terminate_handler(std::function<void(TermType, uint8_t)> h) { terminate_handler_ = std::move(h); }
+    void set_terminate_handler(std::function<void(TermType, uint8_t)> h) {
+        terminate_handler_ = std::move(h);
+    }
+    // Runs just before the host process ends through terminate (the terminal is given back here).
+    void add_exit_hook(std::function<void()> hook) { exit_hooks_.push_back(std::move(hook)); }
 
   private:
     void dispatch(FarPtr target, Regs& r, int vector);
@@ -222,6 +226,7 @@ class Machine {
     uint8_t start_p61_ = 0, start_p92_ = 0;
     std::function<void(const std::string&)> fatal_handler_;
     std::function<void(TermType, uint8_t)> terminate_handler_;
+    std::vector<std::function<void()>> exit_hooks_;
 };
 
 // Host exit status of a program that ended through the platform rather than with its own code.

@@ -1,0 +1,76 @@
+#include "platform/runtime/terminal_frontend.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <variant>
+
+#include "platform/bios/text_screen.hpp"
+#include "platform/devices/kbc8042.hpp"
+#include "platform/dos/exec.hpp"
+#include "platform/machine/machine.hpp"
+#include "platform/mouse/mouse.hpp"
+#include "platform/terminal/terminal_screen.hpp"
+
+namespace pcsim {
+
+namespace {
+
+constexpr uint64_t kRedrawIntervalNs = 30 * kNsPerMs;
+
+struct Frontend {
+    std::unique_ptr<terminal::TerminalScreen> screen;
+    uint64_t last_draw_ns = 0;
+    bool suspended = false;
+
+    void draw(Machine& m, bool force) {
+        uint64_t t = Clock::host_monotonic_ns();
+        if (!force && t - last_draw_ns < kRedrawIntervalNs) return;
+        last_draw_ns = t;
+        screen->render(current_text_screen(m));
+    }
+
+    void poll(Machine& m) {
+        if (suspended) return;
+        Kbc8042* kbc = m.find_device<Kbc8042>();
+        for (const terminal::TerminalInput& in : screen->poll_input()) {
+            if (const auto* keys = std::get_if<input::ScanBytes>(&in)) {
+                if (kbc) kbc->type_bytes(keys->view());
+            } else {
+                mouse_terminal_report(m, std::get<terminal::MouseReport>(in));
+            }
+        }
+        draw(m, screen->take_resized());
+    }
+};
+
+}  // namespace
+
+void attach_terminal_if_interactive(Machine& m) {
+    if ((m.core().run_flags & kRunHeadless) || !::isatty(0) || !::isatty(1)) return;
+    std::string error;
+    auto screen = terminal::TerminalScreen::open(error);
+    if (!screen) {
+        std::fprintf(stderr, "pcsim: cannot use the terminal: %s\n", error.c_str());
+        return;
+    }
+    // Lives as long as the program: the machine's hooks refer to it until the process ends.
+    auto fe = std::make_shared<Frontend>();
+    fe->screen = std::move(screen);
+    m.add_idle_hook([fe, &m] { fe->poll(m); });
+    m.add_exit_hook([fe] { fe->screen->close(); });
+    dos::set_spawn_hooks(
+        m,
+        [fe] {
+            fe->suspended = true;
+            fe->screen->suspend();
+        },
+        [fe, &m] {
+            fe->screen->resume();
+            fe->suspended = false;
+            fe->draw(m, true);
+        });
+}
+
+}  // namespace pcsim
