@@ -1,0 +1,96 @@
+// A test module for the test manager's tests. Its behaviour is chosen by variables named after its
+// own file name (AAA_TST.EXE reads AAA_...):
+//
+//   AAA_DEVICES=text|text|...   /M registers units 1..n with these descriptions; a leading '-'
+//                               registers the unit as absent
+//   AAA_M=code|crash|key        what /M does besides: the exit code, an abnormal end, or a wait
+//                               for a key (a scripted Ctrl-Break ends it with 3)
+//   AAA_I=code|crash            the same for a run with /I
+//
+// A run with /I notes "<name> <arguments> <OPT_ variables>" in HUBFIX.LOG, writes the screen it
+// found (as screen_save holds it) to AAA.SCR, and leaves the screen in mode 1 with its own text.
+
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "apps/testhub/screen_save.hpp"
+#include "console/clkb.hpp"
+#include "console/clvideo.hpp"
+#include "platform/dos/files.hpp"
+#include "platform/dos/program.hpp"
+#include "platform/machine/current.hpp"
+#include "testfw/tmenv.hpp"
+#include "testfw/tminfo.hpp"
+
+namespace {
+
+std::string base_name(const char* path) {
+    std::string p = path;
+    size_t slash = p.find_last_of("\\:/");
+    if (slash != std::string::npos) p = p.substr(slash + 1);
+    return p.substr(0, p.find('_'));
+}
+
+std::string var(const std::string& base, const char* what) {
+    return tm_getenv((base + "_" + what).c_str()).value_or("");
+}
+
+void append(const std::string& path, const void* bytes, size_t size) {
+    pcsim::Machine& m = pcsim::machine();
+    auto h = pcsim::dos::open_file(m, path, pcsim::dos::open_mode::write);
+    if (!h.ok()) h = pcsim::dos::create_file(m, path);
+    if (!h.ok()) return;
+    pcsim::dos::seek_handle(m, h.value, 0, pcsim::dos::SeekFrom::end);
+    pcsim::dos::write_handle(m, h.value, std::span(static_cast<const uint8_t*>(bytes), size));
+    pcsim::dos::close_handle(m, h.value);
+}
+
+int act(const std::string& what) {
+    if (what == "crash") std::abort();
+    if (what == "key") {
+        cl_kb_wait();
+        cl_kb_flush();
+        return 0;
+    }
+    return std::atoi(what.c_str());
+}
+
+void register_devices(const std::string& list) {
+    uint16_t unit = 1;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t bar = list.find('|', at);
+        std::string text = list.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+        bool absent = !text.empty() && text[0] == '-';
+        tm_register_device(unit++, absent ? 0 : 1, absent ? text.c_str() + 1 : text.c_str());
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv) {
+    std::string base = base_name(argv[0]);
+    std::string first = argc > 1 ? argv[1] : "";
+    if (first == "/M") {
+        register_devices(var(base, "DEVICES"));
+        return act(var(base, "M"));
+    }
+    std::string line = base;
+    for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    for (const char* opt : {"OPT_LANG", "OPT_ON_TEST_ERROR", "OPT_STATION_NAME", "OPT_LOG_FORMAT",
+                            "OPT_LOGGING", "OPT_LOG_DEVICE"}) {
+        if (auto v = tm_getenv(opt)) line += std::string(" ") + opt + "=" + *v;
+    }
+    line += "\r\n";
+    append("HUBFIX.LOG", line.data(), line.size());
+    saved_screen found;
+    screen_save(&found);
+    append(base + ".SCR", &found, sizeof found);
+    cl_vmode_put(1);
+    cl_str_attr_put("MODULE SCREEN", 0x4E, 3, 3);
+    cl_cur_pos_put(10, 5);
+    return act(var(base, "I"));
+}
