@@ -3,12 +3,14 @@
 //
 //   AAA_DEVICES=text|text|...   /M registers units 1..n with these descriptions; a leading '-'
 //                               registers the unit as absent
-//   AAA_M=code|crash|key        what /M does besides: the exit code, an abnormal end, or a wait
-//                               for a key (a scripted Ctrl-Break ends it with 3)
+//   AAA_M=code|crash|key|vanish what /M does besides: the exit code, an abnormal end, a wait for
+//                               a key (a scripted Ctrl-Break ends it with 3), or the module
+//                               deleting its own file (so that the test run cannot start)
 //   AAA_I=code|crash            the same for a run with /I
 //
-// A run with /I notes "<name> <arguments> <OPT_ variables>" in HUBFIX.LOG, writes the screen it
-// found (as screen_save holds it) to AAA.SCR, and leaves the screen in mode 1 with its own text.
+// /M notes "<name> /M" in HUBFIX.LOG. A run with /I notes "<name> <arguments> <OPT_ variables>" in
+// HUBFIX.LOG, writes the screen it found (as screen_save holds it) to AAA.SCR, and leaves the screen in mode
+// 1 with its own text.
 
 #include <cstdlib>
 #include <span>
@@ -75,7 +77,13 @@ int program_main(int argc, char** argv) {
     std::string base = base_name(argv[0]);
     std::string first = argc > 1 ? argv[1] : "";
     if (first == "/M") {
+        std::string line = base + " /M\r\n";
+        append("HUBFIX.LOG", line.data(), line.size());
         register_devices(var(base, "DEVICES"));
+        if (var(base, "M") == "vanish") {
+            pcsim::dos::delete_file(pcsim::machine(), argv[0]);
+            return 0;
+        }
         return act(var(base, "M"));
     }
     std::string line = base;

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "apps/testhub/screen_save.hpp"
+#include "platform/bios/bios_data_area.hpp"
 #include "platform/dos/exec.hpp"
 #include "testfw/tests/test_support.hpp"
+#include "testfw/tmout.hpp"
 
 namespace {
 
@@ -40,14 +42,25 @@ class Hub : public ::testing::Test {
         std::string out;
         std::vector<std::string> screen;  // the rows when testhub ended
     };
+    // A run whose key script runs out while testhub waits ends with that status here, with the
+    // screen left as testhub showed it.
     Run run(std::vector<std::string> args, const char* keys) {
+        struct ScriptOut {};
         tfwtest::keys(m(), keys);
+        m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
+            if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+        });
         Run r;
         {
             tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
-            r.result = pcsim::dos::exec(m(), "B:\\TESTHUB.EXE", args);
+            try {
+                r.result = pcsim::dos::exec(m(), "B:\\TESTHUB.EXE", args);
+            } catch (const ScriptOut&) {
+                r.result.term = pcsim::TermType::script_exhausted;
+            }
             r.out = out.text();
         }
+        m().set_terminate_handler(nullptr);
         for (int row = 0; row < 25; ++row) r.screen.push_back(tfwtest::row(m(), row));
         return r;
     }
@@ -100,6 +113,200 @@ TEST_F(Hub, CommandLineGivesItsOutputAndExitCode) {
         EXPECT_EQ(r.result.exit_code, c.code) << c.args[0];
         EXPECT_EQ(r.out, c.out) << c.args[0];
     }
+}
+
+bool changed61(pcsim::Machine& m) {
+    const pcsim::EndRecord* rec = m.last_end_record();
+    return rec == nullptr || std::string(rec->program) != "TESTHUB.EXE" ||
+           (rec->vectors_changed[0x61 / 8] & 2) != 0;
+}
+
+constexpr const char* kToPage1 = "Enter Enter Enter ";  // title, English, Test Computer
+
+TEST_F(Hub, PagesHoldNineteenEntriesOnTheFirstAndTwentyOnLaterOnesSortedByText) {
+    struct Case {
+        int entries;
+        std::vector<int> per_page;  // entries shown on pages 1, 2, ...
+    } cases[] = {{19, {19}}, {20, {18, 2}}, {38, {18, 20}}, {39, {18, 19, 2}}};
+    const char* names[] = {"AAA_TST.EXE", "BBB_TST.EXE", "CCC_TST.EXE", "DDD_TST.EXE"};
+    for (const Case& c : cases) {
+        for (const char* n : names) std::filesystem::remove(dm_.drive_b() + "/" + n);
+        // Entry k is "Device kk" (mixed case), dealt round the modules so that only sorting orders them.
+        std::vector<std::string> lists(4);
+        for (int k = 0; k < c.entries; ++k) {
+            std::string& l = lists[size_t(k % 4)];
+            if (!l.empty()) l += "|";
+            l += tm_format(k % 2 ? "device %02d" : "DEVICE %02d", k);
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            module(names[i]);
+            env((std::string(names[i]).substr(0, 3) + "_DEVICES").c_str(), lists[i]);
+        }
+        std::string keys = kToPage1;
+        int first = 0;
+        for (size_t page = 0; page < c.per_page.size(); ++page) {
+            SCOPED_TRACE(tm_format("%d entries, page %zu", c.entries, page + 1));
+            Run r = run({}, keys.c_str());
+            EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+            bool more = page + 1 < c.per_page.size();
+            std::string title =
+                c.per_page.size() == 1 ? "TEST COMPUTER" : tm_format("TEST COMPUTER - Page %zu", page + 1);
+            EXPECT_EQ(r.screen[1].find(title), (80 - title.size()) / 2) << r.screen[1];
+            int row = 2;
+            if (more) {
+                EXPECT_EQ(r.screen[size_t(row++)].substr(14, 11), " Next Page ");
+            }
+            if (page == 0) {
+                EXPECT_EQ(r.screen[size_t(row++)].substr(14, 18), " Set Test Options ");
+            }
+            for (int k = first; k < first + c.per_page[page]; ++k, ++row) {
+                std::string want = tm_format(k % 2 ? "\x1A"
+                                                     "device %02d "
+                                                   : "\x1A"
+                                                     "DEVICE %02d ",
+                                             k);
+                EXPECT_EQ(r.screen[size_t(row)].find(want), 14u) << k << ": " << r.screen[size_t(row)];
+                EXPECT_NE(r.screen[size_t(row)].find("Untested"), std::string::npos);
+            }
+            EXPECT_EQ(r.screen[size_t(row)].find("evice"), std::string::npos) << "nothing more";
+            first += c.per_page[page];
+            keys += "Enter ";  // the cursor starts on "Next Page"
+        }
+    }
+}
+
+TEST_F(Hub, EachResultOfARunShowsInItsRow) {
+    struct Module {
+        const char* name;
+        const char* run;     // AAA_I
+        const char* status;  // in the row afterwards
+    } modules[] = {
+        {"AAA", "0", "Passed"},      {"BBB", "1", "Failed"}, {"CCC", "2", "Aborted"},
+        {"DDD", "3", "Aborted"},     {"EEE", "4", "Passed"}, {"FFF", "255", "Passed"},
+        {"GGG", "crash", "Aborted"},
+    };
+    std::string keys = kToPage1;
+    for (const Module& mod : modules) {
+        module(std::string(mod.name) + "_TST.EXE");
+        env((std::string(mod.name) + "_DEVICES").c_str(), std::string("Entry ") + mod.name);
+        env((std::string(mod.name) + "_I").c_str(), mod.run);
+        keys += "Down Enter ";
+    }
+    // One that cannot be started, and an absent entry that the cursor passes by.
+    module("HHH_TST.EXE");
+    env("HHH_DEVICES", "Entry HHH|-Entry HHA");
+    env("HHH_M", "vanish");
+    keys += "Down Enter Down Down";
+    Run r = run({}, keys.c_str());
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    int row = 3;
+    for (const Module& mod : modules) {
+        EXPECT_EQ(r.screen[size_t(row)].substr(14, 11), std::string("\x1A"
+                                                                    "Entry ") +
+                                                            mod.name + " ")
+            << mod.name;
+        EXPECT_EQ(r.screen[size_t(row)].substr(54, 8),
+                  std::string(mod.status) + std::string(8 - std::strlen(mod.status), ' '))
+            << mod.name << ": " << r.screen[size_t(row)];
+        ++row;
+    }
+    EXPECT_EQ(r.screen[size_t(row)].substr(14, 11), " Entry HHA ");
+    EXPECT_EQ(r.screen[size_t(row)].substr(54, 6), "Absent");
+    ++row;
+    EXPECT_EQ(r.screen[size_t(row)].substr(54, 7), "Aborted") << "HHH could not start";
+    std::string l = log();
+    EXPECT_NE(l.find("AAA /I /1"), std::string::npos) << l;
+    EXPECT_NE(l.find("GGG /I /1"), std::string::npos) << l;
+    EXPECT_EQ(l.find("HHH /I"), std::string::npos) << l;
+}
+
+TEST_F(Hub, TheScreenAroundARunComesBackExactly) {
+    module("AAA_TST.EXE");
+    env("AAA_DEVICES", "Entry");
+    Run r = run({}, "Enter Enter Enter Down Enter Enter");
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    std::string dumps = tfwtest::read_file(m(), "B:\\AAA.SCR");
+    ASSERT_EQ(dumps.size(), 2 * sizeof(saved_screen));
+    EXPECT_EQ(dumps.substr(0, sizeof(saved_screen)), dumps.substr(sizeof(saved_screen)))
+        << "what the second run found is what the first found: text, attributes and cursor";
+    EXPECT_EQ(pcsim::bda(m()).video_mode, 3);
+    EXPECT_EQ(r.screen[3].substr(54, 6), "Passed");
+}
+
+TEST_F(Hub, Vector61IsBackOnEveryWayOut) {
+    struct Case {
+        const char* what;
+        const char* m_action;  // AAA_M
+        const char* devices;
+        const char* keys;
+        pcsim::TermType term;
+        int code;
+        std::string on_screen;
+    } cases[] = {
+        {"normal end", "0", "Entry", "Enter Enter Enter Esc Esc Esc Esc", pcsim::TermType::normal, 0, ""},
+        {"Esc at the title", "0", "Entry", "Esc", pcsim::TermType::normal, 0, ""},
+        {"module crashes in the scan", "crash", "Entry", "Enter Enter Enter", pcsim::TermType::normal, 3, ""},
+        {"module returns 3", "3", "Entry", "Enter Enter Enter", pcsim::TermType::normal, 3, ""},
+
+    };
+    module("AAA_TST.EXE");
+    for (const Case& c : cases) {
+        env("AAA_M", c.m_action);
+        env("AAA_DEVICES", c.devices);
+        set61(kOld61);
+        Run r = run({}, c.keys);
+        EXPECT_EQ(r.result.term, c.term) << c.what;
+        if (c.term == pcsim::TermType::normal) {
+            EXPECT_EQ(r.result.exit_code, c.code) << c.what;
+            EXPECT_FALSE(changed61(m())) << c.what;
+        }
+        expect_61_back(c.what);
+        if (!c.on_screen.empty()) {
+            EXPECT_FALSE(rows_of(r, c.on_screen).empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(Hub, NoProgramsToRun) {
+    Run r = run({}, "Enter Enter");
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    EXPECT_FALSE(rows_of(r, "NO PROGRAMS TO RUN.").empty());
+    r = run({}, "Enter Enter Esc");
+    EXPECT_EQ(r.result.exit_code, 2);
+}
+
+TEST_F(Hub, TheLanguageChosenReachesTheModulesAndAChangeRescans) {
+    module("AAA_TST.EXE");
+    env("AAA_DEVICES", "Entry");
+    // German, left with Esc: still set. Then the menus in German, a run, back to English: untested again.
+    Run r = run({}, "Enter Down Esc Enter Enter Enter Down Enter Esc Esc Up Enter Enter");
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    std::string l = log();
+    EXPECT_NE(l.find("AAA /I /1 OPT_LANG=DEU"), std::string::npos) << l;
+    EXPECT_EQ(l.find("AAA /M"), 0u);
+    EXPECT_NE(l.find("AAA /M", 5), std::string::npos) << "scanned again: " << l;
+    EXPECT_EQ(r.screen[1].find("TEST COMPUTER"), 33u) << r.screen[1];
+    EXPECT_EQ(r.screen[3].substr(54, 8), "Untested");
+
+    Run german = run({}, "Enter Down Enter Enter Down Enter");
+    EXPECT_FALSE(rows_of(german, "HARDWARE TESTEN").empty());
+    EXPECT_FALSE(rows_of(german, "In Ordnung").empty());
+}
+
+TEST_F(Hub, TheOptionsScreenPutsAllFiveOptionsForTheModules) {
+    module("AAA_TST.EXE");
+    env("AAA_DEVICES", "Entry");
+    env("OPT_STATION_NAME", "LINE-3");  // a hyphen is not allowed: ignored
+    Run r = run({}, "Enter Enter Enter Enter Esc Down Enter");
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    EXPECT_NE(log().find("AAA /I /1 OPT_LANG=ENG OPT_ON_TEST_ERROR=WAIT OPT_STATION_NAME=Field "
+                         "OPT_LOG_FORMAT=FIELD OPT_LOGGING=N OPT_LOG_DEVICE=error.log"),
+              std::string::npos)
+        << log();
+    pcsim::dos::delete_file(m(), "B:\\HUBFIX.LOG");
+    // The station name edited to 12345678.
+    r = run({}, "Enter Enter Enter Enter Down Enter \"12345678\" Esc Esc Down Enter");
+    EXPECT_NE(log().find("OPT_STATION_NAME=12345678 "), std::string::npos) << log();
 }
 
 }  // namespace
