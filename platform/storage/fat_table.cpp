@@ -40,10 +40,6 @@ void FatTable::set(uint32_t cluster, uint32_t value) {
     mark_dirty(at + 1);
 }
 
-void FatTable::mark_dirty(size_t byte_offset) {
-    dirty_[byte_offset / 512] = true;
-}
-
 ChainStatus FatTable::chain(uint32_t first, std::vector<uint32_t>& out) const {
     out.clear();
     uint32_t cluster = first;
@@ -80,15 +76,10 @@ bool FatTable::entries_valid() const {
     return true;
 }
 
-bool FatTable::has_dirty() const {
-    for (bool d : dirty_) {
-        if (d) return true;
-    }
-    return false;
-}
-
 std::vector<uint32_t> FatTable::take_dirty() {
     std::vector<uint32_t> out;
+    if (dirty_count_ == 0) return out;
+    dirty_count_ = 0;
     for (size_t i = 0; i < dirty_.size(); ++i) {
         if (dirty_[i]) out.push_back(static_cast<uint32_t>(i));
         dirty_[i] = false;

@@ -42,7 +42,10 @@ class FatTable {
     // True when every entry is free, an end marker, bad, or a cluster that exists.
     bool entries_valid() const;
 
-    bool has_dirty() const;
+    // Moves on with every entry change, so a walked chain can be reused while it stays put.
+    uint64_t revision() const { return revision_; }
+
+    bool has_dirty() const { return dirty_count_ != 0; }
     // Sectors of the FAT changed since the last take_dirty(), in ascending order.
     std::vector<uint32_t> take_dirty();
     std::span<const uint8_t> sector(uint32_t index) const {
@@ -52,12 +55,18 @@ class FatTable {
   private:
     bool fat16() const { return type_ == FatType::fat16; }
     uint32_t end_marker() const { return fat16() ? 0xFFFF : 0xFFF; }
-    void mark_dirty(size_t byte_offset);
+    void mark_dirty(size_t byte_offset) {
+        if (!dirty_[byte_offset / 512]) ++dirty_count_;
+        dirty_[byte_offset / 512] = true;
+        ++revision_;
+    }
 
     FatType type_;
     uint32_t max_cluster_;
     std::vector<uint8_t> bytes_;
     std::vector<bool> dirty_;
+    size_t dirty_count_ = 0;  // how many entries of dirty_ are set
+    uint64_t revision_ = 0;
 };
 
 }  // namespace pcsim::storage

@@ -74,6 +74,7 @@ class FatVolume::UnflushedGuard {
 void FatVolume::drop_cache() {
     layout_.reset();
     fat_.reset();
+    chain_cache_ = {};
     foreign_write_seen_ = false;
 }
 
@@ -131,6 +132,7 @@ DosError FatVolume::mount() {
     std::vector<uint8_t> fat_bytes(size_t{found->sectors_per_fat} * 512);
     RETURN_IF_ERROR(from_io(device_.read(found->volume_start + found->reserved_sectors, fat_bytes)));
     layout_ = found;
+    chain_cache_ = {};
     fat_.emplace(*found, std::move(fat_bytes));
     if (!fat_->entries_valid()) damaged("a FAT entry points past the end of the volume");
     return DosError::none;
@@ -141,14 +143,15 @@ std::optional<FatLayout> FatVolume::layout() {
     return layout_;
 }
 
-DosError FatVolume::read_sector(uint32_t sector, uint8_t* buffer) {
-    return from_io(device_.read(layout_->volume_start + sector, std::span<uint8_t>(buffer, 512)));
+DosError FatVolume::read_sectors(uint32_t first, uint8_t* buffer, uint32_t count) {
+    return from_io(
+        device_.read(layout_->volume_start + first, std::span<uint8_t>(buffer, size_t{count} * 512)));
 }
 
-DosError FatVolume::write_sector(uint32_t sector, const uint8_t* buffer) {
+DosError FatVolume::write_sectors(uint32_t first, const uint8_t* buffer, uint32_t count) {
     uint32_t before = 0;
-    const IoStatus s =
-        device_.write(layout_->volume_start + sector, std::span<const uint8_t>(buffer, 512), &before);
+    const IoStatus s = device_.write(layout_->volume_start + first,
+                                     std::span<const uint8_t>(buffer, size_t{count} * 512), &before);
     if (s == IoStatus::ok) {
         if (before != known_generation_) foreign_write_seen_ = true;
         known_generation_ = before + 1;
@@ -288,28 +291,55 @@ DosError FatVolume::erase(DirImage& dir, size_t slot) {
 
 // ---- clusters ----
 
-DosError FatVolume::file_chain(uint32_t first, uint32_t size, std::vector<uint32_t>& chain) {
-    chain.clear();
+DosError FatVolume::file_chain(uint32_t first, uint32_t size, std::span<const uint32_t>& chain) {
+    chain = {};
     if (first == 0) {
         if (size != 0) return damaged("a file with data has no first cluster");
         return DosError::none;
     }
-    switch (fat_->chain(first, chain)) {
-        case ChainStatus::ok:
-            break;
-        case ChainStatus::loop:
-            return damaged("a cluster chain loops");
-        case ChainStatus::out_of_range:
-            return damaged("a cluster chain leads outside the volume or into a free cluster");
+    if (chain_cache_.first != first || chain_cache_.revision != fat_->revision()) {
+        chain_cache_.first = 0;
+        switch (fat_->chain(first, chain_cache_.clusters)) {
+            case ChainStatus::ok:
+                break;
+            case ChainStatus::loop:
+                return damaged("a cluster chain loops");
+            case ChainStatus::out_of_range:
+                return damaged("a cluster chain leads outside the volume or into a free cluster");
+        }
+        chain_cache_.first = first;
+        chain_cache_.revision = fat_->revision();
     }
-    if (chain.size() < clusters_for(size, layout_->cluster_bytes()))
+    if (chain_cache_.clusters.size() < clusters_for(size, layout_->cluster_bytes()))
         return damaged("a file is longer than its chain");
+    chain = chain_cache_.clusters;
     return DosError::none;
+}
+
+// Caches a chain that matches the FAT as it is now.
+void FatVolume::remember_chain(std::vector<uint32_t> chain) {
+    if (chain.empty()) return;
+    chain_cache_.first = chain.front();
+    chain_cache_.revision = fat_->revision();
+    chain_cache_.clusters = std::move(chain);
+}
+
+// How many of `wanted` sectors from file offset `at` (sector aligned) follow each other on the
+// medium: the rest of the cluster, and on through physically consecutive clusters.
+uint32_t FatVolume::run_sectors(std::span<const uint32_t> chain, uint32_t at, uint32_t wanted) const {
+    const uint32_t cb = layout_->cluster_bytes();
+    size_t index = at / cb;
+    uint32_t n = std::min(wanted, (cb - at % cb) / 512);
+    while (n < wanted && index + 1 < chain.size() && chain[index + 1] == chain[index] + 1) {
+        ++index;
+        n = std::min(wanted, n + layout_->sectors_per_cluster);
+    }
+    return n;
 }
 
 DosError FatVolume::free_chain(uint32_t first) {
     if (first == 0) return DosError::none;
-    std::vector<uint32_t> chain;
+    std::span<const uint32_t> chain;
     RETURN_IF_ERROR(file_chain(first, 0, chain));
     for (uint32_t c : chain) fat_->set_free(c);
     return DosError::none;
@@ -393,7 +423,7 @@ DosError FatVolume::read(FileRef& ref, uint32_t position, std::span<uint8_t> out
     if (ref.backend != static_cast<uint8_t>(FileBackend::fat)) return DosError::invalid_handle;
     if (position >= ref.size || out.empty()) return DosError::none;
     const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(out.size(), ref.size - position));
-    std::vector<uint32_t> chain;
+    std::span<const uint32_t> chain;
     RETURN_IF_ERROR(file_chain(ref.first_cluster, ref.size, chain));
     const uint32_t cb = layout_->cluster_bytes();
     SectorBuffer buf;
@@ -401,6 +431,13 @@ DosError FatVolume::read(FileRef& ref, uint32_t position, std::span<uint8_t> out
         const uint32_t at = position + done;
         const uint32_t sector = layout_->cluster_sector(chain[at / cb]) + (at % cb) / 512;
         const uint32_t offset = at % 512;
+        if (offset == 0 && length - done >= 512) {
+            // Whole sectors go straight into the caller's buffer, a contiguous run at a time.
+            const uint32_t count = run_sectors(chain, at, (length - done) / 512);
+            RETURN_IF_ERROR(read_sectors(sector, out.data() + done, count));
+            done += count * 512;
+            continue;
+        }
         const uint32_t take = std::min(512 - offset, length - done);
         RETURN_IF_ERROR(read_sector(sector, buf.data()));
         std::memcpy(out.data() + done, buf.data() + offset, take);
@@ -418,8 +455,12 @@ DosError FatVolume::put(FileRef& ref, uint32_t position, const uint8_t* data, ui
     RETURN_IF_ERROR(writable());
     if (ref.backend != static_cast<uint8_t>(FileBackend::fat)) return DosError::invalid_handle;
     length = static_cast<uint32_t>(std::min<uint64_t>(length, uint64_t{0xFFFFFFFF} - position));
+    std::span<const uint32_t> walked;
+    RETURN_IF_ERROR(file_chain(ref.first_cluster, ref.size, walked));
+    // Extend or trim the cached chain in place; it is cached again once the FAT matches it.
     std::vector<uint32_t> chain;
-    RETURN_IF_ERROR(file_chain(ref.first_cluster, ref.size, chain));
+    if (!walked.empty()) chain = std::move(chain_cache_.clusters);
+    chain_cache_ = {};
     const uint32_t cb = layout_->cluster_bytes();
     const uint32_t old_size = ref.size;
     const uint64_t wanted_end = std::max<uint64_t>(uint64_t{position} + length, old_size);
@@ -457,6 +498,13 @@ DosError FatVolume::put(FileRef& ref, uint32_t position, const uint8_t* data, ui
     for (uint32_t at = fill_from; at < fill_to;) {
         const uint32_t sector = layout_->cluster_sector(chain[at / cb]) + (at % cb) / 512;
         const uint32_t offset = at % 512;
+        if (data && at >= position && offset == 0 && fill_to - at >= 512) {
+            // Whole sectors of data go straight from the caller's buffer, a contiguous run at a time.
+            const uint32_t count = run_sectors(chain, at, (fill_to - at) / 512);
+            RETURN_IF_ERROR(write_sectors(sector, data + (at - position), count));
+            at += count * 512;
+            continue;
+        }
         const uint32_t take = std::min(512 - offset, fill_to - at);
         if (offset != 0 || take != 512) {
             RETURN_IF_ERROR(read_sector(sector, buf.data()));
@@ -468,6 +516,7 @@ DosError FatVolume::put(FileRef& ref, uint32_t position, const uint8_t* data, ui
         RETURN_IF_ERROR(write_sector(sector, buf.data()));
         at += take;
     }
+    remember_chain(std::move(chain));
     ref.size = new_size;
     ref.flags |= file_flag::modified;
     ref.attr |= attr::archive;
@@ -490,7 +539,7 @@ DosError FatVolume::set_size(FileRef& ref, uint32_t size) {
         uint32_t done = 0;
         return put(ref, ref.size, nullptr, size - ref.size, done);
     }
-    std::vector<uint32_t> chain;
+    std::span<const uint32_t> chain;
     RETURN_IF_ERROR(file_chain(ref.first_cluster, ref.size, chain));
     const uint32_t keep = clusters_for(size, layout_->cluster_bytes());
     for (size_t i = keep; i < chain.size(); ++i) fat_->set_free(chain[i]);

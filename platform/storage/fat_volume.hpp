@@ -5,7 +5,8 @@
 // medium: a media change (new image path, changed line) or a write by anyone else (the
 // medium's generation counter moved past this volume's own writes) drops the cache, and the
 // next access reads the medium again. FAT changes are written to every FAT copy before a call
-// returns. Directories and file data are not cached.
+// returns. The cluster chain last walked for a file is kept while the FAT stays unchanged.
+// Directories and file data are not cached.
 //
 // Damage (a chain that loops or leads past the end or into a free cluster, a FAT entry past the
 // end, an entry whose first cluster is 1 or past the end, a file longer than its chain) fails the
@@ -18,7 +19,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/drive_fs.hpp"
@@ -69,8 +72,10 @@ class FatVolume final : public DriveFs {
     void drop_cache();
     DosError damaged(std::string what);
 
-    DosError read_sector(uint32_t sector, uint8_t* buffer);
-    DosError write_sector(uint32_t sector, const uint8_t* buffer);
+    DosError read_sector(uint32_t sector, uint8_t* buffer) { return read_sectors(sector, buffer, 1); }
+    DosError write_sector(uint32_t sector, const uint8_t* buffer) { return write_sectors(sector, buffer, 1); }
+    DosError read_sectors(uint32_t first, uint8_t* buffer, uint32_t count);
+    DosError write_sectors(uint32_t first, const uint8_t* buffer, uint32_t count);
     DosError write_zero_sectors(uint32_t first, uint32_t count);
     DosError flush_fat();
 
@@ -83,7 +88,10 @@ class FatVolume final : public DriveFs {
     DosError erase(DirImage& dir, size_t slot);
 
     DosError check_entry(const DirEntry& e);
-    DosError file_chain(uint32_t first, uint32_t size, std::vector<uint32_t>& chain);
+    // The validated chain of a file; the span stays valid until the next chain lookup or cache drop.
+    DosError file_chain(uint32_t first, uint32_t size, std::span<const uint32_t>& chain);
+    void remember_chain(std::vector<uint32_t> chain);
+    uint32_t run_sectors(std::span<const uint32_t> chain, uint32_t at, uint32_t wanted) const;
     DosError free_chain(uint32_t first);
     uint32_t allocate_cluster();
     DosError put(FileRef& ref, uint32_t position, const uint8_t* data, uint32_t length, uint32_t& done);
@@ -94,6 +102,13 @@ class FatVolume final : public DriveFs {
     BlockDevice& device_;
     std::optional<FatLayout> layout_;
     std::optional<FatTable> fat_;
+    // The last chain walked: valid while `first` is nonzero and the FAT is still at `revision`.
+    struct ChainCache {
+        uint32_t first = 0;
+        uint64_t revision = 0;
+        std::vector<uint32_t> clusters;
+    };
+    ChainCache chain_cache_;
     uint32_t known_generation_ = 0;
     bool foreign_write_seen_ = false;
     bool corrupt_ = false;
