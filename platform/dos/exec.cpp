@@ -167,6 +167,9 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
 
     m.clock().save();
     std::fflush(nullptr);
+    // The child runs on the same processor state; the parent's interrupt flag comes back as an
+    // IRET from the EXEC call would bring it.
+    const uint8_t parent_vif = m.core().cpu.vif;
     DosKernel& k = kernel(m);
     if (k.before_spawn) k.before_spawn();
     pid_t pid = -1;
@@ -181,6 +184,7 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (k.after_spawn) k.after_spawn();
+    m.core().cpu.vif = parent_vif;
     m.reschedule();
 
     int slot = find_slot_of(m, pid);

@@ -247,7 +247,8 @@ TEST_F(Hub, Vector61IsBackOnEveryWayOut) {
         {"Esc at the title", "0", "Entry", "Esc", pcsim::TermType::normal, 0, ""},
         {"module crashes in the scan", "crash", "Entry", "Enter Enter Enter", pcsim::TermType::normal, 3, ""},
         {"module returns 3", "3", "Entry", "Enter Enter Enter", pcsim::TermType::normal, 3, ""},
-
+        {"module fails the scan", "1", "Entry", "Enter Enter Enter Esc", pcsim::TermType::normal, 2, ""},
+        {"module registers nothing", "0", "", "Enter Enter Enter Esc", pcsim::TermType::normal, 2, ""},
     };
     module("AAA_TST.EXE");
     for (const Case& c : cases) {
