@@ -248,6 +248,23 @@ TEST_F(Exec, PathSearchAndExtensionsAsTheCRuntimesSpawn) {
     EXPECT_EQ(exec(m(), "TOOL", {}).error, StartError::file_not_found) << "without the search";
 }
 
+TEST_F(Exec, ParentAndChildShareMemoryVectorsScreenAndTheKeyScript) {
+    m().poke8({0x5000, 0}, 0xA5);
+    m().set_vector(0x62, {0x1234, 0x5678});
+    m().poke8({0xB800, 0}, 'Q');
+    dm.keys("x y");
+    ExecResult r;
+    std::string out = run_capturing(m(), "C:\\CHILD.EXE", {"shared"}, r);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(out, "mem=A5 vec=1234:5678 cell=Q\r\nkey=2D78\r\n");
+    EXPECT_EQ(m().peek8({0x5000, 1}), 0x77);
+    EXPECT_EQ(m().peek8({0xB800, 2}), 'Z');
+    Regs k;
+    k.set_ah(0x00);
+    m().intr(0x16, k);
+    EXPECT_EQ(k.ax(), 0x1579) << "the script goes on in the parent where the child left it";
+}
+
 TEST_F(Exec, AnExhaustedKeyScriptEndsEveryProgramOfTheRun) {
     dm.install_child("c/GRAND.EXE");
     dm.keys("");

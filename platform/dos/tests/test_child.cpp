@@ -8,6 +8,8 @@
 //   crash                 abort()
 //   pending               Ctrl-Break and no call that checks: it ends with the break pending
 //   run PROG ARGS...      runs PROG and prints "term=T code=C", or "error=E" when it did not start
+//   shared                reports memory 5000:0000, vector 62h, the first screen cell and one key
+//                         read through INT 16h, then marks 5000:0001 and the second screen cell
 //   env                   prints its environment, then "argv:" and each argument on a line
 //   setenv NAME VALUE     sets a variable, prints "ok" or "full", then as env
 //   keep                  allocates memory, hooks INT 23h and INT 24h and opens a file, and leaves
@@ -48,12 +50,33 @@ void int21(Regs& r) {
     intr(0x21, r);
 }
 
+// Reports what the parent left in memory, in vector 62h and on the screen, reads one key, and
+// leaves marks of its own for the parent.
+void shared_state_report() {
+    char buf[96];
+    FarPtr v = machine().vector(0x62);
+    std::snprintf(buf, sizeof buf, "mem=%02X vec=%04X:%04X cell=%c", peekb({0x5000, 0}), v.seg, v.off,
+                  char(peekb({0xB800, 0})));
+    out(buf);
+    Regs r;
+    r.set_ah(0x00);
+    intr(0x16, r);
+    std::snprintf(buf, sizeof buf, "key=%04X", r.ax());
+    out(buf);
+    pokeb({0x5000, 1}, 0x77);
+    pokeb({0xB800, 2}, 'Z');
+}
+
 }  // namespace
 
 int program_main(int argc, char** argv) {
     Machine& m = machine();
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
+    if (mode == "shared") {
+        shared_state_report();
+        return 0;
+    }
     if (mode == "int20") {
         Regs r;
         intr(0x20, r);
