@@ -4,6 +4,7 @@
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/event_wait.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/bios/power_on_log.hpp"
 #include "platform/bios/rom_layout.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -71,6 +72,18 @@ void bios_int15(Machine& m, Regs& r) {
             r.set_cf(false);
             break;
         }
+        case 0x21:
+            if (r.al() != 0x00) {
+                unsupported(r);
+                break;
+            }
+            // The power-on error log: BX codes at ES:DI.
+            r.set_bx(m.mem().read8(kPowerOnLogCount.linear()));
+            r.es = kPowerOnLogCodes.seg;
+            r.set_di(kPowerOnLogCodes.off);
+            r.set_ah(0x00);
+            r.set_cf(false);
+            break;
         case 0xC0:
             r.es = kBiosSeg;
             r.set_bx(kRomConfigTable);

@@ -1,27 +1,17 @@
 #pragma once
-// The power-on error log: what the power-on check found, where INT 15h AX=2100h reports it from.
-// It lives in the BIOS data area's reserved bytes, so it lasts until the next power-on:
-//
-//   0040:00E0  byte   the number of codes (0 to 8)
-//   0040:00E2  words  the codes, two bytes each: the minor number, then the major (shown "M-NN")
-//
-// INT 15h AX=2100h answers BX = the count and ES:DI = 0040:00E2.
+// Writing and reading the power-on error log (its layout: platform/bios/power_on_log.hpp).
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "platform/machine/far_ptr.hpp"
+#include "platform/bios/power_on_log.hpp"
 
 namespace pcsim {
 class Machine;
 }
 
 namespace pcsim::tool {
-
-inline constexpr FarPtr kPowerOnLogCount{0x40, 0xE0};
-inline constexpr FarPtr kPowerOnLogCodes{0x40, 0xE2};
-inline constexpr int kPowerOnLogCapacity = 8;
 
 struct PowerOnCode {
     uint8_t major = 0;

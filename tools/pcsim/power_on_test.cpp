@@ -56,5 +56,21 @@ TEST(PowerOnLog, HoldsEightCodesAsMinorThenMajor) {
     EXPECT_TRUE(read_power_on_log(t.m()).empty());
 }
 
+TEST(PowerOnLog, Int15Function21ReportsIt) {
+    TestMachine t;
+    const PowerOnCode codes[] = {{1, 62}, {1, 63}};
+    write_power_on_log(t.m(), codes);
+    Regs r;
+    r.set_ax(0x2100);
+    r.set_cf(true);
+    t.m().intr(0x15, r);
+    EXPECT_FALSE(r.cf());
+    EXPECT_EQ(r.bx(), 2);
+    EXPECT_EQ(r.es, 0x40);
+    EXPECT_EQ(r.di(), 0xE2);
+    EXPECT_EQ(t.m().peek8({r.es, uint16_t(r.di() + 1)}), 1) << "the first code's major";
+    EXPECT_EQ(t.m().peek8({r.es, r.di()}), 62) << "and its minor";
+}
+
 }  // namespace
 }  // namespace pcsim::tool
