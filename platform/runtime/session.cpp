@@ -66,15 +66,19 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         m.state().header().initialised = 1;
     }
     if (s->is_root()) {
-        // A new run: no program of an earlier run is still on the machine.
-        m.core().procs = {};
-        m.core().procs.current = 0xFF;
-        m.core().stubs = {};
         m.clock().set_mode(mode);
-        dos::dos_begin_run(m);
+        s->begin_run();
     }
     m.reschedule();
     return s;
+}
+
+void Session::begin_run() {
+    Machine& m = *machine_;
+    m.core().procs = {};
+    m.core().procs.current = 0xFF;
+    m.core().stubs = {};
+    dos::dos_begin_run(m);
 }
 
 void Session::power_on() {

@@ -32,6 +32,8 @@ class Session {
     bool is_root() const { return !lock_->inherited(); }
     // Power-on of the devices, BIOS and DOS; also what a reset does.
     void power_on();
+    // A new run: no program of an earlier run is left on the machine.
+    void begin_run();
 
   private:
     Session() = default;

@@ -31,10 +31,7 @@ void power_on(Session& s) {
     std::memset(m.state().memory(), 0, m.state().memory_size());
     m.core().cpu = {};
     s.power_on();
-    m.core().procs = {};
-    m.core().procs.current = 0xFF;
-    m.core().stubs = {};
-    dos::dos_begin_run(m);
+    s.begin_run();
     m.core().boot_count++;
 }
 
