@@ -23,12 +23,18 @@ inline pcsim::Hook mirror_stdout(pcsim::Machine& m) {
     });
 }
 
-// Before each console key read (INT 21h AH=07h) the row's text goes to stderr on a line of its own.
+// Before a console key read (INT 21h AH=07h) the row's text goes to stderr on a line of its own,
+// when it differs from what went there last (a program stuck reading keys writes it once).
 inline pcsim::Hook mirror_row_at_key_read(pcsim::Machine& m, int row) {
-    return m.hook_vector(0x21, [&m, row](pcsim::Regs& r, const pcsim::Chain& next) {
-        if (r.ah() == 0x07) std::fprintf(stderr, "[%s]\n", cltest::row_text(m, row).c_str());
-        next(r);
-    });
+    return m.hook_vector(0x21,
+                         [&m, row, last = std::string()](pcsim::Regs& r, const pcsim::Chain& next) mutable {
+                             if (r.ah() == 0x07) {
+                                 std::string text = cltest::row_text(m, row);
+                                 if (text != last) std::fprintf(stderr, "[%s]\n", text.c_str());
+                                 last = std::move(text);
+                             }
+                             next(r);
+                         });
 }
 
 // Replaces the machine's key script; the run is headless, so keys go out as the program waits.

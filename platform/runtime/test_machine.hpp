@@ -1,8 +1,6 @@
 #pragma once
-// A throw-away machine for tests: a temporary directory, the default profile in virtual time (or a
-// profile the test gives), and the test process registered as its running program.
-
-#include <stdlib.h>
+// A throw-away machine for tests: a scratch directory in the build tree, the default profile in virtual time
+// (or a profile the test gives), and the test process registered as its running program.
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +8,7 @@
 
 #include "platform/machine/profile.hpp"
 #include "platform/runtime/session.hpp"
+#include "tools/drives/scratch_dir.hpp"
 
 namespace pcsim::testing {
 
@@ -27,11 +26,9 @@ inline std::string virtual_profile(const std::string& from = "", const std::stri
 class TestMachine {
   public:
     explicit TestMachine(const std::string& profile_text = virtual_profile()) {
-        char tmpl[] = "/tmp/pcsim-test-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        create_machine_dir({dir_}, profile_text);
+        create_machine_dir({dir_.path}, profile_text);
         SessionOptions o;
-        o.machine_dir = dir_;
+        o.machine_dir = dir_.path;
         session_ = Session::open(o);
         // Headless: a wait for a key the script lacks ends the test program instead of hanging.
         session_->machine().core().run_flags |= kRunHeadless;
@@ -39,16 +36,21 @@ class TestMachine {
     }
     ~TestMachine() {
         if (session_->machine().slot() >= 0) session_->machine().end_process(TermType::normal, 0);
-        session_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     Machine& m() { return session_->machine(); }
     Session& session() { return *session_; }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return dir_.path; }
 
   private:
-    std::string dir_;
+    // Removed last, also when a refused profile ends the constructor.
+    struct OwnedDir {
+        std::string path = drives::make_scratch_dir("pcsim-test");
+        ~OwnedDir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    OwnedDir dir_;
     std::unique_ptr<Session> session_;
 };
 

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/drives/scratch_dir.hpp"
+
 extern char** environ;
 
 namespace pcsim::tool::testing {
@@ -83,9 +85,7 @@ SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vect
 }
 
 ScratchDir::ScratchDir() {
-    char tmpl[] = "/tmp/pcsim-tooltest-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    path_ = pcsim::drives::make_scratch_dir("pcsim-tooltest");
 }
 
 ScratchDir::~ScratchDir() {
