@@ -58,6 +58,9 @@ void raise_ctrl_c(Machine& m) {
     s.break_pending = 0;
     drop_type_ahead(m);
     console_write_raw(m, "^C\r\n");
+    // A handler that a parent left on INT 23h cannot run in this program; what it would do there is
+    // end it, so the program ends as by a Ctrl-C.
+    if (m.foreign_handler(m.vector(0x23))) m.terminate(TermType::ctrl_c, 0);
     Regs r;
     r.set_cf(false);
     m.intr(0x23, r);

@@ -73,6 +73,20 @@ TEST_F(Exec, EachWayOfEndingIsToldApart) {
     }
 }
 
+TEST_F(Exec, ABreakInAChildThatKeepsTheParentsHandlerEndsTheChild) {
+    int calls = 0;
+    FarPtr dos_default = m().vector(0x23);
+    // A handler of its own that chains to nothing, as a program installs with a vector write.
+    m().set_vector(0x23, m().make_stub([&calls](Regs& r, const Chain&) {
+        ++calls;
+        r.set_cf(false);  // the parent's own breaks go on
+    }));
+    ExecResult r = run({"break"});
+    EXPECT_EQ(r.term, TermType::ctrl_c);
+    EXPECT_EQ(calls, 0) << "the parent's code does not run in the child";
+    m().set_vector(0x23, dos_default);
+}
+
 TEST_F(Exec, ABreakLeftPendingByTheChildDoesNotReachTheParent) {
     int calls = 0;
     Hook h = m().hook_vector(0x23, [&calls](Regs& r, const Chain&) {

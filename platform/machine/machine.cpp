@@ -207,6 +207,11 @@ void Machine::call_far(FarPtr target, Regs& r) {
     dispatch(target, r, -1);
 }
 
+bool Machine::foreign_handler(FarPtr target) const {
+    std::optional<StubInfo> s = read_stub(mem_, mem_.linear(target));
+    return s && s->owner != 0 && s->owner != owner_tag_;
+}
+
 void Machine::dispatch(FarPtr target, Regs& r, int vec) {
     std::optional<StubInfo> s = read_stub(mem_, mem_.linear(target));
     if (!s) {

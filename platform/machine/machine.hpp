@@ -125,6 +125,9 @@ class Machine {
     void intr(uint8_t n, Regs& r);
     // A far call to a handler address (chaining, event subroutines, far-callable modules).
     void call_far(FarPtr target, Regs& r);
+    // True when the target is another program's handler: a call to it passes down its chain, as
+    // that program's code cannot run in this one.
+    bool foreign_handler(FarPtr target) const;
     bool interrupts_enabled() const { return core_.cpu.vif != 0; }
     void cli() { core_.cpu.vif = 0; }
     void sti() {
