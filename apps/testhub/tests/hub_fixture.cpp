@@ -4,7 +4,7 @@
 //   AAA_DEVICES=text|text|...   /M registers units 1..n with these descriptions; a leading '-'
 //                               registers the unit as absent
 //   AAA_M=code|crash|key|vanish what /M does besides: the exit code, an abnormal end, a wait for
-//                               a key (a scripted Ctrl-Break ends it with 3), or the module
+//                               a key through DOS (where a Ctrl-Break ends it), or the module
 //                               deleting its own file (so that the test run cannot start)
 //   AAA_I=code|crash            the same for a run with /I
 //
@@ -17,7 +17,6 @@
 #include <string>
 
 #include "apps/testhub/screen_save.hpp"
-#include "console/clkb.hpp"
 #include "console/clvideo.hpp"
 #include "platform/dos/files.hpp"
 #include "platform/dos/program.hpp"
@@ -50,9 +49,10 @@ void append(const std::string& path, const void* bytes, size_t size) {
 
 int act(const std::string& what) {
     if (what == "crash") std::abort();
-    if (what == "key") {
-        cl_kb_wait();
-        cl_kb_flush();
+    if (what == "key") {  // through DOS, which sees a Ctrl-Break there
+        pcsim::Regs r;
+        r.set_ah(0x08);
+        pcsim::intr(0x21, r);
         return 0;
     }
     return std::atoi(what.c_str());

@@ -249,6 +249,11 @@ TEST_F(Hub, Vector61IsBackOnEveryWayOut) {
         {"module returns 3", "3", "Entry", "Enter Enter Enter", pcsim::TermType::normal, 3, ""},
         {"module fails the scan", "1", "Entry", "Enter Enter Enter Esc", pcsim::TermType::normal, 2, ""},
         {"module registers nothing", "0", "", "Enter Enter Enter Esc", pcsim::TermType::normal, 2, ""},
+        {"Ctrl-Break during the scan", "key", "Entry", "Enter Enter Enter Break", pcsim::TermType::normal, 3,
+         ""},
+        {"Ctrl-Break at the title", "0", "Entry", "Break Enter", pcsim::TermType::normal, 3, ""},
+        {"Ctrl-Break at the test menu", "0", "Entry", "Enter Enter Enter Break Enter",
+         pcsim::TermType::normal, 3, ""},
     };
     module("AAA_TST.EXE");
     for (const Case& c : cases) {
@@ -308,6 +313,19 @@ TEST_F(Hub, TheOptionsScreenPutsAllFiveOptionsForTheModules) {
     // The station name edited to 12345678.
     r = run({}, "Enter Enter Enter Enter Down Enter \"12345678\" Esc Esc Down Enter");
     EXPECT_NE(log().find("OPT_STATION_NAME=12345678 "), std::string::npos) << log();
+
+    // The log device takes a path; a blank cannot be typed into it.
+    struct Case {
+        const char* typed;
+        const char* put;
+    } cases[] = {{"A:\\\\LOGS\\\\ERR.LOG", "A:\\LOGS\\ERR.LOG"}, {"A B.LOG", "AB.LOG"}};
+    for (const Case& c : cases) {
+        pcsim::dos::delete_file(m(), "B:\\HUBFIX.LOG");
+        std::string keys = std::string("Enter Enter Enter Enter Down Down Down Down Enter \"") + c.typed +
+                           "\" Esc Esc Down Enter";
+        run({}, keys.c_str());
+        EXPECT_NE(log().find(std::string("OPT_LOG_DEVICE=") + c.put + "\r\n"), std::string::npos) << log();
+    }
 }
 
 }  // namespace
