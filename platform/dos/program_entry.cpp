@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +40,11 @@ std::string upper(std::string s) {
 // The program's DOS path when its executable lies in a host-directory drive; the drive and the
 // directory in `drive` and `dir`.
 std::string dos_path_of_host_file(Machine& m, uint8_t& drive, std::string& dir) {
+    // The kernel's link already holds the resolved path.
     char exe[PATH_MAX];
-    if (!::realpath("/proc/self/exe", exe)) return "";
-    std::string path = exe;
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string path(exe, size_t(n));
     for (uint8_t d = 0; d < kDrives; ++d) {
         std::string root = kernel(m).drives.host_root(d);
         if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
