@@ -2,6 +2,7 @@
 
 #include "platform/dos/console.hpp"
 #include "platform/dos/dos_state.hpp"
+#include "platform/dos/kernel.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim::dos {
@@ -65,6 +66,7 @@ void raise_ctrl_c(Machine& m) {
     r.set_cf(false);
     m.intr(0x23, r);
     if (r.cf()) m.terminate(TermType::ctrl_c, 0);
+    ++kernel(m).breaks_resumed;
 }
 
 void int1b_handler(Machine& m, Regs&) {

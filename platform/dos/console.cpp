@@ -2,6 +2,7 @@
 
 #include "platform/dos/breaks.hpp"
 #include "platform/dos/dos_state.hpp"
+#include "platform/dos/kernel.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim::dos {
@@ -126,7 +127,10 @@ void con_flush_input(Machine& m) {
 std::string con_read_line(Machine& m, uint8_t max) {
     std::string line;
     for (;;) {
+        uint32_t breaks = kernel(m).breaks_resumed;
         uint8_t c = con_read_byte(m, true);
+        if (kernel(m).breaks_resumed != breaks) line.clear();  // the call starts again, empty
+
         if (c == 0) {
             con_read_byte(m, true);  // an extended key: no template editing here, dropped
             continue;

@@ -84,6 +84,23 @@ TEST(ConsoleInput, CtrlCAndCtrlBreakCallTheProgramsInt23h) {
     m.unhook(h);
 }
 
+TEST(ConsoleInput, BufferedInputStartsAgainEmptyAfterAResumedBreak) {
+    DosMachine dm;
+    Machine& m = dm.m();
+    Hook h = m.hook_vector(0x23, [](Regs& r, const Chain&) { r.set_cf(false); });
+    dm.keys("\"ab\" Ctrl+C \"cd\" Enter");
+    FarPtr buf{0x0060, 0};
+    m.mem().write8(m.mem().linear(buf), 10);
+    Regs r;
+    r.set_ah(0x0A);
+    r.ds = buf.seg;
+    r.set_dx(buf.off);
+    m.intr(0x21, r);
+    EXPECT_EQ(m.mem().read8(m.mem().linear(buf + 1)), 2);
+    EXPECT_EQ(read_bytes(m, buf + 2, 3), "cd\r");
+    m.unhook(h);
+}
+
 TEST(ConsoleInput, BreakOnChecksAtOtherCallsToo) {
     DosMachine dm;
     Machine& m = dm.m();

@@ -21,8 +21,9 @@ class DosKernel final : public Device {
     const char* name() const override { return "DOS"; }
 
     Drives drives;
-    uint16_t own_psp = 0;  // the program this process runs; 0 before it has one
-    bool ending = false;   // the terminate path is running
+    uint16_t own_psp = 0;         // the program this process runs; 0 before it has one
+    bool ending = false;          // the terminate path is running
+    uint32_t breaks_resumed = 0;  // Ctrl-C handlers that let the interrupted call go on
     std::function<void()> before_spawn, after_spawn;
 };
 

@@ -31,9 +31,8 @@ std::string block_name(std::string_view dos_path) {
     return std::string(base);
 }
 
-std::vector<std::string> default_environment(Machine& m) {
-    char d = char('A' + boot_drive(m));
-    return {std::string("COMSPEC=") + d + ":\\COMMAND.COM", std::string("PATH=") + d + ":\\"};
+std::string root_of(uint8_t drive) {
+    return std::string(1, char('A' + drive)) + ":\\";
 }
 
 Psp base_psp(uint16_t seg) {
@@ -56,6 +55,32 @@ Psp base_psp(uint16_t seg) {
 }
 
 }  // namespace
+
+std::vector<std::string> first_environment(Machine& m) {
+    uint8_t boot = boot_drive(m);
+    std::vector<uint8_t> order = {boot};
+    for (uint8_t d = 0; d < 26; ++d) {
+        if (d != boot && drive_kind(m, d) != DriveKind::none) order.push_back(d);
+    }
+    std::string comspec = root_of(boot) + "COMMAND.COM";
+    // Looked up on the drives themselves: there may be no program yet to make DOS calls for, and
+    // a shared diskette letter is not switched (no prompt to change diskettes).
+    const std::vector<storage::Name83> name = {*storage::parse_name83("COMMAND.COM")};
+    Drives& drives = kernel(m).drives;
+    for (uint8_t d : order) {
+        storage::DriveFs* fs = drives.exists(d) ? drives.fs(d) : nullptr;
+        uint8_t attributes = 0;
+        if (fs && fs->get_attributes(name, attributes) == DosError::none) {
+            comspec = root_of(d) + "COMMAND.COM";
+            break;
+        }
+    }
+    std::string path = root_of(boot);
+    for (uint8_t d : order) {
+        if (d != boot && drive_kind(m, d) == DriveKind::host_dir) path += ";" + root_of(d);
+    }
+    return {"COMSPEC=" + comspec, "PATH=" + path};
+}
 
 uint16_t memory_end(Machine& m) {
     uint32_t end = m.stub_pool_base() / 16;
@@ -83,7 +108,7 @@ Result<uint16_t> create_program(Machine& m, const ChildSpec& spec) {
     } else if (parent_env) {
         vars = decode_environment(m, parent_env, size_t(block_size(m, parent_env)) * 16).vars;
     } else {
-        vars = default_environment(m);
+        vars = first_environment(m);
     }
     if (size == 0) size = parent_env ? size_t(block_size(m, parent_env)) * 16 : kDefaultEnvironmentSize;
     std::string bytes = encode_environment(vars, spec.dos_path);

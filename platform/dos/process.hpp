@@ -47,9 +47,13 @@ void discard_program(Machine& m, uint16_t psp);
 // This process's program: one DOS prepared (EXEC in the parent), checked and taken on.
 bool adopt_program(Machine& m, uint16_t psp);
 // A program of this process that no parent prepared (the first of a run, a test): created as a
-// child of the running program; its environment holds COMSPEC and PATH for the boot drive unless
-// `spec` gives one.
+// child of the running program; its environment is the parent's, or first_environment when there
+// is no parent, unless `spec` gives one.
 Result<uint16_t> start_program(Machine& m, const ChildSpec& spec);
+// The environment of a program that has no parent: COMSPEC names the first COMMAND.COM found in
+// the root of the boot drive, then of the other drives in order (else the boot drive's), and PATH
+// holds the boot drive's root, then the roots of the other host-directory drives.
+std::vector<std::string> first_environment(Machine& m);
 
 // A registered program of this process (Machine::begin_process) that has no DOS program yet gets
 // one, as start_program makes it, the first time it calls DOS: test programs and tools that run

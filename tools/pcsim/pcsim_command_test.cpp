@@ -59,6 +59,16 @@ TEST_F(PcsimCommand, NewMachineHasItsDrives) {
     EXPECT_NE(again.err.find("already holds a machine"), std::string::npos) << again.err;
 }
 
+TEST_F(PcsimCommand, AProgramStartedFromTheHostFindsACommandProcessorItCanRun) {
+    // The boot drive is the hard disk, which holds none: COMSPEC names the set-up diskette's.
+    SpawnResult r = spawn_and_wait({machine + "/diskettes/test/COMMAND.COM", "/C", "SET", ">B:\\ENV.TXT"},
+                                   {"PCSIM_MACHINE=" + machine});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string env = read_host_file(machine + "/diskettes/test/ENV.TXT");
+    EXPECT_NE(env.find("COMSPEC=A:\\COMMAND.COM\r\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("PATH=C:\\;A:\\;B:\\\r\n"), std::string::npos) << env;
+}
+
 TEST_F(PcsimCommand, ScreenOfANewMachineIsBlankText) {
     SpawnResult text = on_machine({"screen"});
     ASSERT_EQ(text.exit_code, 0) << text.err;

@@ -30,30 +30,6 @@ input::ParsedKeyScript parse_script(const std::string& text, const std::string& 
     return r.script();
 }
 
-std::string root_of(uint8_t drive) {
-    return std::string(1, char('A' + drive)) + ":\\";
-}
-
-std::vector<std::string> first_program_environment(Machine& m) {
-    uint8_t boot = dos::boot_drive(m);
-    std::vector<uint8_t> order = {boot};
-    for (uint8_t d = 0; d < 26; ++d) {
-        if (d != boot && dos::drive_kind(m, d) != dos::DriveKind::none) order.push_back(d);
-    }
-    std::string comspec = root_of(boot) + "COMMAND.COM";
-    for (uint8_t d : order) {
-        if (dos::get_attributes(m, root_of(d) + "COMMAND.COM").ok()) {
-            comspec = root_of(d) + "COMMAND.COM";
-            break;
-        }
-    }
-    std::string path = root_of(boot);
-    for (uint8_t d : order) {
-        if (d != boot && dos::drive_kind(m, d) == dos::DriveKind::host_dir) path += ";" + root_of(d);
-    }
-    return {"COMSPEC=" + comspec, "PATH=" + path};
-}
-
 }  // namespace
 
 const std::span<const OptionSpec> kRunOptions(kOptionTable, 6);
@@ -101,7 +77,7 @@ int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body) 
             m.begin_process("PCSIM");
             dos::ChildSpec self;
             self.dos_path = "PCSIM";
-            self.environment = first_program_environment(m);
+            self.environment = dos::first_environment(m);
             if (!dos::start_program(m, self).ok()) throw MachineError("not enough memory to start the run");
             body(m);
             m.terminate(TermType::normal, 0);
