@@ -11,6 +11,7 @@
 #include "platform/dos/exec.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/mouse/mouse_state.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 
 namespace pcsim {
@@ -58,6 +59,7 @@ void attach_terminal_if_interactive(Machine& m) {
     // Lives as long as the program: the machine's hooks refer to it until the process ends.
     auto fe = std::make_shared<Frontend>();
     fe->screen = std::move(screen);
+    fe->screen->set_mouse_reporting(mouse_state(m).present != 0);
     m.add_idle_hook([fe, &m] { fe->poll(m); });
     m.add_exit_hook([fe] { fe->screen->close(); });
     dos::set_spawn_hooks(

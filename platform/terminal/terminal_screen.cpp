@@ -20,8 +20,19 @@ namespace {
 // How long the rest of an escape sequence may take to arrive after its first bytes.
 constexpr int kEscapeWaitMs = 25;
 
+constexpr const char* kMouseReportsOn = "\033[?1002h\033[?1006h";
+constexpr const char* kMouseReportsOff = "\033[?1006l\033[?1002l";
+
+void write_to_terminal(const char* sequence) {
+    std::fputs(sequence, stdout);
+    std::fflush(stdout);
+}
+
 void restore_terminal_at_exit() {
-    if (!isendwin()) endwin();
+    if (!isendwin()) {
+        write_to_terminal(kMouseReportsOff);
+        endwin();
+    }
 }
 
 attr_t curses_attributes(const TerminalCellStyle& style) {
@@ -70,8 +81,15 @@ TerminalScreen::~TerminalScreen() {
     close();
 }
 
+void TerminalScreen::set_mouse_reporting(bool on) {
+    if (closed_ || on == mouse_reporting_) return;
+    mouse_reporting_ = on;
+    if (!suspended_) write_to_terminal(on ? kMouseReportsOn : kMouseReportsOff);
+}
+
 void TerminalScreen::close() {
     if (closed_) return;
+    if (mouse_reporting_ && !suspended_) write_to_terminal(kMouseReportsOff);
     closed_ = true;
     set_term(term_);
     if (!isendwin()) endwin();
@@ -82,6 +100,7 @@ void TerminalScreen::close() {
 void TerminalScreen::suspend() {
     if (closed_ || suspended_) return;
     suspended_ = true;
+    if (mouse_reporting_) write_to_terminal(kMouseReportsOff);
     def_prog_mode();
     endwin();
     std::fflush(stdout);
@@ -91,6 +110,7 @@ void TerminalScreen::resume() {
     if (closed_ || !suspended_) return;
     suspended_ = false;
     reset_prog_mode();
+    if (mouse_reporting_) write_to_terminal(kMouseReportsOn);
     clearok(curscr, TRUE);
     shown_.clear();
     cursor_mode_ = -1;

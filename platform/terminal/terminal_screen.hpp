@@ -49,6 +49,10 @@ class TerminalScreen {
     void suspend();
     void resume();
 
+    // Asks the terminal for mouse reports (xterm's button-event tracking in SGR form), which
+    // poll_input() then returns; off again while a child has the terminal and at the end.
+    void set_mouse_reporting(bool on);
+
     // Restores the terminal; the object does nothing more afterwards.
     void close();
 
@@ -67,6 +71,7 @@ class TerminalScreen {
     bool resized_ = false;
     bool suspended_ = false;
     bool closed_ = false;
+    bool mouse_reporting_ = false;
     int cursor_mode_ = -1;  // the last curs_set() value, -1 when unknown
 
     // What the terminal shows: the view's cells as last drawn, empty when all must be drawn.
