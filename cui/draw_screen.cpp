@@ -95,6 +95,7 @@ void draw_body_scroll_bar(Screen& s) {
 
 void draw_field_entry(Screen& s, int i) {
     Drawing d;
+    BodyClip clip(s);
     FieldEntry& f = s.fields[i];
     const GroupEntry& g = s.groups[f.group];
     const bool focused = group_focused(s, f.group);
@@ -109,6 +110,7 @@ void draw_field_entry(Screen& s, int i) {
 
 void draw_group(Screen& s, int gi, bool focused) {
     Drawing d;
+    BodyClip clip(s);
     GroupEntry& g = s.groups[gi];
     {
         LockedText title(g.def->title);

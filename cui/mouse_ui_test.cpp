@@ -160,7 +160,32 @@ TEST_F(CuiMouse, HeldScrollArrowScrollsAndTheFocusFollows) {
     ASSERT_EQ(cui_query(h, 1, &g), 0);
     EXPECT_GT(g.first_visible_line, 5) << "scrolled again and again while held";
     EXPECT_NE(std::string(r.field->label), "L00") << "the focus moved into view";
-    EXPECT_GE(find_row(r.field->label), g.first_body_row);
+    EXPECT_EQ(find_row(r.field->label), g.first_body_row) << "onto the first visible field" << dump();
+    // The group drawn again around the new focus stays inside the body.
+    EXPECT_EQ(text(g.top, g.left, g.left + 4), "\xC9\xCD\xCD\xCD") << dump();
+    EXPECT_EQ(text(g.last_body_row + 1, g.left + 1, g.left + 5), "\xC4\xC4\xC4\xC4") << dump();
+    EXPECT_EQ(text(g.top + g.height - 1, g.left, g.left + 4), "\xC8\xCD\xCD\xCD") << dump();
+}
+
+TEST_F(CuiMouse, UpArrowMovesTheFocusToTheLastVisibleField) {
+    std::vector<cui_field_def*> fs;
+    static char labels[30][8];
+    for (int i = 0; i < 30; ++i) {
+        std::snprintf(labels[i], sizeof labels[i], "U%02d", i);
+        fs.push_back(field(kCuiText, labels[i], buffer("", 2), 2, 2));
+        fs.back()->label_row = int16_t(i + 1);
+    }
+    cui_handle h = dialog(fs, "Scroll");
+    cui_geometry g{};
+    ASSERT_EQ(cui_query(h, 1, &g), 0);
+    const int col = g.left + g.width - 2;
+    // Ctrl+Home and Ctrl+End put the view at the end with the focus on the last field; the up
+    // arrow then scrolls it out at the bottom.
+    keys("Ctrl+End " + at(g.first_body_row, col) + "mouse click left Esc");
+    cui_result r = run(h);
+    EXPECT_EQ(r.code, 2);
+    ASSERT_EQ(cui_query(h, 1, &g), 0);
+    EXPECT_EQ(find_row(r.field->label), g.last_body_row) << "onto the last visible field" << dump();
 }
 
 TEST_F(CuiMouse, ListScrollArrowsMoveTheItems) {

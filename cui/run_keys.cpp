@@ -105,7 +105,7 @@ void button_row(Run& run, int dir) {
 }
 
 void scroll_line(Run& run, int dir) {
-    if (scroll_body(run.s, dir)) keep_focus_in_view(run, -dir);
+    if (scroll_body(run.s, dir)) keep_focus_in_view(run, dir);
 }
 
 void up_down(Run& run, int dir) {
@@ -139,7 +139,7 @@ void up_down(Run& run, int dir) {
         return;
     }
     if (scroll_body(s, dir)) {
-        keep_focus_in_view(run, -dir);
+        keep_focus_in_view(run, dir);
         return;
     }
     if (s.pages <= 1) {

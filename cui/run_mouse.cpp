@@ -60,7 +60,7 @@ void click_button(Run& run, int i) {
 void body_arrow(Run& run, int dir) {
     Screen& s = run.s;
     if (s.state == kStatePullDown) return;
-    if (scroll_body(s, dir)) keep_focus_in_view(run, -dir);
+    if (scroll_body(s, dir)) keep_focus_in_view(run, dir);
 }
 
 void body_track(Run& run, int slot) {
