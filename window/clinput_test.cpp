@@ -92,6 +92,35 @@ TEST_F(ClInput, EditingRules) {
     }
 }
 
+// While keys are read the cursor is visible and waits where the next character goes.
+TEST_F(ClInput, CursorShownOnTheNextTypingPosition) {
+    CLTEST_REQUIRE_DOS(m);
+    char buffer[8] = "12";
+    cl_input* in = cl_input_open("Cycles", "", "0123456789", 3, buffer);
+    int row = in->window->top + in->field_row, first = in->window->left + in->field_col;
+    struct Seen {
+        int row, col, shape;
+    };
+    std::vector<Seen> seen;
+    pcsim::Hook hook = m.hook_vector(0x21, [&](pcsim::Regs& r, const pcsim::Chain& next) {
+        if (r.ah() == 0x07)
+            seen.push_back({m.mem().read8(0x451), m.mem().read8(0x450), m.mem().read16(0x460)});
+        next(r);
+    });
+    wintest::keys(tm, "1 2 3 4 Backspace Esc");
+    cl_input_edit(in);
+    m.unhook(hook);
+    const int offsets[] = {0, 1, 2, 3, 3, 2};  // the fourth character is refused
+    ASSERT_EQ(seen.size(), std::size(offsets));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].row, row) << i;
+        EXPECT_EQ(seen[i].col, first + offsets[i]) << i;
+        EXPECT_EQ(seen[i].shape, 0x0607) << i;
+    }
+    EXPECT_STREQ(buffer, "12");
+    cl_input_close(in);
+}
+
 TEST_F(ClInput, WidthIsCutTo73AndValueToTheWidth) {
     char buffer[100];
     std::memset(buffer, '1', 90);

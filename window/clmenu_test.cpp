@@ -162,6 +162,45 @@ TEST_F(ClMenu, KeysMoveWrapToggleAndBeep) {
     cl_menu_free(mn);
 }
 
+// The legend row (inner columns 21-58 of screen row 9) is redrawn as the cursor moves, and a hidden
+// menu comes back whole at its next show.
+TEST_F(ClMenu, LegendFollowsTheCursorAndAHiddenMenuShowsAgain) {
+    CLTEST_REQUIRE_DOS(m);
+    wintest::set_env(m, "OPT_LANG", "ENG");
+    const std::vector<uint8_t> before = cltest::screen_bytes(m);
+    cl_menu* mn = cl_menu_create(4, 10, 20, 59, 0x17);
+    cl_menu_field_add(mn, 1, 2, 20, 1, 1, 0, 0, "Go");
+    int box = cl_menu_field_add(mn, 2, 2, 20, 1, 0, 1, 0, "Box");
+    auto shown_legend = [this] {
+        std::string s = row_text(m, 9, 21, 59);
+        for (char& c : s)
+            if (c == '\0') c = ' ';  // cells blanked by a fill
+        return s;
+    };
+    auto expected = [](const char* body) {
+        std::string s = legend(body, 38);
+        return s + std::string(38 - s.size(), ' ');
+    };
+    cl_menu_show(mn);
+    EXPECT_EQ(shown_legend(), expected("\x19 \x18 \x11\xC4\xD9 ESC"));
+
+    wintest::keys(tm, "Down Esc");
+    EXPECT_EQ(cl_menu_run(mn), 27);
+    EXPECT_EQ(cl_menu_cursor_get(mn), box);
+    EXPECT_EQ(shown_legend(), expected("\x19 \x18 SPACE ESC")) << "the Enter glyph gives way to SPACE";
+
+    cl_menu_hide(mn);
+    EXPECT_EQ(cltest::screen_bytes(m), before);
+    cl_menu_show(mn);
+    EXPECT_EQ(cell(m, 4, 20).ch, 0xC9) << "the window opens again";
+    EXPECT_EQ(row_text(m, 5, 22, 24), "Go");
+    EXPECT_EQ(cell(m, 6, 22), (Cell{' ', 0x71})) << "check mark cell highlighted";
+    EXPECT_EQ(row_text(m, 6, 23, 26), "Box");
+    EXPECT_EQ(shown_legend(), expected("\x19 \x18 SPACE ESC"));
+    cl_menu_free(mn);
+    EXPECT_EQ(cltest::screen_bytes(m), before);
+}
+
 TEST_F(ClMenu, OneSelectableFieldRefusesUpAndDown) {
     CLTEST_REQUIRE_DOS(m);
     cl_menu* mn = cl_menu_create(4, 10, 20, 59, 0x17);

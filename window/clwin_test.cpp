@@ -9,6 +9,7 @@
 #include "console/clvideo.hpp"
 #include "window/clcons.hpp"
 #include "window/clfatal.hpp"
+#include "window/clinput.hpp"
 #include "window/policy.hpp"
 #include "window/test_support.hpp"
 
@@ -138,6 +139,51 @@ TEST(ClConsole, AttributeSwap) {
     const uint8_t in[] = {0x17, 0x07, 0x70, 0x4E, 0x00};
     const uint8_t out[] = {0x71, 0x70, 0x07, 0xE4, 0x00};
     for (size_t i = 0; i < std::size(in); ++i) EXPECT_EQ(cl_attr_swap(in[i]), out[i]);
+}
+
+// The dialogs' colour follows the monitor.
+TEST(ClConsole, NormalColourByMonitor) {
+    struct Case {
+        const char* monitor;
+        uint8_t normal;
+    } cases[] = {{"color", 0x17}, {"mono", 0x07}};
+    for (const Case& c : cases) {
+        TestMachine tm(pcsim::testing::virtual_profile("monitor = \"color\"",
+                                                       std::string("monitor = \"") + c.monitor + "\""));
+        cl_vmode_put(3);
+        EXPECT_EQ(cl_norm_color_get(), c.normal) << c.monitor;
+        char buffer[4] = "1";
+        cl_input* in = cl_input_open("T", "", "1", 2, buffer);
+        EXPECT_EQ(cell(tm.m(), in->window->top, in->window->left), (Cell{0xC9, c.normal})) << c.monitor;
+        EXPECT_EQ(cl_win_attr_get(in->window), c.normal) << c.monitor;
+        cl_input_close(in);
+    }
+}
+
+TEST(ClConsole, DelayIsOneBiosWaitOfTheMicroseconds) {
+    TestMachine tm;
+    pcsim::Machine& m = tm.m();
+    pcsim::sti();
+    uint32_t asked = 0;
+    int calls = 0;
+    pcsim::Hook hook = m.hook_vector(0x15, [&](pcsim::Regs& r, const pcsim::Chain& next) {
+        if (r.ah() == 0x86) {
+            asked = uint32_t(r.cx()) << 16 | r.dx();
+            ++calls;
+        }
+        next(r);
+    });
+    for (uint16_t ms : {uint16_t(1), uint16_t(250), uint16_t(2000), uint16_t(65535)}) {
+        calls = 0;
+        uint64_t t0 = m.now();
+        cl_delay(ms);
+        EXPECT_EQ(calls, 1) << ms;
+        EXPECT_EQ(asked, uint32_t(ms) * 1000u) << "32-bit product, CX high word: " << ms;
+        EXPECT_GE(m.now() - t0, uint64_t(ms) * 1'000'000u) << ms;
+        // The BIOS counts 976 microseconds for each 976.5625 of its periodic interrupt.
+        EXPECT_LT(m.now() - t0, uint64_t(ms) * 1'001'000u + 2'000'000u) << ms;
+    }
+    m.unhook(hook);
 }
 
 TEST(TmStrncpy, CopiesAtMostNMinusOne) {
