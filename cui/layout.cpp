@@ -232,7 +232,7 @@ bool layout_window(Screen& s) {
     int last = 0;
     if (button_rows(s.button_defs, s.width - 4, &last) == 1) needed = std::max(needed, last);
     for (int gi = 0; gi < s.group_count; ++gi) needed = std::max<int>(needed, s.groups[gi].width);
-    if (s.group_count == 0) needed = std::max(needed, s.width - 4);
+    if (s.group_count == 0) needed = s.width - 4;
     if (needed < s.width - 4)
         s.width = int16_t(std::max(needed + 4, 20));
     else if (needed > s.width - 4)

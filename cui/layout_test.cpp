@@ -225,6 +225,13 @@ TEST_F(CuiLayoutTest, WindowShrinksToItsContentButNotBelowTwenty) {
     ASSERT_EQ(cui_query(h, 1, &g), 0);
     EXPECT_EQ(g.width, 76) << "a dialog without groups keeps its table width";
     cui_close(h);
+
+    const std::string long_title(60, 'T');
+    h = cui_create(kCuiInfoBox, 0, long_title.c_str(), nullptr, nullptr, nullptr);
+    ASSERT_GE(h, 100);
+    ASSERT_EQ(cui_query(h, 1, &g), 0);
+    EXPECT_EQ(g.width, 55) << "without groups the title does not widen the window";
+    cui_close(h);
 }
 
 TEST_F(CuiLayoutTest, GroupWiderThanTheDisplayIsRefused) {
