@@ -3,11 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 
 #include "console/clvideo.hpp"
 #include "window/clwin.hpp"
 #include "window/test_support.hpp"
+
+namespace {
+// Set inside a death test: the next record allocation of the library (a nothrow new) fails.
+bool fail_next_record_allocation = false;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (fail_next_record_allocation) {
+        fail_next_record_allocation = false;
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -236,6 +254,19 @@ TEST_F(ClMenu, MisuseIsFatal) {
         {"negative field", [] { cl_menu_check_get(cl_menu_create(0, 5, 0, 30, 0x17), -1); }, "Invalid field"},
         {"no cursor", [] { cl_menu_cursor_get(cl_menu_create(0, 5, 0, 30, 0x17)); },
          "cl_menu_cursor_get: no cursor"},
+        {"no memory for the menu (one blank)",
+         [] {
+             fail_next_record_allocation = true;
+             cl_menu_create(0, 5, 0, 30, 0x17);
+         },
+         "Error: can't allocate memory\\."},
+        {"no memory for its window (two blanks)",
+         [] {
+             cl_menu* mn = cl_menu_create(0, 5, 0, 30, 0x17);
+             fail_next_record_allocation = true;
+             cl_menu_show(mn);
+         },
+         "Error:  can't allocate memory\\."},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
