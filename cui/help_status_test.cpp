@@ -226,6 +226,20 @@ TEST_F(CuiStatus, NestedPopupPutsTheFirstAwayUntilItIsHidden) {
     cui_status_hide();
 }
 
+TEST_F(CuiStatus, HideWhileAScreenWaitsToBeDisplayedOverThePopupReturns) {
+    const std::string before = dump();
+    cui_status_show("Busy");
+    wait_ticks(40);
+    ASSERT_GE(find_row("Busy"), 0);
+    // The popup no longer belongs to the top screen, so the tick stops counting for it.
+    cui_handle h = cui_create(kCuiInfoBox, 0, "Next", nullptr, group("Top", {}), ok_cancel());
+    ASSERT_GE(h, 100);
+    const uint32_t t0 = ticks();
+    cui_status_hide();
+    EXPECT_LE(ticks() - t0, 37u) << "at most the popup's 36 ticks";
+    EXPECT_EQ(dump(), before);
+}
+
 TEST_F(CuiStatus, DisplayingAScreenSuspendsThePopupOfTheOneBelow) {
     cui_handle a = cui_create(kCuiDialog, 0, "Under", nullptr, group("Body", {}), ok_cancel());
     ASSERT_EQ(cui_display(a), 0);

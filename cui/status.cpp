@@ -138,9 +138,9 @@ void cui_status_hide() {
     c.popup_busy = -1;
     Popup& p = c.popups[c.popup_top];
     if (p.state == kShown) {
-        // A popup once drawn stays up for at least 36 ticks.
-        // The tick still counts while the busy flag is set.
-        while (p.ticks < kShowDelay) cui_tick_wait();
+        // A popup once drawn stays up for at least 36 ticks. The tick still counts while the busy
+        // flag is set, but only while the popup belongs to the top screen: the clock bounds the wait.
+        for (uint16_t waited = 0; p.ticks < kShowDelay && waited < kShowDelay; ++waited) cui_tick_wait();
         restore_cells(p.saved, p.row, p.col, p.height + 1, p.width + 2);
     }
     p.saved = static_cast<uint8_t*>(mem_free(p.saved));
