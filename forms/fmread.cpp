@@ -60,7 +60,8 @@ void edit_keys(st* s, int16_t form, int16_t field, fv* v) {
 
         s->STusrChar(s, form, field, v);
         if (s->STrflgs & kRqEndField) {
-            s->STrflgs &= static_cast<uint16_t>(~kRqEndField);
+            // A "handled" set with it belongs to this key too and must not swallow the next one.
+            s->STrflgs &= static_cast<uint16_t>(~(kRqEndField | kRqKeyHandled));
             return;
         }
         if (s->STrflgs & kRqKeyHandled) {

@@ -141,6 +141,16 @@ TEST_F(FormRead, CallBackRequestsSteerTheKeyLoop) {
         EXPECT_EQ(set.forms[0].FMcurFD, 0);
         EXPECT_EQ(set.s()->STrflgs, 0);
     }
+    {  // 02h with 04h: both are cleared, so the next key is typed, not taken as handled
+        FormSet set;
+        v = {};
+        set.rec.on_char = [](st* s, int f, int d, fv& v) -> uint16_t {
+            return v.FVchar == 'e' ? kRqEndField | kRqKeyHandled : leave_on_f10(s, f, d, v);
+        };
+        read(set, 0, 0, "e a F10");
+        EXPECT_EQ(set.rec.exits, (std::vector<std::string>{"0.0= Normal ", "0.0=aNormal "}));
+        EXPECT_EQ(set.s()->STrflgs, 0);
+    }
     {  // 08h alone: the key is still typed, then the field ends and FMread returns
         FormSet set;
         v = {};
