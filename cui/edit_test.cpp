@@ -167,6 +167,15 @@ TEST_F(CuiEdit, RunningClockAdvancesButNotWhileEdited) {
     EXPECT_EQ(text(row, col, col + 8), shown);
 }
 
+TEST_F(CuiEdit, RunningClockStandsStillWhenNoSecondHasPassed) {
+    cui_time t{12, 0, 0};
+    cui_field_def* clock = field(kCuiTime, "Clock", &t, 8, 8, kCuiRunningClock | kCuiNotSelectable);
+    cui_handle h = dialog({field(kCuiText, "Other", buffer("", 4), 4, 4), clock});
+    keys("Esc");
+    run(h);
+    EXPECT_EQ(t.second, 0) << "the first look at the DOS clock is not a second gone by";
+}
+
 TEST_F(CuiEdit, ListTypesByKeys) {
     static const char kItems[] = "~Red\n~Green\n~Blue\n~Cyan\nMagenta";
     struct Case {

@@ -61,8 +61,10 @@ void next_event(Screen& s, cui_result* ev) {
             ++c.ticks;
         }
         if (t.second != c.last_seconds) {
+            // The first reading only starts the count: no second has gone by yet.
+            const bool first = c.last_seconds == 0xFF;
             c.last_seconds = t.second;
-            if (s.time_field >= 0) clock_field_tick(s, s.time_field);
+            if (!first && s.time_field >= 0) clock_field_tick(s, s.time_field);
         }
         if (c.ticks > 65520) c.ticks = 4;
         // Nothing yet: let machine time move on (and with it the repeat's ticks).
@@ -216,7 +218,8 @@ void clock_field_tick(Screen& s, int i) {
             if (++t->hour > 23) t->hour = 0;
         }
     }
-    if (!s.displayed || !field_visible(s, i) || ctx().help_overlaps || s.state == kStatePullDown) return;
+    if (!s.displayed || !field_visible(s, i) || s.state == kStatePullDown) return;
+    if (help_hides(body_row(s, f.line), s.left + 1 + f.col, f.height, f.width)) return;
     if (i == s.focus_field && s.state != kStateButtons) return;
     draw_field(s, i, field_colour(s, i));
 }

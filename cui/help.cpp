@@ -226,6 +226,13 @@ int help_hit(int col, int row, int16_t* slot) {
     return -1;
 }
 
+bool help_hides(int row, int col, int height, int width) {
+    const HelpWindow& h = ctx().help;
+    if (!h.shown) return false;
+    return row < h.top + h.height + 1 && row + height > h.top && col < h.left + h.width + 2 &&
+           col + width > h.left;
+}
+
 void help_scroll_hit(int hit, int slot) {
     HelpWindow& h = ctx().help;
     if (!h.shown) return;

@@ -21,6 +21,8 @@ void help_modal(Screen& s, cui_result* ev);
 // Mouse on the open window: 37, 38, 39 scroll bar (track position in *slot), 45 Ok, 0 inside;
 // -1 when the cell is not the window's.
 int help_hit(int col, int row, int16_t* slot);
+// True when the open window (with its shadow) covers any cell of the rectangle.
+bool help_hides(int row, int col, int height, int width);
 // Scrolls the open window by a hit code of its scroll bar.
 void help_scroll_hit(int hit, int slot);
 

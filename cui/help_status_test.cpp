@@ -48,6 +48,26 @@ TEST_F(CuiHelp, F1OpensTheWindowBelowAFieldInTheUpperHalfAndEscClosesIt) {
     EXPECT_EQ(dump().substr(81), before.substr(81)) << "all but the F1 label, blanked when the run ends";
 }
 
+TEST_F(CuiHelp, RunningClockUnderTheWindowIsNotDrawnOverIt) {
+    cui_time t{12, 0, 0};
+    cui_field_def* clock = field(kCuiTime, "Clock", &t, 8, 8, kCuiRunningClock | kCuiNotSelectable);
+    clock->label_row = 14;
+    clock->label_col = 25;
+    cui_handle h = dialog({field(kCuiText, "Name", buffer("", 8), 8, 8, 0, nullptr, kShortHelp), clock});
+    const int row = find_row("Clock"), col = find_col(row, "Clock") + 6;
+    ASSERT_EQ(text(row, col, col + 8), "12:00:00") << dump();
+    keys("F1 pause 3s Esc Esc");
+    std::string under;
+    pcsim::Hook spy = m().hook_vector(0x16, [&](pcsim::Regs& r, const pcsim::Chain& next) {
+        if (r.ah() == 0x00 && under.empty() && help_top() >= 0) under = text(row, col, col + 8);
+        next(r);
+    });
+    EXPECT_EQ(run(h).code, 2);
+    m().unhook(spy);
+    EXPECT_GE(t.second, 3) << "the clock ran on";
+    EXPECT_EQ(under, std::string(8, ' ')) << "the window's text row stayed as drawn";
+}
+
 TEST_F(CuiHelp, ShortHelpBesideAFieldInTheLowerHalfStartsAtRowThree) {
     std::vector<cui_field_def*> fs;
     for (int i = 0; i < 12; ++i) {
