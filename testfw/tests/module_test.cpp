@@ -3,6 +3,7 @@
 // its end; and the run driver in this process, for the interactive screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -272,6 +273,43 @@ TEST_F(Fixture, ACrashIsAnAbnormalEndWithTheVectorsPutBack) {
     EXPECT_NE(m().vector(0x1C).seg, 0) << "INT 1Ch does not point into the ended program";
 }
 
+TEST_F(Fixture, AnInteractiveCountOfZeroPausesAfterEveryCycleUntilCtrlBreak) {
+    env("FIX_PARAM_TEST_CYCLES", "0");
+    uint64_t t0 = m().now();
+    Run r = run({"/i"}, "Down Enter pause 7s Break");
+    EXPECT_EQ(r.result.exit_code, 3);
+    // Every cycle, the last one too, is followed by a 2 s pause: n cycles take 2n seconds and a
+    // little, and the break is seen before the next subtest.
+    int cycles = std::stoi(count_of(r.log, "run ALPHA"));
+    EXPECT_GE(cycles, 3) << r.log;
+    EXPECT_EQ(count_of(r.log, "run BETA"), std::to_string(cycles));
+    uint64_t elapsed = m().now() - t0;
+    EXPECT_GE(elapsed, uint64_t(cycles) * 2'000'000'000ull) << elapsed;
+    EXPECT_LT(elapsed, uint64_t(cycles) * 2'000'000'000ull + 1'500'000'000ull) << elapsed;
+    EXPECT_EQ(count_of(r.log, "first 1"), "1") << "the first pass only in cycle 1";
+    EXPECT_EQ(count_of(r.log, "cleanup"), "1");
+}
+
+TEST_F(Fixture, UnavailableSubtestsAreListedWithTheBuiltInSelectionButNeverRun) {
+    env("FIX_MISSING", "BETA");
+    env("FIX_SUBTEST_BETA", "Y");
+    env("FIX_SUBTEST_GAMMA", "y");
+    env("FIX_SUBTEST_ALPHA", "N");
+    env("FIX_PARAM_COUNT", "9");
+    // /e acts before the environment is read.
+    Run listing = run({"/e"});
+    EXPECT_EQ(listing.out.substr(0, 95),
+              "rem set fix_subtest_alpha=y(n)\r\n"
+              "rem set fix_subtest_beta=y(n)\r\n"
+              "rem set fix_subtest_gamma=n(y)\r\n");
+    EXPECT_NE(listing.out.find("rem set fix_param_count=5(0..99)\r\n"), std::string::npos);
+
+    Run r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0);
+    EXPECT_EQ(r.log, "run GAMMA\nfirst 0\ncleanup\n");
+    EXPECT_EQ(r.err.find("Beta"), std::string::npos) << r.err;
+}
+
 TEST_F(Fixture, RegistrationFillsTheTableBehindVector61) {
     auto block = pcsim::dos::allocate_memory(m(), (sizeof(info_block) + 15) / 16);
     ASSERT_EQ(block.error, pcsim::dos::MemError::none);
@@ -417,11 +455,63 @@ TEST_F(Interactive, CyclesPauseTwoSecondsBetweenAndAbortStopsTheCycle) {
     tfwtest::keys(m(), "Down Enter pause 600s Esc");
     EXPECT_EQ(tm_run(), kTmRunFailed);
     EXPECT_EQ(g_first_pass_calls, 2);
+    EXPECT_EQ(g_first_pass_ones, 2) << "a new run has its first pass again";
     const auto& after = screens_.back();
     EXPECT_EQ(after[13].substr(63, 6), "Passed");
     EXPECT_EQ(after[14].substr(63, 7), "Aborted");
     EXPECT_EQ(after[15].substr(63, 16), std::string(16, ' ')) << "not run: blank";
     EXPECT_EQ(after[11].substr(63, 6), "Failed");
+}
+
+TEST_F(Interactive, SeventeenAvailableSubtestsFillTheScreenAndAMissingOneIsNotShown) {
+    std::vector<std::string> names, envs;
+    for (int i = 0; i < 18; ++i) {
+        names.push_back("Subtest " + std::string(1, char('A' + i)));
+        envs.push_back("X_SUBTEST_" + std::string(1, char('A' + i)));
+    }
+    std::vector<tm_subtest> many;
+    for (int i = 0; i < 18; ++i)
+        many.push_back({names[size_t(i)].c_str(), uint16_t(i), envs[size_t(i)].c_str(), uint16_t(i),
+                        [] { return subtest(0); }, uint16_t(i == 5 ? 0 : 1), 1});
+    tfwtest::set_env(m(), "X_SUBTEST_F", "Y");  // the missing one stays deselected
+    std::string a0 = "wid_tst", a1 = "/n";
+    char* argv[] = {a0.data(), a1.data()};
+    int16_t mode = -1;
+    uint16_t unit = 0;
+    tm_init(1, argv, "wid_tst", 12, "Widget", 1, "x 1.0", many.data(), 18, nullptr, 0, &mode, &unit);
+    tfwtest::keys(m(), "Down Enter pause 600s Esc");
+    EXPECT_EQ(tm_run(), kTmRunPassed);
+    EXPECT_EQ(g_started.size(), 17u);
+    EXPECT_EQ(many[5].selected, 0);
+    const auto& s = screens_.at(0);
+    EXPECT_EQ(s[0][0], '\xC9');
+    EXPECT_EQ(s[24][0], '\xC8');
+    EXPECT_TRUE(has(s[1], "TEST MODULE:  Widget")) << "no unit for a single-unit module";
+    EXPECT_FALSE(has(s[1], "Widget 1"));
+    EXPECT_EQ(s[5], "\xCC" + std::string(78, '\xCD') + "\xB9");
+    EXPECT_TRUE(has(s[6], "Subtest A"));
+    EXPECT_TRUE(has(s[10], "Subtest E"));
+    EXPECT_TRUE(has(s[11], "Subtest G"));
+    EXPECT_TRUE(has(s[22], "Subtest R"));
+    for (const std::string& row : s) EXPECT_FALSE(has(row, "Subtest F"));
+}
+
+TEST_F(Interactive, SetTestParametersRewritesTheCycleFields) {
+    tfwtest::set_env(m(), "WID_PARAM_TEST_CYCLES", "3");
+    // A run of three cycles, then the editor: Enter on its one row, "2" over the value, Esc, Esc.
+    EXPECT_EQ(start("Down Enter pause 600s Up Enter Enter \"2\" Esc Esc Esc"), kTmRunPassed);
+    EXPECT_EQ(g_started.size(), 9u);
+    // The screen at the first key read after the run.
+    auto after_run_at = std::find_if(screens_.begin(), screens_.end(),
+                                     [](const auto& s) { return s[11].substr(63, 6) == "Passed"; });
+    ASSERT_NE(after_run_at, screens_.end());
+    const auto& after_run = *after_run_at;
+    EXPECT_EQ(after_run[10].substr(62, 1), "3");
+    EXPECT_EQ(after_run[10].substr(74, 1), "3");
+    const auto& last = screens_.back();
+    EXPECT_EQ(last[10].substr(62, 5), "1    ") << "the cycle number back to 1";
+    EXPECT_EQ(last[10].substr(74, 5), "2    ") << "the count from the edited value";
+    EXPECT_EQ(last[11].substr(63, 6), "Passed") << "the last run's status stays";
 }
 
 TEST_F(Interactive, ErrorPolicyAsksWaitsOrFlashes) {

@@ -257,6 +257,19 @@ TEST_F(Params, EditorListsActiveParametersAndEditsOnEnter) {
     EXPECT_EQ(line(13).substr(50, 9), "Pattern A");
     std::string after = screens_.back();
     EXPECT_EQ(after.substr(11 * 81 + 50, 2), "No") << "the value field follows the edit";
+
+    // Kept while the language stays; rebuilt in the new one after OPT_LANG changes.
+    cl_menu* built = cache->menu;
+    tfwtest::keys(m(), "Esc");
+    tm_param_editor("Set Test Parameters", t_.params, 4, &cache);
+    EXPECT_EQ(cache->menu, built);
+    env("OPT_LANG", "DEU");
+    screens_.clear();
+    tfwtest::keys(m(), "Esc");
+    tm_param_editor("Einstellung der Testparameter", t_.params, 4, &cache);
+    EXPECT_EQ(cl_menu_lang_get(cache->menu), 1);
+    EXPECT_EQ(screens_.at(0).substr(11 * 81 + 50, 4), "Nein");
+    EXPECT_NE(screens_.at(0).substr(9 * 81, 80).find("Einstellung der Testparameter"), std::string::npos);
     tm_param_editor_free(&cache);
 }
 
