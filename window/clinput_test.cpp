@@ -92,6 +92,20 @@ TEST_F(ClInput, EditingRules) {
     }
 }
 
+// No character of the old value stays on the screen once the first new one is typed.
+TEST_F(ClInput, FirstCharacterBlanksTheWholeOldValue) {
+    CLTEST_REQUIRE_DOS(m);
+    char buffer[8] = "12345";
+    cl_input* in = cl_input_open("Cycles", "", "0123456789", 5, buffer);
+    int row = in->window->top + in->field_row, first = in->window->left + in->field_col;
+    EXPECT_EQ(row_text(m, row, first - 1, first + 7), "[12345 ]");
+    wintest::keys(tm, "7 Esc");
+    cl_input_edit(in);
+    EXPECT_STREQ(buffer, "7");
+    EXPECT_EQ(row_text(m, row, first - 1, first + 7), std::string("[7 ") + std::string(3, '\0') + " ]");
+    cl_input_close(in);
+}
+
 // While keys are read the cursor is visible and waits where the next character goes.
 TEST_F(ClInput, CursorShownOnTheNextTypingPosition) {
     CLTEST_REQUIRE_DOS(m);
