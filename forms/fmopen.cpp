@@ -1,12 +1,12 @@
 #include "forms/fmopen.hpp"
 
 #include <cstring>
-#include <new>
 
 #include "dosbios/scrollup.hpp"
 #include "dosbios/setposit.hpp"
 #include "dosbios/writeatt.hpp"
 #include "forms/fmdisp.hpp"
+#include "forms/near_heap.hpp"
 #include "platform/machine/current.hpp"
 
 namespace forms {
@@ -97,7 +97,7 @@ int16_t FMopen(st* s, int16_t form) {
     if (f.FMrflgs & kFmOpen) return 0;
 
     f.FMformSize = static_cast<uint16_t>(f.FMrows * f.FMcols);
-    f.FMscreenSave = new (std::nothrow) uint8_t[2u * f.FMformSize];
+    f.FMscreenSave = near_alloc<uint8_t>(2u * f.FMformSize);
     if (f.FMscreenSave == nullptr) return 1;
     copy_cells(*s, f, false);
 

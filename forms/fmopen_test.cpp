@@ -187,6 +187,23 @@ TEST_F(FormOpen, OpeningTwiceChangesNothingAndClosingAClosedFormDoesNothing) {
     EXPECT_EQ(screen(m), original);
 }
 
+TEST_F(FormOpen, AFormWhoseSaveExceedsANearHeapBlockDoesNotOpen) {
+    FMentry(s);
+    fill_pattern(m);
+    const Screen original = screen(m);
+    fd field = {0x00, 0, 1, 1, 4, 4, nullptr};
+    mk masks[] = {{"Title", 0, 0, 2}, {nullptr, 0, 0, 0}};
+    fs.forms[1] = make_form(kFmBox, 0, 0, 130, 255, 1, &field, masks);  // 2 x 33150 bytes to save
+    EXPECT_EQ(FMopen(s, 1), 1);
+    EXPECT_EQ(fs.forms[1].FMscreenSave, nullptr);
+    EXPECT_EQ(fs.forms[1].FMrflgs, 0) << "neither open nor made absolute";
+    EXPECT_EQ(field.FDrow, 1);
+    EXPECT_EQ(masks[0].MKcol, 2);
+    EXPECT_EQ(screen(m), original) << "nothing drawn";
+    FMclose(s, 1);
+    EXPECT_EQ(screen(m), original);
+}
+
 TEST_F(FormOpen, ReopeningKeepsTheAbsolutePositions) {
     FMentry(s);
     for (int round = 0; round < 3; ++round) {

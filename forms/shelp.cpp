@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "forms/fmentry.hpp"
 #include "forms/fmopen.hpp"
 #include "forms/fmread.hpp"
+#include "forms/near_heap.hpp"
 #include "forms/sound.hpp"
 #include "platform/machine/current.hpp"
 
@@ -23,8 +23,6 @@ namespace {
 constexpr int kTabWidth = 8;
 constexpr char kCtrlZ = 0x1A;
 constexpr uint16_t kTransferParagraphs = 2048 / 16;
-// The text lives in one near-heap block: its length and end byte must fit 16 bits.
-constexpr uint32_t kMaxHelpSize = 0xFFFE;
 
 constexpr const char* kNoFileText = "     Unable to open help file";
 constexpr const char* kNoMemoryText = "Not enough memory to load help file";
@@ -34,7 +32,7 @@ constexpr const char* kNoMemoryText = "Not enough memory to load help file";
 struct HelpView {
     fv entryh;
     char* helprec;
-    int16_t numhelplines;
+    int numhelplines;  // a 64 KB text of line ends alone holds more lines than 16 bits count
     int16_t helprows;
     int16_t helpcols;
     int16_t helpline;
@@ -115,10 +113,10 @@ Section find_section(const char* text, const char* context) {
     return s;
 }
 
-int16_t count_lines(const char* begin, const char* end) {
+int count_lines(const char* begin, const char* end) {
     int n = static_cast<int>(std::count(begin, end, '\n'));
     if (begin < end && end[-1] != '\n') ++n;
-    return static_cast<int16_t>(n);
+    return n;
 }
 
 // Copies the section's lines into rows of `cols` characters (already blank), TABs expanded.
@@ -165,10 +163,12 @@ char* helpopen(const char* language) {
     DosReadFile file(filespec, transfer);
     if (!file.ok()) return nullptr;
     const auto helpsize = file.length();
-    if (!helpsize || *helpsize > kMaxHelpSize) return nullptr;
+    if (!helpsize) return nullptr;
 
-    char* text = new (std::nothrow) char[*helpsize + 1]();
+    // The text and its end byte live in one near-heap block.
+    char* text = near_alloc<char>(size_t(*helpsize) + 1);
     if (text == nullptr) return nullptr;
+    std::memset(text, 0, size_t(*helpsize) + 1);
     std::vector<uint8_t> raw(*helpsize);
     raw.resize(file.read(raw.data(), raw.size()));
     text_mode(raw, text);
@@ -190,8 +190,8 @@ int16_t helpdisplay(st* s, int16_t form, const char* text, const char* context) 
     int16_t result = sec.result;
     h.numhelplines = count_lines(sec.begin, sec.end);
 
-    const size_t size = size_t(std::max(h.numhelplines, h.helprows)) * size_t(h.helpcols);
-    h.helprec = new (std::nothrow) char[size];
+    const size_t size = size_t(std::max(h.numhelplines, int(h.helprows))) * size_t(h.helpcols);
+    h.helprec = near_alloc<char>(size);
     if (h.helprec == nullptr) {
         error_box(kNoMemoryText);
         return 3;

@@ -91,6 +91,14 @@ class Help : public ::testing::Test {
         write(dir / "HELP.EMP", "");
         write(dir / "HELP.END", "Intro\n#HELP50");  // a marker as the very last bytes
         write(dir / "HELP.BIG", std::string(70000, 'x'));
+        // Sections of 1724 lines of 38 characters (65512 bytes) and 1725 lines (65550 bytes), then
+        // a last one of 40000 empty lines and a "z", more lines than 16 bits count.
+        std::string lines = "#HELP1\n";
+        for (int i = 0; i < 1724; ++i) lines += "x\n";
+        lines += "#HELP2\n";
+        for (int i = 0; i < 1725; ++i) lines += "y\n";
+        lines += "#HELP3\n" + std::string(40000, '\n') + "z";
+        write(dir / "HELP.LNS", lines);
         pcsim::Regs r;
         r.set_ah(0x0E);  // the help files' drive A: becomes the current drive
         r.set_dl(0);
@@ -265,6 +273,50 @@ TEST_F(Help, WithoutTextABoxSaysSoUntilEsc) {
         ASSERT_EQ(waits.shots.size(), 2u);
         EXPECT_EQ(waits.shots[1], waits.shots[0]) << "the box is closed and the screen restored";
     }
+}
+
+TEST_F(Help, SectionBeyondANearHeapBlockGivesTheNoMemoryBox) {
+    struct Case {
+        const char* context;
+        int16_t result;
+        bool box;
+    };
+    for (Case k : {Case{"#HELP1", 0, false}, Case{"#HELP3", 3, true}, Case{"#HELP2", 3, true}}) {
+        FormSet set;
+        KeyWaits waits(m);
+        const uint64_t n = mark(m);
+        EXPECT_EQ(run(set, open("LNS"), k.context, k.box ? "F1 a Esc F10" : "F1 Esc F10"), k.result)
+            << k.context;
+        if (k.box) {
+            ASSERT_EQ(waits.dos_shots.size(), 2u) << k.context;
+            EXPECT_EQ(row_of(waits.dos_shots[0], 12, 23, 58), "Not enough memory to load help file");
+            EXPECT_EQ(row_of(waits.dos_shots[0], 13, 34, 44), "ESC = Quit");
+            EXPECT_EQ(tones(m, n).size(), 2u);
+            ASSERT_EQ(waits.shots.size(), 2u);
+        } else {
+            EXPECT_TRUE(waits.dos_shots.empty());
+            ASSERT_EQ(waits.shots.size(), 3u);
+            EXPECT_EQ(help_line(waits.shots[1], 3), padded("x"));
+        }
+        EXPECT_EQ(waits.shots.back(), waits.shots[0]) << k.context;
+    }
+}
+
+TEST_F(Help, HelpFormThatCannotOpenShowsNothing) {
+    FormSet set;
+    // 200 by 200 cells do not fit one near-heap block; 194 display lines and the hidden field.
+    std::vector<fd> fields(195, fd{kFdDisplayOnly, 0, 0, 1, 38, 38, nullptr});
+    for (size_t i = 0; i < fields.size(); ++i) fields[i].FDrow = uint8_t(i);
+    fields.back().FDflags = kFdHidden;
+    set.forms[3] = make_form(kFmBox, 0, 0, 200, 200, uint8_t(fields.size()), fields.data(), nullptr);
+    KeyWaits waits(m);
+    const uint64_t n = mark(m);
+    EXPECT_EQ(run(set, open("ENG"), "#HELP29", "F1 F10"), 4);
+    ASSERT_EQ(waits.shots.size(), 2u);
+    EXPECT_EQ(waits.shots[1], waits.shots[0]);
+    EXPECT_TRUE(waits.dos_shots.empty());
+    EXPECT_TRUE(tones(m, n).empty());
+    EXPECT_EQ(set.forms[3].FMrflgs, 0);
 }
 
 TEST_F(Help, BeepsRingTheConsole) {
