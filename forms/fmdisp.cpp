@@ -80,7 +80,7 @@ void FMdispFD(st* s, int16_t form, int16_t field, fv* v) {
         const int row = in_region(d) ? d.FDrow - f.FMoffs : d.FDrow;
         if (!in_region(d) || (row >= f.FMusr && row <= f.FMlsr)) {
             // FVentB holds 80 characters and its end byte; a longer field shows no more.
-            const int length = d.FDelen < kFvTextSize ? d.FDelen : int(kFvTextSize);
+            const int length = d.FDelen < kFvTextSize - 1 ? d.FDelen : int(kFvTextSize - 1);
             FMdispstr(v->FVentB, static_cast<int16_t>(length), static_cast<int16_t>(row), d.FDcol, attr);
         }
     }

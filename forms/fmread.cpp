@@ -85,7 +85,7 @@ void edit_keys(st* s, int16_t form, int16_t field, fv* v) {
 
         const char c = fold(v->FVchar, d.FDflags);
         // After Left from FMread the cursor may stand one past the field; FVentB keeps its end byte.
-        if (v->FVcol < kFvTextSize) v->FVentB[v->FVcol] = c;
+        if (v->FVcol < kFvTextSize - 1) v->FVentB[v->FVcol] = c;
         ++v->FVcol;
         if ((d.FDflags & kFdHidden) == 0) dosbios::WriteChar(c, 0, 1);
         if (v->FVcol >= d.FDelen) {

@@ -162,6 +162,16 @@ TEST_F(FormRead, CallBackRequestsSteerTheKeyLoop) {
     }
 }
 
+TEST_F(FormRead, AKeyTypedPastAFullWidthFieldKeepsTheTextsEndByte) {
+    FormSet set;
+    set.rec.on_char = leave_on_f10;
+    fd wide = {0x00, 0, 1, 0, 80, 80, nullptr};
+    set.forms[1] = make_form(0, 0, 0, 3, 80, 1, &wide, nullptr);
+    read(set, 1, 0, "Left z F10");  // Left at column 0 puts the cursor one past the field
+    EXPECT_EQ(v.FVentB[80], 0);
+    EXPECT_EQ(set.rec.exits, (std::vector<std::string>{"1.0=", "1.0=", "1.0="}));
+}
+
 TEST_F(FormRead, FieldReadAloneClearsTheLeaveRequestItself) {
     struct Case {
         const char* keys;
