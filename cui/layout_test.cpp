@@ -7,6 +7,7 @@
 
 #include "cui/draw.hpp"
 #include "cui/format.hpp"
+#include "cui/palette.hpp"
 #include "cui/platform.hpp"
 #include "cui/test_support.hpp"
 #include "cui/text.hpp"
@@ -255,6 +256,40 @@ TEST_F(CuiLayoutTest, WarningBoxIsMovedUpToFit) {
     ASSERT_EQ(cui_query(h, 1, &g), 0);
     EXPECT_EQ(g.height, 8);
     EXPECT_EQ(g.top, 25 - 8 - 2);
+}
+
+TEST_F(CuiLayoutTest, OnlyTwentyAcceleratorsFit) {
+    ASSERT_EQ(cui_init(0), 0);
+    // Invisible buttons answering the letters a to u.
+    static const uint8_t kScan[21] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25,
+                                      0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16};
+    std::vector<cui_button_def*> bs;
+    for (int i = 0; i < 21; ++i)
+        bs.push_back(button(nullptr, int16_t(i + 1), uint16_t(kScan[i] << 8 | ('a' + i))));
+    cui_handle h = cui_create(kCuiDialog, 0, "Keys", nullptr, group("Text", {}), buttons(bs));
+    ASSERT_EQ(cui_display(h), 0);
+    keys("\"u\" \"t\"");
+    const uint64_t from = mark();
+    EXPECT_EQ(run(h).code, 20) << "the 21st hot key has no accelerator";
+    EXPECT_EQ(tones(from).size(), 1u) << "and beeps";
+}
+
+TEST_F(CuiLayoutTest, ShadowNarrowsAtTheRightEdgeOfTheDisplay) {
+    ASSERT_EQ(cui_init(0), 0);
+    struct Case {
+        int left, width;
+        int shadow;
+    };
+    for (const Case& c : {Case{40, 39, 1}, Case{40, 40, 0}, Case{40, 30, 2}}) {
+        SCOPED_TRACE(c.left + c.width);
+        draw_window(5, c.left, 6, c.width, kFrames[2], 0x1F, 0x1F);
+        int n = 0;
+        for (int col = c.left + c.width; col < 80 && attr(7, col) == 0x07 && ch(7, col) != 0xBA; ++col) ++n;
+        EXPECT_EQ(n, c.shadow) << dump();
+        EXPECT_EQ(attr(11, c.left + 2), 0x07) << "the row below";
+        EXPECT_EQ(attr(11, c.left + c.width + c.shadow - 1), 0x07);
+        for (int r = 0; r < 25; ++r) out_fill(r, 0, ' ', 80, 0x1E);
+    }
 }
 
 TEST_F(CuiLayoutTest, LabelRowsFollowEachOther) {
