@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "forms/test_support.hpp"
+#include "platform/machine/device.hpp"
 
 namespace {
 
@@ -40,6 +43,44 @@ TEST_F(CmosAccess, WriteThenReadGoThroughTheMaskedSequence) {
         EXPECT_EQ(r[2], (PortAccess{'o', 0x70, reg}));
         EXPECT_EQ(r[3], (PortAccess{'i', 0x71, value}));
         EXPECT_EQ(r[4], (PortAccess{'o', 0x70, 0x0D}));
+    }
+}
+
+// Stands in front of the clock's ports and notes whether interrupts were enabled at each access.
+class InterruptFlagSpy : public pcsim::Device {
+  public:
+    explicit InterruptFlagSpy(pcsim::Machine& m) : m_(m), clock_(m.bus().owner(0x70)) {
+        m.bus().claim(0x70, 0x71, this);
+    }
+    InterruptFlagSpy(const InterruptFlagSpy&) = delete;
+    InterruptFlagSpy& operator=(const InterruptFlagSpy&) = delete;
+    ~InterruptFlagSpy() override { m_.bus().claim(0x70, 0x71, clock_); }
+    const char* name() const override { return "interrupt flag spy"; }
+    uint8_t in8(uint16_t port) override {
+        enabled.push_back(m_.interrupts_enabled());
+        return clock_->in8(port);
+    }
+    void out8(uint16_t port, uint8_t value) override {
+        enabled.push_back(m_.interrupts_enabled());
+        clock_->out8(port, value);
+    }
+    std::vector<bool> enabled;  // one entry per access, in order
+
+  private:
+    pcsim::Machine& m_;
+    pcsim::Device* clock_;
+};
+
+TEST_F(CmosAccess, InterruptsAreOffFromTheRegisterSelectOn) {
+    // NMI is masked with interrupts as the caller had them; the register select, the transfer and
+    // the unmasking run with interrupts off.
+    const std::vector<bool> expected = {true, true, false, false, false, false};
+    for (bool write : {true, false}) {
+        pcsim::sti();
+        InterruptFlagSpy spy(m);
+        write ? forms::write_cmos(0x22, 0x26) : void(forms::read_cmos(0x26));
+        EXPECT_EQ(spy.enabled, expected) << (write ? "write" : "read");
+        EXPECT_TRUE(m.interrupts_enabled());
     }
 }
 

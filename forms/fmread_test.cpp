@@ -236,6 +236,7 @@ TEST_F(FormRead, RegionScrollsToBringTheCurrentFieldIntoView) {
         {"Down Down Down Down", 5, {"Line2", "Line3", "Line4", "Line5"}, "  "},
         {"PgDn", 6, {"Line3", "Line4", "Line5", "Line6"}, "  "},
         {"PgDn PgUp", 1, {"Line1", "Line2", "Line3", "Line4"}, "m1"},
+        {"PgUp", 0, {"Line1", "Line2", "Line3", "Line4"}, "m1"},  // nothing a page up: the first field
         {"PgDn PgDn", 8, {"Line5", "Line6", "Line7", "Line8"}, "  "},
         {"End", 8, {"Line5", "Line6", "Line7", "Line8"}, "  "},
         {"End Home Tab", 1, {"Line1", "Line2", "Line3", "Line4"}, "m1"},
