@@ -249,7 +249,7 @@ bool bar_of(Screen& s, int i, int16_t& row, int16_t& col, int16_t& width, int cu
 }  // namespace
 
 void highlight_item(Screen& s, int current_item) {
-    if (s.field_count == 0) return;
+    if (s.field_count == 0 || !field_visible(s, s.focus_field)) return;
     const int i = s.focus_field;
     FieldEntry& f = s.fields[i];
     Drawing d;

@@ -170,5 +170,23 @@ TEST_F(CuiNavigation, MenuBarWithTheMouse) {
     m().unhook(feed);
 }
 
+TEST_F(CuiNavigation, FocusOutOfViewIsNotDrawnWhenTheMenuCloses) {
+    // The only selectable field lies just below the view: it has the focus but is not shown.
+    std::vector<cui_field_def*> fs;
+    for (int i = 0; i < 22; ++i) {
+        fs.push_back(at(i, 1, "n"));
+        fs.back()->flags = kCuiNotSelectable;
+    }
+    cui_field_def* below = at(22, 1, "ZZ");
+    std::strcpy(static_cast<char*>(below->value), "ZZ");
+    fs.push_back(below);
+    cui_menu_def* file = menu("~File", 10, 0, 0, {menu("E~xit", 12, 0x2D00)});
+    cui_handle main = cui_create(kCuiMainScreen, 0, "Main", bar({file}), group(nullptr, fs), nullptr);
+    ASSERT_EQ(cui_display(main), 0);
+    keys("F10 Esc Alt+X");
+    EXPECT_EQ(run(main).code, 12);
+    EXPECT_EQ(find_row("ZZ"), -1) << dump();
+}
+
 }  // namespace
 }  // namespace cuitest
