@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for the form library: the text screen's cells, snapshots of the screen taken each
-// time the program waits for a key, key scripts, and the tones and port accesses of the trace.
+// time the program waits for a key, key scripts, and the tones and port accesses of the trace. The
+// cells, the screen and the trace come from the console tests' helpers.
 
 #include <cstdint>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/test_support.hpp"
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/input/key_script.hpp"
 #include "platform/machine/current.hpp"
@@ -16,16 +18,12 @@
 
 namespace formtest {
 
-struct Cell {
-    uint8_t ch;
-    uint8_t attr;
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-inline Cell cell(pcsim::Machine& m, int row, int col) {
-    const uint32_t a = 0xB8000u + uint32_t(row * 160 + col * 2);
-    return {m.mem().read8(a), m.mem().read8(a + 1)};
-}
+using cltest::Cell;
+using cltest::cell;
+using cltest::port_accesses;
+using cltest::PortAccess;
+using cltest::row_text;
+using cltest::tones;
 
 inline void put(pcsim::Machine& m, int row, int col, Cell c) {
     const uint32_t a = 0xB8000u + uint32_t(row * 160 + col * 2);
@@ -33,19 +31,10 @@ inline void put(pcsim::Machine& m, int row, int col, Cell c) {
     m.mem().write8(a + 1, c.attr);
 }
 
-// Characters of columns [from, to) of a row.
-inline std::string row_text(pcsim::Machine& m, int row, int from = 0, int to = 80) {
-    std::string s;
-    for (int c = from; c < to; ++c) s += char(cell(m, row, c).ch);
-    return s;
-}
-
 using Screen = std::vector<uint8_t>;  // the 4000 bytes of text page 0
 
 inline Screen screen(pcsim::Machine& m) {
-    Screen out(4000);
-    for (uint32_t i = 0; i < out.size(); ++i) out[i] = m.mem().read8(0xB8000 + i);
-    return out;
+    return cltest::screen_bytes(m);
 }
 
 inline std::string row_of(const Screen& s, int row, int from = 0, int to = 80) {
@@ -106,30 +95,6 @@ class KeyWaits {
 
 inline uint64_t mark(pcsim::Machine& m) {
     return m.trace().total();
-}
-
-// Frequencies of the tones started since the mark (tone-off entries left out).
-inline std::vector<uint32_t> tones(pcsim::Machine& m, uint64_t since) {
-    std::vector<uint32_t> out;
-    for (const pcsim::TraceEntry& e : m.trace().since(since))
-        if (e.kind == uint8_t(pcsim::TraceKind::tone) && e.value != 0) out.push_back(e.value);
-    return out;
-}
-
-struct PortAccess {
-    char dir;  // 'i' or 'o'
-    uint16_t port;
-    uint32_t value;
-    friend bool operator==(const PortAccess&, const PortAccess&) = default;
-};
-
-inline std::vector<PortAccess> port_accesses(pcsim::Machine& m, uint64_t since) {
-    std::vector<PortAccess> out;
-    for (const pcsim::TraceEntry& e : m.trace().since(since)) {
-        if (e.kind == uint8_t(pcsim::TraceKind::port_in)) out.push_back({'i', e.port, e.value});
-        if (e.kind == uint8_t(pcsim::TraceKind::port_out)) out.push_back({'o', e.port, e.value});
-    }
-    return out;
 }
 
 // Loads a key script (platform/input/KEYSCRIPT.md) that the keyboard BIOS releases as the program
