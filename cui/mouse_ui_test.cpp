@@ -30,7 +30,21 @@ class CuiMouse : public CuiTest {
         return "mouse move " + std::to_string(col) + " " + std::to_string(row) + " ";
     }
 
+    // A dialog of 30 one-line text fields labelled L00 to L29: a body of several pages.
+    cui_handle tall_dialog(cui_geometry* g) {
+        std::vector<cui_field_def*> fs;
+        for (int i = 0; i < 30; ++i) {
+            std::snprintf(labels_[i], sizeof labels_[i], "L%02d", i);
+            fs.push_back(field(kCuiText, labels_[i], buffer("", 2), 2, 2));
+            fs.back()->label_row = int16_t(i + 1);
+        }
+        cui_handle h = dialog(fs, "Scroll");
+        EXPECT_EQ(cui_query(h, 1, g), 0);
+        return h;
+    }
+
     pcsim::Hook feed_;
+    char labels_[30][8]{};
 };
 
 const char kItems[] = "Red\nGreen\nBlue\nCyan";
@@ -143,16 +157,8 @@ TEST_F(CuiMouse, ClickMovesTheFocusWithoutLeavingResult) {
 }
 
 TEST_F(CuiMouse, HeldScrollArrowScrollsAndTheFocusFollows) {
-    std::vector<cui_field_def*> fs;
-    static char labels[30][8];
-    for (int i = 0; i < 30; ++i) {
-        std::snprintf(labels[i], sizeof labels[i], "L%02d", i);
-        fs.push_back(field(kCuiText, labels[i], buffer("", 2), 2, 2));
-        fs.back()->label_row = int16_t(i + 1);
-    }
-    cui_handle h = dialog(fs, "Scroll");
     cui_geometry g{};
-    ASSERT_EQ(cui_query(h, 1, &g), 0);
+    cui_handle h = tall_dialog(&g);
     const int col = g.left + g.width - 2;
     keys(at(g.last_body_row, col) + "mouse press left pause 1s mouse release left Esc");
     cui_result r = run(h);
@@ -168,19 +174,11 @@ TEST_F(CuiMouse, HeldScrollArrowScrollsAndTheFocusFollows) {
 }
 
 TEST_F(CuiMouse, UpArrowMovesTheFocusToTheLastVisibleField) {
-    std::vector<cui_field_def*> fs;
-    static char labels[30][8];
-    for (int i = 0; i < 30; ++i) {
-        std::snprintf(labels[i], sizeof labels[i], "U%02d", i);
-        fs.push_back(field(kCuiText, labels[i], buffer("", 2), 2, 2));
-        fs.back()->label_row = int16_t(i + 1);
-    }
-    cui_handle h = dialog(fs, "Scroll");
     cui_geometry g{};
-    ASSERT_EQ(cui_query(h, 1, &g), 0);
+    cui_handle h = tall_dialog(&g);
     const int col = g.left + g.width - 2;
-    // Ctrl+Home and Ctrl+End put the view at the end with the focus on the last field; the up
-    // arrow then scrolls it out at the bottom.
+    // Ctrl+End puts the view at the end with the focus on the last field; the up arrow then
+    // scrolls that field out at the bottom.
     keys("Ctrl+End " + at(g.first_body_row, col) + "mouse click left Esc");
     cui_result r = run(h);
     EXPECT_EQ(r.code, 2);
