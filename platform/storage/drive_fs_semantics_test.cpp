@@ -242,6 +242,48 @@ TEST_P(DriveSemantics, MissingAndWrongThingsGiveDosErrors) {
     EXPECT_EQ(read_whole(fs(), "A.TXT"), pattern_bytes(10, 1));  // nothing above changed it
 }
 
+// The root is not an entry: each call that names one refuses it with its own error, before it
+// looks at the rest of its arguments or walks any directory.
+TEST_P(DriveSemantics, RootPathsAndBadArgumentsAreJudgedBeforeTheWalk) {
+    ASSERT_EQ(write_whole(fs(), "A.TXT", pattern_bytes(10, 1)), DosError::none);
+    FileRef ref{};
+    uint8_t a = 0;
+    const std::vector<Name83> root;
+    const ErrorCase cases[] = {
+        {"create root", [&](DriveFs& f) { return f.create(root, 0, kStamp, ref); }, DosError::access_denied},
+        {"create new root", [&](DriveFs& f) { return f.create_new(root, 0, kStamp, ref); },
+         DosError::access_denied},
+        {"create with unknown bit in missing dir",
+         [&](DriveFs& f) { return f.create(path_of("NODIR\\X"), 0x40, kStamp, ref); },
+         DosError::access_denied},
+        {"create in missing dir", [&](DriveFs& f) { return f.create(path_of("NODIR\\X"), 0, kStamp, ref); },
+         DosError::path_not_found},
+        {"remove root", [&](DriveFs& f) { return f.remove(root); }, DosError::file_not_found},
+        {"remove in missing dir", [&](DriveFs& f) { return f.remove(path_of("NODIR\\A.TXT")); },
+         DosError::path_not_found},
+        {"attributes of root", [&](DriveFs& f) { return f.get_attributes(root, a); },
+         DosError::file_not_found},
+        {"set attributes of root", [&](DriveFs& f) { return f.set_attributes(root, 0); },
+         DosError::file_not_found},
+        {"set attributes of missing", [&](DriveFs& f) { return f.set_attributes(path_of("NONE"), 0x40); },
+         DosError::file_not_found},
+        {"rename root", [&](DriveFs& f) { return f.rename(root, path_of("X")); }, DosError::file_not_found},
+        {"rename root onto root", [&](DriveFs& f) { return f.rename(root, root); }, DosError::file_not_found},
+        {"rename onto root", [&](DriveFs& f) { return f.rename(path_of("A.TXT"), root); },
+         DosError::access_denied},
+        {"rename missing onto root", [&](DriveFs& f) { return f.rename(path_of("NONE"), root); },
+         DosError::access_denied},
+        {"rename missing into missing dir",
+         [&](DriveFs& f) { return f.rename(path_of("NONE"), path_of("NODIR\\X")); },
+         DosError::file_not_found},
+        {"rmdir in missing dir", [&](DriveFs& f) { return f.remove_dir(path_of("NODIR\\SUB")); },
+         DosError::path_not_found},
+    };
+    for (const ErrorCase& c : cases) EXPECT_EQ(c.call(fs()), c.expected) << c.what;
+    EXPECT_EQ(list_names(fs(), "*.*"), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(read_whole(fs(), "A.TXT"), pattern_bytes(10, 1));
+}
+
 TEST_P(DriveSemantics, RenameWithinAndAcrossDirectories) {
     ASSERT_EQ(fs().make_dir(path_of("DIR"), kStamp), DosError::none);
     ASSERT_EQ(fs().make_dir(path_of("OTHER"), kStamp), DosError::none);

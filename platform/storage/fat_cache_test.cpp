@@ -126,6 +126,23 @@ TEST_F(FatCache, NoMediumIsNotReadyAndWriteProtectRefusesWrites) {
     EXPECT_EQ(fs().create(path_of("X"), 0, kStamp, ref), DosError::none);
 }
 
+TEST_F(FatCache, WriteProtectComesBeforeAnyPathCheck) {
+    ASSERT_TRUE(insert_medium(drive_.media, image_, diskette_geometry(DisketteSize::m1_44), true));
+    FileRef ref{};
+    uint8_t a = 0;
+    const std::vector<Name83> root;
+    EXPECT_EQ(fs().create(root, 0x40, kStamp, ref), DosError::write_protect);
+    EXPECT_EQ(fs().remove(root), DosError::write_protect);
+    EXPECT_EQ(fs().rename(root, root), DosError::write_protect);
+    EXPECT_EQ(fs().set_attributes(root, 0x40), DosError::write_protect);
+    EXPECT_EQ(fs().make_dir(root, kStamp), DosError::write_protect);
+    EXPECT_EQ(fs().remove_dir(path_of("NODIR\\SUB")), DosError::write_protect);
+    // Reading calls still judge the path.
+    EXPECT_EQ(fs().open(root, ref), DosError::access_denied);
+    EXPECT_EQ(fs().get_attributes(root, a), DosError::file_not_found);
+    EXPECT_EQ(fs().open(path_of("NODIR\\X"), ref), DosError::path_not_found);
+}
+
 TEST_F(FatCache, ImageWithoutFatIsUnknownMedia) {
     write_file(image_, std::vector<uint8_t>(1474560, 0xF6));  // as a freshly low-level formatted diskette
     drive_.media.changed = 1;
