@@ -5,6 +5,7 @@
 
 #include "cui/draw.hpp"
 #include "cui/edit.hpp"
+#include "cui/edit_line.hpp"
 #include "cui/events.hpp"
 #include "cui/format.hpp"
 #include "cui/keys.hpp"
@@ -28,8 +29,7 @@ void edit_date_time(Screen& s, cui_result* ev) {
     char buf[kFormatSize];
     format_value(d, buf);
     const int len = int(std::strlen(buf));
-    const CursorRecord& p = ctx().park;
-    int cur = p.row == row && p.col >= col0 && p.col < col0 + len ? p.col - col0 : 0;
+    int cur = start_column(row, col0, len);
     auto redraw = [&] {
         Drawing dr;
         out_text(row, col0, buf, len, f.highlight);
@@ -38,21 +38,12 @@ void edit_date_time(Screen& s, cui_result* ev) {
         parse_value(d, buf);
         if (f.changed && (d->flags & kCuiReturnOnChange)) return;
         if (cur < len && !is_digit(buf[cur])) ++cur;
-        if (!ro) cui_cursor_goto(row, col0 + cur);
-        next_event(s, ev);
-        if (ev->code != kEvKey) {
-            if (ev->code == kEvMove && !ev->mouse_held) continue;
-            return;
-        }
+        const LineEvent e = line_event(s, ev, !ro, row, col0 + cur, false);
+        if (e == LineEvent::leave) return;
+        if (e == LineEvent::none) continue;
         const uint16_t key = ev->key;
+        if (leaves_line(key)) return;
         switch (key) {
-            case kKeyEsc:
-            case kKeyShiftTab:
-            case kKeyTab:
-            case kKeyEnter:
-            case kKeyUp:
-            case kKeyDown:
-                return;
             case kKeyHome:
                 cur = 0;
                 break;
@@ -81,11 +72,7 @@ void edit_date_time(Screen& s, cui_result* ev) {
                 buf[cur++] = char(ch);
                 mark_changed(f);
                 redraw();
-                if ((d->flags & kCuiAutoLeave) && cur >= len) {
-                    parse_value(d, buf);
-                    ev->key = kKeyTab;
-                    return;
-                }
+                if (leave_when_full(d, buf, cur >= len, ev)) return;
                 break;
             }
         }

@@ -5,6 +5,7 @@
 
 #include "cui/draw.hpp"
 #include "cui/edit.hpp"
+#include "cui/edit_line.hpp"
 #include "cui/events.hpp"
 #include "cui/format.hpp"
 #include "cui/keys.hpp"
@@ -13,18 +14,6 @@
 namespace cui {
 
 namespace {
-
-// The column the editor starts at: where a click left the cursor on the field's row, else 0.
-int start_column(const Screen& s, int row, int col0, int width) {
-    const CursorRecord& p = ctx().park;
-    if (p.row == row && p.col >= col0 && p.col < col0 + width) return p.col - col0;
-    (void)s;
-    return 0;
-}
-
-bool ends_editor(const cui_result* ev) {
-    return ev->code != kEvKey && !(ev->code == kEvMove && !ev->mouse_held);
-}
 
 void remove_at(char* buf, int pos, int size) {
     int len = int(std::strlen(buf));
@@ -44,29 +33,19 @@ void edit_text(Screen& s, cui_result* ev) {
     const bool single = d->flags & kCuiSingleLine;
     const int row = body_row(s, f.line), col0 = s.left + 1 + f.col;
     int len = buf ? int(std::strlen(buf)) : 0;
-    int cur = std::min(start_column(s, row, col0, dw), std::max(len - f.hscroll, 0));
+    int cur = std::min(start_column(row, col0, dw), std::max(len - f.hscroll, 0));
     auto redraw = [&] { draw_field(s, s.focus_field, f.highlight); };
     for (;;) {
         if (f.changed && (d->flags & kCuiReturnOnChange)) return;
-        if (!ro) cui_cursor_goto(row, col0 + cur);
-        next_event(s, ev);
-        if (ctx().help_overlaps) return;
-        if (ev->code != kEvKey) {
-            if (ends_editor(ev)) return;
-            continue;
-        }
+        const LineEvent e = line_event(s, ev, !ro, row, col0 + cur, true);
+        if (e == LineEvent::leave) return;
+        if (e == LineEvent::none) continue;
         if (!buf) return;
         len = int(std::strlen(buf));
         const int pos = f.hscroll + cur;
         const uint16_t key = ev->key;
+        if (leaves_line(key)) return;
         switch (key) {
-            case kKeyEsc:
-            case kKeyShiftTab:
-            case kKeyTab:
-            case kKeyEnter:
-            case kKeyUp:
-            case kKeyDown:
-                return;
             case kKeyBackspace:
                 if (ro) return;
                 if (pos == 0) break;
@@ -141,15 +120,8 @@ void edit_text(Screen& s, cui_result* ev) {
                     break;
                 }
                 if (cur == 0 && f.hscroll > 0) break;
-                if (ctx().insert_mode) {
-                    if (len >= vw) {
-                        cui_error_beep();
-                        break;
-                    }
-                    std::memmove(buf + pos + 1, buf + pos, size_t(len - pos) + 1);
-                }
-                buf[pos] = char(d->type == kCuiTextScan ? uint8_t(key >> 8) : ch);
-                if (pos >= len) buf[pos + 1] = '\0';
+                if (!put_char(buf, pos, len, vw, char(d->type == kCuiTextScan ? uint8_t(key >> 8) : ch)))
+                    break;
                 // The cursor may stand one column past the field; typing there scrolls the text.
                 if (cur >= dw && vw > dw)
                     ++f.hscroll;
@@ -157,10 +129,7 @@ void edit_text(Screen& s, cui_result* ev) {
                     ++cur;
                 mark_changed(f);
                 redraw();
-                if ((d->flags & kCuiAutoLeave) && pos + 1 >= vw) {
-                    ev->key = kKeyTab;
-                    return;
-                }
+                if (leave_when_full(d, buf, pos + 1 >= vw, ev)) return;
                 break;
             }
         }
@@ -176,7 +145,7 @@ void edit_number(Screen& s, cui_result* ev) {
     char buf[kFormatSize];
     format_value(d, buf);
     buf[vw] = '\0';
-    int cur = std::min<int>(start_column(s, row, col0, vw), int(std::strlen(buf)));
+    int cur = std::min<int>(start_column(row, col0, vw), int(std::strlen(buf)));
     auto redraw = [&] {
         Drawing dr;
         char cells[kFormatSize];
@@ -187,23 +156,13 @@ void edit_number(Screen& s, cui_result* ev) {
     for (;;) {
         parse_value(d, buf);
         if (f.changed && (d->flags & kCuiReturnOnChange)) return;
-        if (!ro) cui_cursor_goto(row, col0 + cur);
-        next_event(s, ev);
-        if (ctx().help_overlaps) return;
-        if (ev->code != kEvKey) {
-            if (ends_editor(ev)) return;
-            continue;
-        }
+        const LineEvent e = line_event(s, ev, !ro, row, col0 + cur, true);
+        if (e == LineEvent::leave) return;
+        if (e == LineEvent::none) continue;
         const int len = int(std::strlen(buf));
         const uint16_t key = ev->key;
+        if (leaves_line(key)) return;
         switch (key) {
-            case kKeyEsc:
-            case kKeyShiftTab:
-            case kKeyTab:
-            case kKeyEnter:
-            case kKeyUp:
-            case kKeyDown:
-                return;
             case kKeyBackspace:
                 if (ro) return;
                 if (cur > 0) {
@@ -248,23 +207,11 @@ void edit_number(Screen& s, cui_result* ev) {
                     cui_error_beep();
                     break;
                 }
-                if (ctx().insert_mode) {
-                    if (len >= vw) {
-                        cui_error_beep();
-                        break;
-                    }
-                    std::memmove(buf + cur + 1, buf + cur, size_t(len - cur) + 1);
-                }
-                buf[cur] = char(ch);
-                if (cur >= len) buf[cur + 1] = '\0';
+                if (!put_char(buf, cur, len, vw, char(ch))) break;
                 ++cur;
                 mark_changed(f);
                 redraw();
-                if ((d->flags & kCuiAutoLeave) && cur >= vw) {
-                    parse_value(d, buf);
-                    ev->key = kKeyTab;
-                    return;
-                }
+                if (leave_when_full(d, buf, cur >= vw, ev)) return;
                 break;
             }
         }
