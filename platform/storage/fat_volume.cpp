@@ -236,10 +236,23 @@ DosError FatVolume::walk(PathView path, DirImage& dir) {
     return DosError::none;
 }
 
-// Loads the parent of `path` (which must not be empty) and finds its last component there.
-DosError FatVolume::walk_parent(PathView path, DirImage& parent, std::optional<size_t>& slot) {
+// Loads the parent of `path` and finds its last component there; `slot` stays empty when the name
+// is free. An empty path (the root itself) fails with `if_root`.
+DosError FatVolume::walk_parent(PathView path, DosError if_root, DirImage& parent,
+                                std::optional<size_t>& slot) {
+    if (path.empty()) return if_root;
     RETURN_IF_ERROR(walk(path.first(path.size() - 1), parent));
     slot = find_named(parent, path.back());
+    return DosError::none;
+}
+
+// As walk_parent, for an entry that must exist: a free name fails with `if_missing`.
+DosError FatVolume::find_entry(PathView path, DosError if_root, DosError if_missing, DirImage& parent,
+                               size_t& slot) {
+    std::optional<size_t> found;
+    RETURN_IF_ERROR(walk_parent(path, if_root, parent, found));
+    if (!found) return if_missing;
+    slot = *found;
     return DosError::none;
 }
 
@@ -364,15 +377,13 @@ void FatVolume::fill_ref(const DirImage& dir, size_t slot, FileRef& ref) const {
 
 DosError FatVolume::open(PathView path, FileRef& ref) {
     RETURN_IF_ERROR(sync());
-    if (path.empty()) return DosError::access_denied;
     DirImage dir;
-    std::optional<size_t> slot;
-    RETURN_IF_ERROR(walk_parent(path, dir, slot));
-    if (!slot) return DosError::file_not_found;
-    const DirEntry& e = dir.entries[*slot];
+    size_t slot = 0;
+    RETURN_IF_ERROR(find_entry(path, DosError::access_denied, DosError::file_not_found, dir, slot));
+    const DirEntry& e = dir.entries[slot];
     if (e.attr & attr::directory) return DosError::access_denied;
     RETURN_IF_ERROR(check_entry(e));
-    fill_ref(dir, *slot, ref);
+    fill_ref(dir, slot, ref);
     return DosError::none;
 }
 
@@ -380,10 +391,10 @@ DosError FatVolume::create_file(PathView path, uint8_t attributes, DosStamp now,
                                 bool exclusive) {
     UnflushedGuard guard(*this);
     RETURN_IF_ERROR(writable());
-    if (path.empty() || (attributes & ~kSettableAttributes)) return DosError::access_denied;
+    if (attributes & ~kSettableAttributes) return DosError::access_denied;
     DirImage dir;
     std::optional<size_t> slot;
-    RETURN_IF_ERROR(walk_parent(path, dir, slot));
+    RETURN_IF_ERROR(walk_parent(path, DosError::access_denied, dir, slot));
     const DirEntry fresh = new_entry(path.back(), static_cast<uint8_t>(attributes | attr::archive), now);
     if (slot) {
         const DirEntry& old = dir.entries[*slot];
@@ -589,16 +600,14 @@ DosError FatVolume::close(FileRef& ref, DosStamp now) {
 DosError FatVolume::remove(PathView path) {
     UnflushedGuard guard(*this);
     RETURN_IF_ERROR(writable());
-    if (path.empty()) return DosError::file_not_found;
     DirImage dir;
-    std::optional<size_t> slot;
-    RETURN_IF_ERROR(walk_parent(path, dir, slot));
-    if (!slot) return DosError::file_not_found;
-    const DirEntry e = dir.entries[*slot];
+    size_t slot = 0;
+    RETURN_IF_ERROR(find_entry(path, DosError::file_not_found, DosError::file_not_found, dir, slot));
+    const DirEntry e = dir.entries[slot];
     if (e.attr & (attr::directory | attr::read_only)) return DosError::access_denied;
     RETURN_IF_ERROR(check_entry(e));
     RETURN_IF_ERROR(free_chain(e.first_cluster));
-    RETURN_IF_ERROR(erase(dir, *slot));
+    RETURN_IF_ERROR(erase(dir, slot));
     return flush_fat();
 }
 
@@ -608,23 +617,23 @@ DosError FatVolume::rename(PathView from, PathView to) {
     if (from.empty()) return DosError::file_not_found;
     if (to.empty()) return DosError::access_denied;
     DirImage source;
-    std::optional<size_t> source_slot;
-    RETURN_IF_ERROR(walk_parent(from, source, source_slot));
-    if (!source_slot) return DosError::file_not_found;
+    size_t source_slot = 0;
+    RETURN_IF_ERROR(
+        find_entry(from, DosError::file_not_found, DosError::file_not_found, source, source_slot));
     DirImage target;
     std::optional<size_t> taken;
-    RETURN_IF_ERROR(walk_parent(to, target, taken));
+    RETURN_IF_ERROR(walk_parent(to, DosError::access_denied, target, taken));
     if (taken) return DosError::access_denied;
-    const DirEntry moved = source.entries[*source_slot];
+    const DirEntry moved = source.entries[source_slot];
 
     if (target.cluster == source.cluster) {
         // Same directory: the entry keeps its slot, so open files stay valid.
-        for (size_t s : long_name_slots(source, *source_slot)) {
+        for (size_t s : long_name_slots(source, source_slot)) {
             source.entries[s].name[0] = static_cast<char>(kDeletedMark);
             RETURN_IF_ERROR(store_slot(source, s));
         }
-        set_entry_name(source.entries[*source_slot], to.back());
-        RETURN_IF_ERROR(store_slot(source, *source_slot));
+        set_entry_name(source.entries[source_slot], to.back());
+        RETURN_IF_ERROR(store_slot(source, source_slot));
         return flush_fat();
     }
     if (moved.attr & attr::directory) return DosError::access_denied;
@@ -633,33 +642,29 @@ DosError FatVolume::rename(PathView from, PathView to) {
     target.entries[slot] = moved;
     set_entry_name(target.entries[slot], to.back());
     RETURN_IF_ERROR(store_slot(target, slot));
-    RETURN_IF_ERROR(erase(source, *source_slot));
+    RETURN_IF_ERROR(erase(source, source_slot));
     return flush_fat();
 }
 
 DosError FatVolume::get_attributes(PathView path, uint8_t& attributes) {
     RETURN_IF_ERROR(sync());
-    if (path.empty()) return DosError::file_not_found;
     DirImage dir;
-    std::optional<size_t> slot;
-    RETURN_IF_ERROR(walk_parent(path, dir, slot));
-    if (!slot) return DosError::file_not_found;
-    attributes = dir.entries[*slot].attr;
+    size_t slot = 0;
+    RETURN_IF_ERROR(find_entry(path, DosError::file_not_found, DosError::file_not_found, dir, slot));
+    attributes = dir.entries[slot].attr;
     return DosError::none;
 }
 
 DosError FatVolume::set_attributes(PathView path, uint8_t attributes) {
     RETURN_IF_ERROR(writable());
-    if (path.empty()) return DosError::file_not_found;
     DirImage dir;
-    std::optional<size_t> slot;
-    RETURN_IF_ERROR(walk_parent(path, dir, slot));
-    if (!slot) return DosError::file_not_found;
-    DirEntry& e = dir.entries[*slot];
+    size_t slot = 0;
+    RETURN_IF_ERROR(find_entry(path, DosError::file_not_found, DosError::file_not_found, dir, slot));
+    DirEntry& e = dir.entries[slot];
     const uint8_t keep = e.attr & attr::directory;
     if (attributes & ~(kSettableAttributes | keep)) return DosError::access_denied;
     e.attr = static_cast<uint8_t>(attributes | keep);
-    return store_slot(dir, *slot);
+    return store_slot(dir, slot);
 }
 
 // ---- directories ----
@@ -667,10 +672,9 @@ DosError FatVolume::set_attributes(PathView path, uint8_t attributes) {
 DosError FatVolume::make_dir(PathView path, DosStamp now) {
     UnflushedGuard guard(*this);
     RETURN_IF_ERROR(writable());
-    if (path.empty()) return DosError::access_denied;
     DirImage parent;
     std::optional<size_t> existing;
-    RETURN_IF_ERROR(walk_parent(path, parent, existing));
+    RETURN_IF_ERROR(walk_parent(path, DosError::access_denied, parent, existing));
     if (existing) return DosError::access_denied;
     const uint32_t c = allocate_cluster();
     if (c == 0) return DosError::access_denied;
@@ -695,18 +699,17 @@ DosError FatVolume::make_dir(PathView path, DosStamp now) {
 DosError FatVolume::remove_dir(PathView path) {
     UnflushedGuard guard(*this);
     RETURN_IF_ERROR(writable());
-    if (path.empty()) return DosError::access_denied;
     DirImage parent;
-    std::optional<size_t> slot;
-    RETURN_IF_ERROR(walk_parent(path, parent, slot));
-    if (!slot || !(parent.entries[*slot].attr & attr::directory)) return DosError::path_not_found;
-    const DirEntry e = parent.entries[*slot];
+    size_t slot = 0;
+    RETURN_IF_ERROR(find_entry(path, DosError::access_denied, DosError::path_not_found, parent, slot));
+    if (!(parent.entries[slot].attr & attr::directory)) return DosError::path_not_found;
+    const DirEntry e = parent.entries[slot];
     RETURN_IF_ERROR(check_entry(e));
     DirImage dir;
     RETURN_IF_ERROR(load_dir(e.first_cluster, dir));
     if (!holds_only_dots(dir)) return DosError::access_denied;
     RETURN_IF_ERROR(free_chain(e.first_cluster));
-    RETURN_IF_ERROR(erase(parent, *slot));
+    RETURN_IF_ERROR(erase(parent, slot));
     return flush_fat();
 }
 

@@ -82,7 +82,8 @@ class FatVolume final : public DriveFs {
     DosError load_dir(uint32_t cluster, DirImage& dir);
     DosError store_slot(const DirImage& dir, size_t slot);
     DosError walk(PathView path, DirImage& dir);
-    DosError walk_parent(PathView path, DirImage& parent, std::optional<size_t>& slot);
+    DosError walk_parent(PathView path, DosError if_root, DirImage& parent, std::optional<size_t>& slot);
+    DosError find_entry(PathView path, DosError if_root, DosError if_missing, DirImage& parent, size_t& slot);
     DosError grow_dir(DirImage& dir, size_t& slot);
     DosError take_slot(DirImage& dir, size_t& slot);
     DosError erase(DirImage& dir, size_t slot);
