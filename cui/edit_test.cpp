@@ -253,6 +253,17 @@ TEST_F(CuiEdit, ChoiceRows) {
     EXPECT_EQ(marks[2], 0xFF);
 }
 
+TEST_F(CuiEdit, CheckRowStartsOnItsFirstItemWhenItTakesTheFocus) {
+    static const char kItems[] = "One\nTwo\nThree";
+    uint8_t marks[3] = {};
+    cui_field_def* check = field(kCuiCheckRow, "C", marks, 0, 0, 0, kItems);
+    cui_handle h = dialog({field(kCuiText, "A", buffer("", 4), 4, 4), check});
+    keys("Tab Right Right Shift+Tab Tab Space Enter");
+    EXPECT_EQ(run(h).code, 1);
+    EXPECT_EQ(marks[0], 0xFF);
+    EXPECT_EQ(marks[2], 0) << "the item current when the focus left does not stay current";
+}
+
 TEST_F(CuiEdit, TextBoxIsWrappedInPlaceAndNotEdited) {
     static const uint8_t kBox[2] = {3, 12};
     char* text_buf = buffer("A text that wraps inside its box", 40);

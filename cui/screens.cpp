@@ -100,6 +100,8 @@ void focus_to_field(Screen& s, int i, int old) {
     const int old_group = old >= 0 ? s.fields[old].group : -1;
     s.focus_field = int16_t(i);
     s.focus_group = s.fields[i].group;
+    // A check row's editor starts on its first item each time the field takes the focus.
+    if (s.fields[i].def->type == kCuiCheckRow) s.fields[i].current = 0;
     bool scrolled = scroll_to_field(s, i, old_group);
     bool reopen = false;
     if (scrolled) {
