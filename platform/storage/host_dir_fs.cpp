@@ -94,6 +94,26 @@ struct Fd {
     }
 };
 
+// A host entry's DOS attribute: read-only from a file's owner write permission, the rest from the
+// bits the directory's sidecar keeps for it.
+uint8_t dos_attributes(bool is_dir, mode_t mode, uint8_t kept) {
+    if (is_dir) return static_cast<uint8_t>(attr::directory | (kept & kDirSidecarBits));
+    const uint8_t ro = (mode & S_IWUSR) ? 0 : attr::read_only;
+    return static_cast<uint8_t>(ro | (kept & kFileSidecarBits));
+}
+
+// Marks `ref` modified; a file without the archive bit gets it at once, in its directory's sidecar.
+void note_modified(FileRef& ref, const std::string& abs) {
+    ref.flags |= file_flag::modified;
+    if (!(ref.attr & attr::archive)) {
+        const std::string parent = abs.substr(0, abs.rfind('/'));
+        Name83 name;
+        std::memcpy(name.data(), ref.name, 11);
+        set_host_attr_bits(parent, name, static_cast<uint8_t>(host_attr_bits(parent, name) | attr::archive));
+        ref.attr |= attr::archive;
+    }
+}
+
 FindEntry to_find_entry(const Name83& name, uint8_t attributes, const struct stat& st) {
     FindEntry out;
     out.name83 = name;
@@ -184,8 +204,11 @@ DosError HostDirFs::resolve_dir(PathView path, std::string& rel) const {
     return DosError::none;
 }
 
-DosError HostDirFs::locate(PathView path, Located& out) const {
+// Finds the last component of `path` in its parent directory; `out.entry` stays empty when the name
+// is free. An empty path (the root itself) fails with `if_root`.
+DosError HostDirFs::locate(PathView path, DosError if_root, Located& out) const {
     out = Located{};
+    if (path.empty()) return if_root;
     RETURN_IF_ERROR(resolve_dir(path.first(path.size() - 1), out.parent));
     std::vector<HostEntry> entries;
     RETURN_IF_ERROR(list(out.parent, entries));
@@ -197,11 +220,20 @@ DosError HostDirFs::locate(PathView path, Located& out) const {
     return DosError::none;
 }
 
+// As locate, for an entry that must exist: a free name fails with `if_missing`.
+DosError HostDirFs::locate_existing(PathView path, DosError if_root, DosError if_missing,
+                                    Located& out) const {
+    RETURN_IF_ERROR(locate(path, if_root, out));
+    if (!out.entry) return if_missing;
+    return DosError::none;
+}
+
+std::string HostDirFs::entry_path(const Located& at) const {
+    return absolute(join(at.parent, at.entry->host_name));
+}
+
 uint8_t HostDirFs::attributes_of(const std::string& parent, const HostEntry& e) const {
-    const uint8_t kept = host_attr_bits(absolute(parent), e.name);
-    if (e.is_dir) return static_cast<uint8_t>(attr::directory | (kept & kDirSidecarBits));
-    const uint8_t ro = (e.st.st_mode & S_IWUSR) ? 0 : attr::read_only;
-    return static_cast<uint8_t>(ro | (kept & kFileSidecarBits));
+    return dos_attributes(e.is_dir, e.st.st_mode, host_attr_bits(absolute(parent), e.name));
 }
 
 DosError HostDirFs::fill_ref(const std::string& parent, const HostEntry& e, FileRef& ref) const {
@@ -232,10 +264,8 @@ DosError HostDirFs::file_path(const FileRef& ref, std::string& abs) const {
 
 DosError HostDirFs::open(PathView path, FileRef& ref) {
     RETURN_IF_ERROR(ready());
-    if (path.empty()) return DosError::access_denied;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
-    if (!at.entry) return DosError::file_not_found;
+    RETURN_IF_ERROR(locate_existing(path, DosError::access_denied, DosError::file_not_found, at));
     if (at.entry->is_dir) return DosError::access_denied;
     return fill_ref(at.parent, *at.entry, ref);
 }
@@ -243,14 +273,14 @@ DosError HostDirFs::open(PathView path, FileRef& ref) {
 DosError HostDirFs::create_file(PathView path, uint8_t attributes, DosStamp now, FileRef& ref,
                                 bool exclusive) {
     RETURN_IF_ERROR(ready());
-    if (path.empty() || (attributes & ~kSettableAttributes)) return DosError::access_denied;
+    if (attributes & ~kSettableAttributes) return DosError::access_denied;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
+    RETURN_IF_ERROR(locate(path, DosError::access_denied, at));
     std::string abs;
     if (at.entry) {
         if (exclusive) return DosError::file_exists;
         if (at.entry->is_dir || !(at.entry->st.st_mode & S_IWUSR)) return DosError::access_denied;
-        abs = absolute(join(at.parent, at.entry->host_name));
+        abs = entry_path(at);
         Fd f;
         f.fd = ::open(abs.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (f.fd < 0) return from_errno(errno);
@@ -268,7 +298,7 @@ DosError HostDirFs::create_file(PathView path, uint8_t attributes, DosStamp now,
         return DosError::access_denied;
     }
     Located made;
-    RETURN_IF_ERROR(locate(path, made));
+    RETURN_IF_ERROR(locate(path, DosError::access_denied, made));
     if (!made.entry) return DosError::access_denied;
     RETURN_IF_ERROR(fill_ref(made.parent, *made.entry, ref));
     ref.attr = static_cast<uint8_t>(attributes | attr::archive);
@@ -322,14 +352,7 @@ DosError HostDirFs::write(FileRef& ref, uint32_t position, std::span<const uint8
         done += static_cast<uint32_t>(n);
     }
     ref.size = std::max(ref.size, done ? position + done : ref.size);
-    ref.flags |= file_flag::modified;
-    if (!(ref.attr & attr::archive)) {
-        const std::string parent = abs.substr(0, abs.rfind('/'));
-        Name83 name;
-        std::memcpy(name.data(), ref.name, 11);
-        set_host_attr_bits(parent, name, static_cast<uint8_t>(host_attr_bits(parent, name) | attr::archive));
-        ref.attr |= attr::archive;
-    }
+    note_modified(ref, abs);
     return DosError::none;
 }
 
@@ -342,14 +365,7 @@ DosError HostDirFs::set_size(FileRef& ref, uint32_t size) {
         return errno == ENOENT ? DosError::invalid_handle : from_errno(errno);
     }
     ref.size = size;
-    ref.flags |= file_flag::modified;
-    if (!(ref.attr & attr::archive)) {
-        const std::string parent = abs.substr(0, abs.rfind('/'));
-        Name83 name;
-        std::memcpy(name.data(), ref.name, 11);
-        set_host_attr_bits(parent, name, static_cast<uint8_t>(host_attr_bits(parent, name) | attr::archive));
-        ref.attr |= attr::archive;
-    }
+    note_modified(ref, abs);
     return DosError::none;
 }
 
@@ -380,12 +396,10 @@ DosError HostDirFs::close(FileRef& ref, DosStamp now) {
 
 DosError HostDirFs::remove(PathView path) {
     RETURN_IF_ERROR(ready());
-    if (path.empty()) return DosError::file_not_found;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
-    if (!at.entry) return DosError::file_not_found;
+    RETURN_IF_ERROR(locate_existing(path, DosError::file_not_found, DosError::file_not_found, at));
     if (at.entry->is_dir || !(at.entry->st.st_mode & S_IWUSR)) return DosError::access_denied;
-    if (::unlink(absolute(join(at.parent, at.entry->host_name)).c_str()) != 0) return from_errno(errno);
+    if (::unlink(entry_path(at).c_str()) != 0) return from_errno(errno);
     set_host_attr_bits(absolute(at.parent), at.entry->name, 0);
     return DosError::none;
 }
@@ -395,14 +409,13 @@ DosError HostDirFs::rename(PathView from, PathView to) {
     if (from.empty()) return DosError::file_not_found;
     if (to.empty()) return DosError::access_denied;
     Located source;
-    RETURN_IF_ERROR(locate(from, source));
-    if (!source.entry) return DosError::file_not_found;
+    RETURN_IF_ERROR(locate_existing(from, DosError::file_not_found, DosError::file_not_found, source));
     Located target;
-    RETURN_IF_ERROR(locate(to, target));
+    RETURN_IF_ERROR(locate(to, DosError::access_denied, target));
     if (target.entry) return DosError::access_denied;
     if (source.entry->is_dir && target.parent != source.parent) return DosError::access_denied;
     if (!ascii_name(to.back())) return DosError::access_denied;
-    const std::string old_abs = absolute(join(source.parent, source.entry->host_name));
+    const std::string old_abs = entry_path(source);
     const std::string new_abs = absolute(join(target.parent, format83(to.back())));
     struct stat taken;
     if (::lstat(new_abs.c_str(), &taken) == 0) return DosError::access_denied;  // a host entry DOS cannot see
@@ -415,20 +428,16 @@ DosError HostDirFs::rename(PathView from, PathView to) {
 
 DosError HostDirFs::get_attributes(PathView path, uint8_t& attributes) {
     RETURN_IF_ERROR(ready());
-    if (path.empty()) return DosError::file_not_found;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
-    if (!at.entry) return DosError::file_not_found;
+    RETURN_IF_ERROR(locate_existing(path, DosError::file_not_found, DosError::file_not_found, at));
     attributes = attributes_of(at.parent, *at.entry);
     return DosError::none;
 }
 
 DosError HostDirFs::set_attributes(PathView path, uint8_t attributes) {
     RETURN_IF_ERROR(ready());
-    if (path.empty()) return DosError::file_not_found;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
-    if (!at.entry) return DosError::file_not_found;
+    RETURN_IF_ERROR(locate_existing(path, DosError::file_not_found, DosError::file_not_found, at));
     const uint8_t keep = at.entry->is_dir ? attr::directory : 0;
     if (attributes & ~(kSettableAttributes | keep)) return DosError::access_denied;
     const std::string parent = absolute(at.parent);
@@ -437,7 +446,7 @@ DosError HostDirFs::set_attributes(PathView path, uint8_t attributes) {
             return DosError::access_denied;
         return DosError::none;
     }
-    const std::string abs = absolute(join(at.parent, at.entry->host_name));
+    const std::string abs = entry_path(at);
     const mode_t mode = at.entry->st.st_mode & 07777;
     const mode_t wanted = (attributes & attr::read_only) ? (mode & 07555) : (mode | S_IWUSR);
     if (wanted != mode && ::chmod(abs.c_str(), wanted) != 0) return from_errno(errno);
@@ -450,9 +459,8 @@ DosError HostDirFs::set_attributes(PathView path, uint8_t attributes) {
 
 DosError HostDirFs::make_dir(PathView path, DosStamp now) {
     RETURN_IF_ERROR(ready());
-    if (path.empty()) return DosError::access_denied;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
+    RETURN_IF_ERROR(locate(path, DosError::access_denied, at));
     if (at.entry || !ascii_name(path.back())) return DosError::access_denied;
     const std::string abs = absolute(join(at.parent, format83(path.back())));
     if (::mkdir(abs.c_str(), 0777) != 0) return DosError::access_denied;
@@ -461,10 +469,9 @@ DosError HostDirFs::make_dir(PathView path, DosStamp now) {
 
 DosError HostDirFs::remove_dir(PathView path) {
     RETURN_IF_ERROR(ready());
-    if (path.empty()) return DosError::access_denied;
     Located at;
-    RETURN_IF_ERROR(locate(path, at));
-    if (!at.entry || !at.entry->is_dir) return DosError::path_not_found;
+    RETURN_IF_ERROR(locate_existing(path, DosError::access_denied, DosError::path_not_found, at));
+    if (!at.entry->is_dir) return DosError::path_not_found;
     const std::string rel = join(at.parent, at.entry->host_name);
     std::vector<HostEntry> inside;
     RETURN_IF_ERROR(list(rel, inside));
@@ -567,10 +574,7 @@ DosError HostDirFs::find_next(FindState& state, FindEntry& out) {
         if (e.escapes) continue;
         const auto it = kept.find(e.name);
         const uint8_t bits = it == kept.end() ? 0 : it->second;
-        const uint8_t a = e.is_dir ? static_cast<uint8_t>(attr::directory | (bits & kDirSidecarBits))
-                                   : static_cast<uint8_t>(((e.st.st_mode & S_IWUSR) ? 0 : attr::read_only) |
-                                                          (bits & kFileSidecarBits));
-        listed.push_back({e.name, a, e.st});
+        listed.push_back({e.name, dos_attributes(e.is_dir, e.st.st_mode, bits), e.st});
     }
 
     // Where to go on: after the entry returned last, wherever it now is.

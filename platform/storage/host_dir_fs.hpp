@@ -79,7 +79,10 @@ class HostDirFs final : public DriveFs {
     bool inside_root(const std::string& abs) const;
     DosError list(const std::string& rel, std::vector<HostEntry>& out) const;
     DosError resolve_dir(PathView path, std::string& rel) const;
-    DosError locate(PathView path, Located& out) const;
+    DosError locate(PathView path, DosError if_root, Located& out) const;
+    DosError locate_existing(PathView path, DosError if_root, DosError if_missing, Located& out) const;
+    // The host path of the entry `at` found.
+    std::string entry_path(const Located& at) const;
     uint8_t attributes_of(const std::string& parent, const HostEntry& e) const;
     DosError file_path(const FileRef& ref, std::string& abs) const;
     DosError create_file(PathView path, uint8_t attributes, DosStamp now, FileRef& ref, bool exclusive);
