@@ -260,6 +260,21 @@ TEST_F(CuiStatus, HideWhileAScreenWaitsToBeDisplayedOverThePopupReturns) {
     EXPECT_EQ(dump(), before);
 }
 
+TEST_F(CuiStatus, PopupPastTheTenthTakesTheTopEntryAndPutsItsPopupAway) {
+    const std::string before = dump();
+    static const char* const kTexts[11] = {"P0", "P1", "P2", "P3",    "P4",      "P5",
+                                           "P6", "P7", "P8", "Tenth", "Eleventh"};
+    for (int i = 0; i < 10; ++i) cui_status_show(kTexts[i]);
+    wait_ticks(40);
+    ASSERT_GE(find_row("Tenth"), 0);
+    cui_status_show(kTexts[10]);
+    wait_ticks(40);
+    EXPECT_EQ(find_row("Tenth"), -1) << "written back when its entry was taken";
+    EXPECT_GE(find_row("Eleventh"), 0);
+    for (int i = 0; i < 10; ++i) cui_status_hide();
+    EXPECT_EQ(dump(), before);
+}
+
 TEST_F(CuiStatus, DisplayingAScreenSuspendsThePopupOfTheOneBelow) {
     cui_handle a = cui_create(kCuiDialog, 0, "Under", nullptr, group("Body", {}), ok_cancel());
     ASSERT_EQ(cui_display(a), 0);

@@ -112,7 +112,15 @@ void cui_status_show(const char* text) {
     using namespace cui;
     Context& c = ctx();
     c.popup_busy = -1;
-    if (c.popups[c.popup_top].state != kFree && c.popup_top + 1 < kPopups) ++c.popup_top;
+    if (c.popups[c.popup_top].state != kFree) {
+        if (c.popup_top + 1 < kPopups) {
+            ++c.popup_top;
+        } else {
+            // The stack is full: the new popup takes the top entry, whose own is put away first.
+            put_away(c.popups[c.popup_top]);
+            c.popups[c.popup_top].saved = static_cast<uint8_t*>(mem_free(c.popups[c.popup_top].saved));
+        }
+    }
     Popup& p = c.popups[c.popup_top];
     p = {};
     p.state = kWaiting;
