@@ -726,11 +726,7 @@ DosError FatVolume::find_first(PathView directory, const Name83& pattern, uint8_
     RETURN_IF_ERROR(sync());
     DirImage dir;
     RETURN_IF_ERROR(walk(directory, dir));
-    std::memcpy(state.pattern, pattern.data(), 11);
-    state.search_attr = search_attr;
-    state.next_index = 0;
-    state.directory = dir.cluster;
-    state.check = 0;
+    begin_search(state, pattern, search_attr, dir.cluster);
     return find_next(state, out);
 }
 
@@ -747,21 +743,15 @@ DosError FatVolume::find_next(FindState& state, FindEntry& out) {
     }
     DirImage dir;
     RETURN_IF_ERROR(load_dir(state.directory, dir));
-    Name83 pattern;
-    std::memcpy(pattern.data(), state.pattern, 11);
+    const Name83 pattern = search_pattern(state);
     for (size_t i = state.next_index; i < dir.entries.size(); ++i) {
         const DirEntry& e = dir.entries[i];
         if (is_end_slot(e)) break;
         if (!is_live(e) || !search_accepts(e.attr, state.search_attr)) continue;
         const Name83 name = entry_name(e);
         if (!match83(pattern, name)) continue;
-        out.name83 = name;
-        out.name = format83(name);
-        out.attr = e.attr;
-        out.time = e.time;
-        out.date = e.date;
-        out.size = (e.attr & (attr::directory | attr::volume)) ? 0 : e.size;
-        state.next_index = i + 1 < kFindDone ? static_cast<uint16_t>(i + 1) : kFindDone;
+        out = found_entry(name, e.attr, e.time, e.date, e.size);
+        search_found(state, i);
         return DosError::none;
     }
     state.next_index = kFindDone;

@@ -115,17 +115,9 @@ void note_modified(FileRef& ref, const std::string& abs) {
 }
 
 FindEntry to_find_entry(const Name83& name, uint8_t attributes, const struct stat& st) {
-    FindEntry out;
-    out.name83 = name;
-    out.name = format83(name);
-    out.attr = attributes;
     const DosStamp s = stamp_from_unix_time(st.st_mtime);
-    out.time = s.time;
-    out.date = s.date;
-    out.size = (attributes & (attr::directory | attr::volume))
-                   ? 0
-                   : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-    return out;
+    return found_entry(name, attributes, s.time, s.date,
+                       static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF)));
 }
 
 }  // namespace
@@ -530,11 +522,7 @@ DosError HostDirFs::find_first(PathView directory, const Name83& pattern, uint8_
     RETURN_IF_ERROR(resolve_dir(directory, rel));
     const uint32_t hash = directory_hash(directory);
     search_dirs_[hash] = rel;
-    std::memcpy(state.pattern, pattern.data(), 11);
-    state.search_attr = search_attr;
-    state.next_index = 0;
-    state.directory = hash;
-    state.check = 0;
+    begin_search(state, pattern, search_attr, hash);
     return find_next(state, out);
 }
 
@@ -594,13 +582,12 @@ DosError HostDirFs::find_next(FindState& state, FindEntry& out) {
         }
     }
 
-    Name83 pattern;
-    std::memcpy(pattern.data(), state.pattern, 11);
+    const Name83 pattern = search_pattern(state);
     for (size_t i = start; i < listed.size(); ++i) {
         const Listed& l = listed[i];
         if (!search_accepts(l.attr, state.search_attr) || !match83(pattern, l.name)) continue;
         out = to_find_entry(l.name, l.attr, l.st);
-        state.next_index = i + 1 < kFindDone ? static_cast<uint16_t>(i + 1) : kFindDone;
+        search_found(state, i);
         state.check = name_check(l.name);
         return DosError::none;
     }
