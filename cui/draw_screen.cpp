@@ -16,12 +16,12 @@ namespace {
 
 constexpr char kHelpLabel[] = "F1=Help";
 
-// A clip to the rows of the body for the life of a drawing.
+// A clip to the rows of the body (and of the clip already in force) for the life of a drawing.
 class BodyClip {
   public:
     BodyClip(const Screen& s, int top = -1, int bottom = -1) : t_(ctx().clip_top), b_(ctx().clip_bottom) {
-        ctx().clip_top = int16_t(std::max<int>(s.first_body_row, top < 0 ? 0 : top));
-        ctx().clip_bottom = int16_t(std::min<int>(s.last_body_row, bottom < 0 ? 255 : bottom));
+        ctx().clip_top = int16_t(std::max<int>({t_, s.first_body_row, top < 0 ? 0 : top}));
+        ctx().clip_bottom = int16_t(std::min<int>({b_, s.last_body_row, bottom < 0 ? 255 : bottom}));
     }
     ~BodyClip() {
         ctx().clip_top = t_;
@@ -250,6 +250,29 @@ void draw_help_label(Screen& s) {
         out_text(0, c.help_label_col, kHelpLabel, c.help_label_len, c.status_attr);
 }
 
+namespace {
+
+// Direct output: the body's cells move one row (dir +1 up, -1 down) and only the row left free is
+// drawn.
+void shift_body(Screen& s, int dir) {
+    Drawing d;
+    const int cols = s.width - 2;
+    uint8_t cells[160];
+    const int from = dir > 0 ? s.first_body_row : s.last_body_row;
+    const int to = dir > 0 ? s.last_body_row : s.first_body_row;
+    for (int r = from; r != to; r += dir) {
+        out_read(r + dir, s.left + 1, cols, cells);
+        out_write(r, s.left + 1, cols, cells);
+    }
+    {
+        BodyClip row(s, to, to);
+        draw_body(s, false);
+    }
+    draw_body_scroll_bar(s);
+}
+
+}  // namespace
+
 bool scroll_body(Screen& s, int dir) {
     int max_first = std::max(0, s.total_lines - s.visible_rows);
     int n = s.first_visible + dir;
@@ -259,7 +282,10 @@ bool scroll_body(Screen& s, int dir) {
     bool had = s.hl.def != nullptr;
     unhighlight(s);
     s.first_visible = int16_t(n);
-    draw_body(s, true);
+    if (ctx().bios_output || s.visible_rows < 2)
+        draw_body(s, true);
+    else
+        shift_body(s, dir);
     if (had && s.state == kStateFields && field_visible(s, s.focus_field)) highlight(s);
     if (help_open) help_for_focus(s);
     return true;

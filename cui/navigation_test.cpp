@@ -116,6 +116,42 @@ TEST_F(CuiNavigation, BiosOutputDrawsTheSameScreen) {
     EXPECT_EQ(without_clock(dump()), without_clock(bios_scrolled)) << "the body scrolled alike both ways";
 }
 
+TEST_F(CuiNavigation, LineScrollMovesTheBodyAsAFullRedrawWouldDrawIt) {
+    // Nothing selectable: the buttons have the focus and Up and Down scroll the body by a line.
+    static const char kItems[] = "One\nTwo\nThree\nFour";
+    static const uint8_t kBox[2] = {2, 10};
+    static uint16_t number = 4711;
+    static int16_t sel = 2;
+    std::vector<cui_group_def*> gs;
+    for (int k = 0; k < 3; ++k) {
+        cui_field_def* wrapped = field(kCuiText, "Note", buffer("a text long enough to wrap twice", 40), 12,
+                                       40, kCuiNotSelectable);
+        wrapped->value_row = -1;
+        cui_field_def* box =
+            field(kCuiTextBox, nullptr, buffer("boxed words in here", 40), 0, 40, kCuiNotSelectable, kBox);
+        cui_field_def* list = field(kCuiList, "List", &sel, 6, 2, kCuiNotSelectable, kItems);
+        cui_field_def* num = field(kCuiUint16, "Number", &number, 6, 6, kCuiNotSelectable);
+        gs.push_back(group("Group title", {wrapped, box, list, num}));
+    }
+    cui_group_def* groups = chain(gs);
+    cui_handle h = cui_create(kCuiDialog, 0, "Lines", nullptr, groups, ok_cancel());
+    ASSERT_EQ(cui_display(h), 0);
+    auto screen = [this] {
+        std::string out;
+        for (int r = 1; r < 24; ++r)
+            for (int c = 0; c < 80; ++c) out += std::string{char(ch(r, c)), char(attr(r, c))};
+        return out;
+    };
+    keys("Down Down Down Down Down Up Down Esc");
+    EXPECT_EQ(run(h).code, 2);
+    cui_geometry g{};
+    ASSERT_EQ(cui_query(h, 1, &g), 0);
+    ASSERT_EQ(g.first_visible_line, 5) << dump();
+    const std::string moved = screen();
+    ASSERT_EQ(cui_set(h, kCuiSetGroup, groups), 0);
+    EXPECT_EQ(screen(), moved) << dump();
+}
+
 TEST_F(CuiNavigation, ResumeRedrawsAfterAnotherProgram) {
     cuidemo::demo_reset();
     cui_handle main =
