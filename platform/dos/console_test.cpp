@@ -19,6 +19,19 @@ uint8_t call(Machine& m, uint8_t ah, uint8_t dl = 0, Regs* out = nullptr) {
     return r.al();
 }
 
+// Buffered input (0Ah) into a buffer at 0060:0000 with room for `room` bytes and the CR; the bytes
+// read, without the CR.
+std::string buffered_read(Machine& m, uint8_t room) {
+    FarPtr buf{0x0060, 0};
+    m.mem().write8(m.mem().linear(buf), room);
+    Regs r;
+    r.set_ah(0x0A);
+    r.ds = buf.seg;
+    r.set_dx(buf.off);
+    m.intr(0x21, r);
+    return read_bytes(m, buf + 2, m.mem().read8(m.mem().linear(buf + 1)));
+}
+
 TEST(ConsoleInput, AnExtendedKeyReadsAsZeroThenItsScanCode) {
     DosMachine dm;
     Machine& m = dm.m();
@@ -89,15 +102,7 @@ TEST(ConsoleInput, BufferedInputStartsAgainEmptyAfterAResumedBreak) {
     Machine& m = dm.m();
     Hook h = m.hook_vector(0x23, [](Regs& r, const Chain&) { r.set_cf(false); });
     dm.keys("\"ab\" Ctrl+C \"cd\" Enter");
-    FarPtr buf{0x0060, 0};
-    m.mem().write8(m.mem().linear(buf), 10);
-    Regs r;
-    r.set_ah(0x0A);
-    r.ds = buf.seg;
-    r.set_dx(buf.off);
-    m.intr(0x21, r);
-    EXPECT_EQ(m.mem().read8(m.mem().linear(buf + 1)), 2);
-    EXPECT_EQ(read_bytes(m, buf + 2, 3), "cd\r");
+    EXPECT_EQ(buffered_read(m, 10), "cd");
     m.unhook(h);
 }
 
@@ -150,16 +155,8 @@ TEST(StandardHandles, RedirectedInputFeedsTheCharacterFunctions) {
     ASSERT_EQ(dup2_handle(m, in.value, 0), DosError::none);
     EXPECT_EQ(call(m, 0x08), 'h');
     EXPECT_EQ(call(m, 0x0B), 0xFF);
-    FarPtr buf{0x0060, 0};
-    m.mem().write8(m.mem().linear(buf), 20);
-    Regs r;
-    r.set_ah(0x0A);
-    r.ds = buf.seg;
-    r.set_dx(buf.off);
-    m.intr(0x21, r);
-    EXPECT_EQ(read_bytes(m, buf + 2, m.mem().read8(m.mem().linear(buf + 1))), "i");
-    m.intr(0x21, r);
-    EXPECT_EQ(read_bytes(m, buf + 2, m.mem().read8(m.mem().linear(buf + 1))), "there");
+    EXPECT_EQ(buffered_read(m, 20), "i");
+    EXPECT_EQ(buffered_read(m, 20), "there");
     EXPECT_EQ(call(m, 0x08), '\n') << "0Ah stops at the CR; the line feed stays";
     EXPECT_EQ(call(m, 0x0B), 0x00) << "at the end of the file";
     EXPECT_EQ(call(m, 0x08), 0x1A);
