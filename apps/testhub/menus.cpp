@@ -97,7 +97,8 @@ void testhub_main_menu_build() {
     int row = 3;
     s.main_test_field =
         tests ? add_centred(menu, row++, 40, tm_format(" %s ", hub_msg(kMsgTestComputer)).c_str(), 1) : -1;
-    s.main_format_field = format ? add_centred(menu, row++, 40, " Low Level Format ", 1) : -1;
+    // English in every language, and without the blanks that frame the other entries.
+    s.main_format_field = format ? add_centred(menu, row++, 40, "Low Level Format", 1) : -1;
     s.main_menu = menu;
 }
 

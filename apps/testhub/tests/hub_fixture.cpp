@@ -1,5 +1,6 @@
-// A test module for the test manager's tests. Its behaviour is chosen by variables named after its
-// own file name (AAA_TST.EXE reads AAA_...):
+// A test module for the test manager's tests, also the stand-in for the format utility. Its
+// behaviour is chosen by variables named after its own file name up to '_' or '.' (AAA_TST.EXE
+// reads AAA_..., FMTDISK.EXE reads FMTDISK_...):
 //
 //   AAA_DEVICES=text|text|...   /M registers units 1..n with these descriptions; a leading '-'
 //                               registers the unit as absent
@@ -30,7 +31,7 @@ std::string base_name(const char* path) {
     std::string p = path;
     size_t slash = p.find_last_of("\\:/");
     if (slash != std::string::npos) p = p.substr(slash + 1);
-    return p.substr(0, p.find('_'));
+    return p.substr(0, p.find_first_of("_."));
 }
 
 std::string var(const std::string& base, const char* what) {

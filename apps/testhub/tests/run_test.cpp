@@ -273,6 +273,45 @@ TEST_F(Hub, Vector61IsBackOnEveryWayOut) {
     }
 }
 
+TEST_F(Hub, MainMenuOffersWhatTheDirectoryHoldsAndRunsTheFormatUtility) {
+    struct Case {
+        bool modules;
+        int menu_row;  // of "MAIN MENU": one below the top of 7 or 8 rows
+        int format_row;
+        const char* to_format;
+    } cases[] = {{false, 10, 12, "Enter Enter "}, {true, 9, 12, "Enter Enter Down "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modules ? "both entries" : "format only");
+        for (const char* n : {"AAA_TST.EXE", "FMTDISK.EXE", "HUBFIX.LOG", "FMTDISK.SCR"})
+            std::filesystem::remove(dm_.drive_b() + "/" + n);
+        if (c.modules) module("AAA_TST.EXE");
+        module("FMTDISK.EXE");  // the stand-in notes its arguments and draws over the screen
+        Run r = run({}, c.to_format);
+        EXPECT_EQ(r.screen[size_t(c.menu_row)].find("MAIN MENU"), 35u);
+        EXPECT_EQ(r.screen[size_t(c.format_row)].find("Low Level Format"), 32u);
+        EXPECT_EQ(rows_of(r, "Test Computer").size(), c.modules ? 1u : 0u);
+        // The highlight bar covers the text alone: no blanks around it.
+        auto attr = [](int row, int col) {
+            return pcsim::peekw({0xB800, uint16_t((row * 80 + col) * 2)}) >> 8;
+        };
+        const int normal = attr(c.format_row, 30);
+        EXPECT_NE(attr(c.format_row, 32), normal);
+        EXPECT_EQ(attr(c.format_row, 47), attr(c.format_row, 32));
+        EXPECT_EQ(attr(c.format_row, 31), normal);
+        EXPECT_EQ(attr(c.format_row, 48), normal);
+
+        // Run twice: the second run finds the screen the first one found.
+        r = run({}, (std::string(c.to_format) + "Enter Enter").c_str());
+        EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+        EXPECT_EQ(log(), "FMTDISK /I OPT_LANG=ENG\r\nFMTDISK /I OPT_LANG=ENG\r\n");
+        std::string dumps = tfwtest::read_file(m(), "B:\\FMTDISK.SCR");
+        ASSERT_EQ(dumps.size(), 2 * sizeof(saved_screen));
+        EXPECT_EQ(dumps.substr(0, sizeof(saved_screen)), dumps.substr(sizeof(saved_screen)));
+        EXPECT_EQ(pcsim::bda(m()).video_mode, 3);
+        EXPECT_EQ(r.screen[size_t(c.format_row)].find("Low Level Format"), 32u) << "the menu again";
+    }
+}
+
 TEST_F(Hub, NoProgramsToRun) {
     Run r = run({}, "Enter Enter");
     EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
