@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,62 @@ TEST_F(Hub, MainMenuOffersWhatTheDirectoryHoldsAndRunsTheFormatUtility) {
         EXPECT_EQ(dumps.substr(0, sizeof(saved_screen)), dumps.substr(sizeof(saved_screen)));
         EXPECT_EQ(pcsim::bda(m()).video_mode, 3);
         EXPECT_EQ(r.screen[size_t(c.format_row)].find("Low Level Format"), 32u) << "the menu again";
+    }
+}
+
+TEST_F(Hub, TheScanRunsEveryModuleNamedSoAndKeepsEqualDescriptions) {
+    module("abc_tst.exe");  // DOS reports it in capitals
+    module("BBB_TST.EXE");
+    module("TOOL.EXE");
+    module("CCC_TSX.EXE");
+    env("ABC_DEVICES", "Same Entry");
+    env("BBB_DEVICES", "SAME ENTRY|Other");
+    env("TOOL_DEVICES", "Tool");
+    env("CCC_DEVICES", "Ccc");
+    Run r = run({}, (std::string(kToPage1) + "Down Down Enter Down Enter").c_str());
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    std::string l = log();
+    EXPECT_NE(l.find("ABC /M"), std::string::npos) << l;
+    EXPECT_NE(l.find("BBB /M"), std::string::npos) << l;
+    EXPECT_EQ(l.find("TOOL"), std::string::npos) << l;
+    EXPECT_EQ(l.find("CCC"), std::string::npos) << l;
+    EXPECT_EQ(r.screen[3].substr(14, 7), "\x1AOther ");
+    std::string both = r.screen[4].substr(15, 10) + "|" + r.screen[5].substr(15, 10);
+    EXPECT_TRUE(both == "Same Entry|SAME ENTRY" || both == "SAME ENTRY|Same Entry") << both;
+    EXPECT_EQ(r.screen[6].find("ntry"), std::string::npos);
+    EXPECT_NE(l.find("ABC /I /1"), std::string::npos) << "each entry runs its own module: " << l;
+    EXPECT_NE(l.find("BBB /I /1"), std::string::npos) << l;
+}
+
+TEST_F(Hub, AScanErrorNamesTheModuleWithVector61AlreadyBack) {
+    struct Case {
+        const char* m_action;  // AAA_M
+        const char* devices;
+        std::string text;
+    } cases[] = {
+        {"1", "Entry", "ERROR:  AAA_TST.EXE /M FAILED."},
+        {"2", "Entry", "ERROR:  AAA_TST.EXE /M ABORTED."},
+        {"7", "Entry", "ERROR:  AAA_TST.EXE /M EXITED WITH INVALID STATUS."},
+        {"0", "", "ERROR:  AAA_TST.EXE /M DID NOT PRODUCE INFORMATION."},
+        {"0", "Entry", "ERROR:  CAN'T RUN BBB_TST.EXE /M."},
+    };
+    module("AAA_TST.EXE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove(dm_.drive_b() + "/BBB_TST.EXE");
+        if (c.text.find("BBB") != std::string::npos) {
+            std::ofstream(dm_.drive_b() + "/BBB_TST.EXE") << "not a program";
+        }
+        env("AAA_M", c.m_action);
+        env("AAA_DEVICES", c.devices);
+        set61(kOld61);
+        Run r = run({}, kToPage1);  // the error box waits for Esc
+        EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+        EXPECT_FALSE(rows_of(r, c.text).empty());
+        expect_61_back("while the box shows");
+        r = run({}, (std::string(kToPage1) + "Esc").c_str());
+        EXPECT_EQ(r.result.exit_code, 2);
+        expect_61_back("after it");
     }
 }
 
