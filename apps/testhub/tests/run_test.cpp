@@ -45,7 +45,7 @@ class Hub : public ::testing::Test {
     };
     // A run whose key script runs out while testhub waits ends with that status here, with the
     // screen left as testhub showed it.
-    Run run(std::vector<std::string> args, const char* keys) {
+    Run run(std::vector<std::string> args, const char* keys, const pcsim::dos::ExecOptions& options = {}) {
         struct ScriptOut {};
         tfwtest::keys(m(), keys);
         m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
@@ -55,7 +55,7 @@ class Hub : public ::testing::Test {
         {
             tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
             try {
-                r.result = pcsim::dos::exec(m(), "B:\\TESTHUB.EXE", args);
+                r.result = pcsim::dos::exec(m(), "B:\\TESTHUB.EXE", args, options);
             } catch (const ScriptOut&) {
                 r.result.term = pcsim::TermType::script_exhausted;
             }
@@ -224,8 +224,10 @@ TEST_F(Hub, EachResultOfARunShowsInItsRow) {
 TEST_F(Hub, TheScreenAroundARunComesBackExactly) {
     module("AAA_TST.EXE");
     env("AAA_DEVICES", "Entry");
-    Run r = run({}, "Enter Enter Enter Down Enter Enter");
+    // Two runs, then back to the main menu and into the page again: its status is kept, no rescan.
+    Run r = run({}, "Enter Enter Enter Down Enter Enter Esc Enter");
     EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    EXPECT_EQ(log().find("AAA /M", 1), std::string::npos) << log();
     std::string dumps = tfwtest::read_file(m(), "B:\\AAA.SCR");
     ASSERT_EQ(dumps.size(), 2 * sizeof(saved_screen));
     EXPECT_EQ(dumps.substr(0, sizeof(saved_screen)), dumps.substr(sizeof(saved_screen)))
@@ -337,6 +339,26 @@ TEST_F(Hub, TheScanRunsEveryModuleNamedSoAndKeepsEqualDescriptions) {
     EXPECT_NE(l.find("BBB /I /1"), std::string::npos) << l;
 }
 
+TEST_F(Hub, TheScanShowsItsLoadingWindowInTheLanguageChosen) {
+    module("AAA_TST.EXE");
+    env("AAA_DEVICES", "Entry");
+    env("AAA_M", "key");  // the key script runs out while the module waits
+    const char* texts[] = {
+        "Loading files, please wait ...",
+        "Laden der Dateien, bitte warten...",
+        "Cargando ficheros, esperar por favor...",
+        "Chargement des fichiers en cours, veuillez patienter...",
+        "In corso caricamento file, prego attendere ...",
+    };
+    for (int lang = 0; lang < 5; ++lang) {
+        std::string keys = "Enter ";
+        for (int i = 0; i < lang; ++i) keys += "Down ";
+        Run r = run({}, (keys + "Enter Enter").c_str());
+        EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+        EXPECT_EQ(rows_of(r, texts[lang]), std::vector<int>{10}) << texts[lang];
+    }
+}
+
 TEST_F(Hub, AScanErrorNamesTheModuleWithVector61AlreadyBack) {
     struct Case {
         const char* m_action;  // AAA_M
@@ -393,6 +415,18 @@ TEST_F(Hub, TheLanguageChosenReachesTheModulesAndAChangeRescans) {
     Run german = run({}, "Enter Down Enter Enter Down Enter");
     EXPECT_FALSE(rows_of(german, "HARDWARE TESTEN").empty());
     EXPECT_FALSE(rows_of(german, "In Ordnung").empty());
+}
+
+TEST_F(Hub, ALanguageThatFindsNoRoomInTheEnvironmentEndsTheProgram) {
+    module("AAA_TST.EXE");
+    pcsim::dos::ExecOptions tight;
+    tight.environment = std::vector<std::string>{"COMSPEC=A:\\COMMAND.COM"};
+    tight.environment_size = 32;  // no room for OPT_LANG=ENG besides
+    Run r = run({}, "Enter Enter", tight);
+    ASSERT_TRUE(r.result.started());
+    EXPECT_EQ(r.result.term, pcsim::TermType::normal);
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_EQ(r.out, "Out of Environment Space\r\n");
 }
 
 TEST_F(Hub, TheOptionsScreenPutsAllFiveOptionsForTheModules) {
