@@ -1,5 +1,6 @@
 #include "platform/dos/breaks.hpp"
 #include "platform/dos/console.hpp"
+#include "platform/dos/country.hpp"
 #include "platform/dos/critical.hpp"
 #include "platform/dos/devices.hpp"
 #include "platform/dos/dos.hpp"
@@ -54,6 +55,7 @@ void install_dos(Machine& m) {
     m.register_builtin(kDosInt29, int29_handler);
     m.register_builtin(kDosInt17, int17_standin);
     m.register_builtin(kDosInt14, int14_standin);
+    m.register_builtin(kDosCaseMap, case_map_handler);
     m.set_terminate_handler([&m](TermType term, uint8_t code) { end_program(m, term, code); });
 }
 
@@ -62,7 +64,7 @@ void dos_power_on(Machine& m) {
     s = DosState{};
     s.magic = kDosStateMagic;
     for (uint16_t id : {kDosInt20, kDosInt21, kDosInt22, kDosInt23, kDosInt24, kDosInt1B, kDosInt29,
-                        kDosInt17, kDosInt14}) {
+                        kDosInt17, kDosInt14, kDosCaseMap}) {
         m.write_builtin_stub(id);
     }
     m.set_vector(0x20, m.builtin_stub(kDosInt20));

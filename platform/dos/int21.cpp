@@ -4,6 +4,7 @@
 
 #include "platform/dos/breaks.hpp"
 #include "platform/dos/console.hpp"
+#include "platform/dos/country.hpp"
 #include "platform/dos/datetime.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dos_state.hpp"
@@ -307,6 +308,9 @@ void dispatch(Machine& m, Regs& r) {
             r.set_dx(uint16_t(std::min<uint32_t>(f.value.total_clusters, 0xFFFF)));
             return;
         }
+        case 0x38:
+            country_from_registers(m, r);
+            return;
         case 0x39:
         case 0x3A:
         case 0x3B: {

@@ -22,13 +22,14 @@ inline constexpr uint8_t kDosMinor = 0;
 enum DosBuiltin : uint16_t {
     kDosInt20 = kBuiltinFirstDos,
     kDosInt21 = kBuiltinFirstDos + 1,
-    kDosInt22 = kBuiltinFirstDos + 2,  // the terminate address: never reached, programs end in DOS
-    kDosInt23 = kBuiltinFirstDos + 3,  // default Ctrl-C handler: end the program
-    kDosInt24 = kBuiltinFirstDos + 4,  // default critical-error handler: the Abort, Retry prompt
-    kDosInt1B = kBuiltinFirstDos + 5,  // Ctrl-Break from the keyboard BIOS
-    kDosInt29 = kBuiltinFirstDos + 6,  // fast console output
-    kDosInt17 = kBuiltinFirstDos + 7,  // printer service, while the BIOS has none
-    kDosInt14 = kBuiltinFirstDos + 8,  // serial service, while the BIOS has none
+    kDosInt22 = kBuiltinFirstDos + 2,    // the terminate address: never reached, programs end in DOS
+    kDosInt23 = kBuiltinFirstDos + 3,    // default Ctrl-C handler: end the program
+    kDosInt24 = kBuiltinFirstDos + 4,    // default critical-error handler: the Abort, Retry prompt
+    kDosInt1B = kBuiltinFirstDos + 5,    // Ctrl-Break from the keyboard BIOS
+    kDosInt29 = kBuiltinFirstDos + 6,    // fast console output
+    kDosInt17 = kBuiltinFirstDos + 7,    // printer service, while the BIOS has none
+    kDosInt14 = kBuiltinFirstDos + 8,    // serial service, while the BIOS has none
+    kDosCaseMap = kBuiltinFirstDos + 9,  // the country information's case-map routine (far call)
 };
 
 }  // namespace pcsim::dos
