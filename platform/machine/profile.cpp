@@ -119,6 +119,18 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     p.root_.check_keys({"machine", "memory", "clock", "video", "keyboard", "slot", "drive", "serial",
                         "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "faults",
                         "post"});
+    // The sections that the core and the board chips read in full; the boards' own sections are
+    // checked by the device that reads them.
+    auto check_section = [&p](std::string_view name, std::initializer_list<std::string_view> keys) {
+        if (std::optional<ProfileTable> t = p.root_.table(name)) t->check_keys(keys);
+    };
+    check_section("machine",
+                  {"eisa", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes", "bios_version"});
+    check_section("memory", {"base_kb", "extended_kb"});
+    check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
+    check_section("video", {"adapter", "monitor"});
+    check_section("keyboard", {"layout"});
+    check_section("post", {"diskette_a", "diskette_b", "cmos", "xcmos"});
     if (p.base_memory_kb() < 64 || p.base_memory_kb() > 640) {
         p.root_.fail("memory.base_kb", "must be between 64 and 640");
     }

@@ -1,0 +1,48 @@
+#include "platform/machine/profile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/machine/error.hpp"
+
+namespace pcsim {
+namespace {
+
+TEST(ProfileSections, MisspelledKeysAreRefusedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {"[machine]\neisa = true\nmakr = \"X\"\n", "p.toml:3:8: unknown key \"makr\""},
+        {"[memory]\nbase_kbb = 512\n", "p.toml:2:12: unknown key \"base_kbb\""},
+        {"[clock]\nmode = \"virtual\"\nport_cost = 5\n", "p.toml:3:13: unknown key \"port_cost\""},
+        {"[video]\nadaptor = \"ega\"\n", "p.toml:2:11: unknown key \"adaptor\""},
+        {"[keyboard]\nlayuot = \"us\"\n", "unknown key \"layuot\""},
+        {"[post]\ndiskette_c = 4\n", "unknown key \"diskette_c\""},
+        {"memory = 512\n", "p.toml:1:10: memory: expected a table"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Profile::parse(c.text, "p.toml");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const MachineError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ProfileSections, TheDefaultProfileAndEveryKnownKeyAreAccepted) {
+    EXPECT_NO_THROW(Profile::parse(Profile::default_text(), "default"));
+    EXPECT_NO_THROW(
+        Profile::parse("[machine]\neisa = false\nmaker = \"\"\nmodel = \"f\"\nboard_id = 1\n"
+                       "eisa_id = \"KES0109\"\neisa_id_bytes = 1\nbios_version = \"2.05\"\n"
+                       "[memory]\nbase_kb = 512\nextended_kb = 0\n"
+                       "[clock]\nmode = \"virtual\"\nport_cost_ns = 1\ncall_cost_ns = 1\n"
+                       "[video]\nadapter = \"mda\"\nmonitor = \"mono\"\n[keyboard]\nlayout = \"us\"\n"
+                       "[post]\ndiskette_a = 0\ndiskette_b = 0\ncmos = []\nxcmos = []\n",
+                       "p.toml"));
+}
+
+}  // namespace
+}  // namespace pcsim
