@@ -45,9 +45,9 @@ void fix_bios_rom_checksum(Machine& m);
 // Power-on: the built-in stubs, the tables, the fonts and the identification bytes of both ROMs.
 void build_roms(Machine& m);
 
-// The identification bytes of the profile: "EISA", the maker's name, the machine and model bytes and
-// the BIOS date. Those that the diskette and tape modules read (F000:00F8, the version text that
-// the word at F000:C03C points at) are to be added here.
+// The identification bytes of the profile: "EISA", the maker's name, the machine and model bytes, the
+// BIOS date and the version text that the word at F000:C03C points at. F000:00F8 and F000:FFEA, which
+// other makers' machines mark, stay 0.
 void add_identification(RomImage& bios, const Profile& profile);
 
 // The 8x8 glyphs of the 256 characters, 8 bytes each, from the console fonts that the screen uses;

@@ -8,7 +8,22 @@ namespace pcsim {
 
 namespace {
 constexpr std::string_view kBiosDate = "04/22/91";
+constexpr std::string_view kDefaultVersion = "1.10";
+constexpr size_t kMaxVersion = 8;
+
+// The version text that the word at F000:C03C points at: readers look for the 'V' and take the
+// characters after the following blank.
+void add_version(RomImage& bios, const ProfileTable& p) {
+    std::string version = p.get_string("machine.bios_version", kDefaultVersion);
+    bool printable = !version.empty() && version.size() <= kMaxVersion;
+    for (char c : version) printable = printable && c > ' ' && c < 0x7F;
+    if (!printable) p.fail("machine.bios_version", "expected 1 to 8 printable characters without blanks");
+    std::string text = "BIOS Version " + version;
+    bios.put_text(kRomVersionText, text);
+    bios.put8(uint16_t(kRomVersionText + text.size()), 0);
+    bios.put16(kRomVersionPtr, kRomVersionText);
 }
+}  // namespace
 
 void add_identification(RomImage& bios, const Profile& profile) {
     const ProfileTable& p = profile.root();
@@ -21,6 +36,7 @@ void add_identification(RomImage& bios, const Profile& profile) {
     bios.put8(kRomMachineByte, model.empty() ? 0 : uint8_t(model[0]));
     bios.put8(kRomModel, kModelAt);
     bios.put_text(kRomDate, kBiosDate);
+    add_version(bios, p);
 }
 
 }  // namespace pcsim

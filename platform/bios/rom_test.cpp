@@ -18,6 +18,18 @@ std::string rom_text(Machine& m, uint16_t off, size_t n) {
     return s;
 }
 
+// The version as the tape module finds it: from the near pointer at F000:C03C, the first 'V' within
+// 50 bytes, then the four characters after the next blank.
+std::string version_found(Machine& m) {
+    uint16_t at = m.mem().read16(0xF0000 + kRomVersionPtr);
+    std::string scan = rom_text(m, at, 50);
+    size_t v = scan.find('V');
+    if (v == std::string::npos) return "";
+    size_t blank = scan.find(' ', v);
+    if (blank == std::string::npos) return "";
+    return rom_text(m, uint16_t(at + blank + 1), 4);
+}
+
 struct RomCase {
     const char* name;
     const char* from;
@@ -25,13 +37,15 @@ struct RomCase {
     bool eisa;
     std::string maker;  // the 8 bytes at F000:C050
     uint8_t machine_byte;
+    std::string version;
 };
 
 const RomCase kRomCases[] = {
-    {"MakersEisaMachine", "", "", true, "KESTRANA", 'b'},
-    {"MakersMachineWithoutEisa", "eisa = true", "eisa = false", false, "KESTRANA", 'b'},
-    {"ForeignMachine", "maker = \"KESTRANA\"", "maker = \"\"", true, std::string(8, '\0'), 'b'},
-    {"OtherModelByte", "model = \"b\"", "model = \"f\"", true, "KESTRANA", 'f'},
+    {"MakersEisaMachine", "", "", true, "KESTRANA", 'b', "1.10"},
+    {"MakersMachineWithoutEisa", "eisa = true", "eisa = false", false, "KESTRANA", 'b', "1.10"},
+    {"ForeignMachine", "maker = \"KESTRANA\"", "maker = \"\"", true, std::string(8, '\0'), 'b', "1.10"},
+    {"OtherModelByte", "model = \"b\"", "model = \"f\"", true, "KESTRANA", 'f', "1.10"},
+    {"OtherVersion", "# bios_version = \"1.10\"", "bios_version = \"2.05\"", true, "KESTRANA", 'b', "2.05"},
 };
 
 class Roms : public ::testing::TestWithParam<RomCase> {};
@@ -46,6 +60,9 @@ TEST_P(Roms, SumsAndIdentification) {
     EXPECT_EQ(rom_text(m, kRomMakerName, 8), c.maker);
     EXPECT_EQ(m.mem().read8(0xF0000 + kRomMachineByte), c.machine_byte);
     EXPECT_EQ(m.mem().read8(0xFFFFE), 0xFC);
+    EXPECT_EQ(version_found(m), c.version);
+    EXPECT_EQ(rom_text(m, 0x00F8, 2), std::string(2, '\0')) << "not another maker's machine";
+    EXPECT_EQ(rom_text(m, 0xFFEA, 4), std::string(4, '\0')) << "not another maker's machine";
     std::string date = rom_text(m, kRomDate, 8);
     EXPECT_EQ(date[2], '/');
     EXPECT_EQ(date[5], '/');
@@ -53,6 +70,18 @@ TEST_P(Roms, SumsAndIdentification) {
 
 INSTANTIATE_TEST_SUITE_P(Bios, Roms, ::testing::ValuesIn(kRomCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rom, BadVersionTextsAreRefusedWithTheKey) {
+    for (const char* bad : {"\"\"", "\"1 04\"", "\"123456789\"", "104"}) {
+        try {
+            testing::TestMachine tm(
+                testing::virtual_profile("# bios_version = \"1.10\"", std::string("bios_version = ") + bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("machine.bios_version"), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST(Rom, ChecksumSurvivesLaterStubWritesAndCanBeFixed) {
     testing::TestMachine tm;

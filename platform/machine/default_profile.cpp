@@ -13,6 +13,7 @@ board_id = 0xF9FF          # system-board identifier at ports 101h (high) and 10
                            # set-up mode; without it the set-up ports 94h, 96h, 100h-107h are absent
 eisa_id = "KES0109"        # EISA machines: the system board's identifier at C80h-C83h
                            # (or eisa_id_bytes = 0x2CB30109, the bytes of C80h-C83h)
+# bios_version = "1.10"    # the version in the text that the word at F000:C03C points at
 
 [memory]
 base_kb = 640
