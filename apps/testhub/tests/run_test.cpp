@@ -276,6 +276,28 @@ TEST_F(Hub, Vector61IsBackOnEveryWayOut) {
     }
 }
 
+TEST_F(Hub, TitleScreenAndLanguageMenuShowTheirTexts) {
+    module("AAA_TST.EXE");
+    Run r = run({}, "");
+    auto centred = [&](int row, const std::string& text) {
+        EXPECT_EQ(r.screen[size_t(row)].find(text), (80 - text.size()) / 2) << r.screen[size_t(row)];
+    };
+    centred(2, "TRV7110, TRV7120, QN940, K940, K940 ESDI System Test");
+    centred(4, "Version 2.10");
+    centred(6, "April 19, 1991");
+    centred(20, "System Test Manager");
+
+    r = run({}, "Enter");
+    const char* names[] = {"English", "Deutsch", "Espa\xA4ol",
+                           "Fran\x87"
+                           "ais",
+                           "Italiano"};
+    for (int i = 0; i < 5; ++i) {
+        std::string text = names[i];
+        EXPECT_EQ(r.screen[size_t(10 + i)].find(text), 28u + (24 - (text.size() + 2)) / 2 + 1) << text;
+    }
+}
+
 TEST_F(Hub, MainMenuOffersWhatTheDirectoryHoldsAndRunsTheFormatUtility) {
     struct Case {
         bool modules;
