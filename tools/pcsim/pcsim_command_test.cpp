@@ -184,6 +184,52 @@ TEST_F(PcsimCommand, HelpGoesToStandardOutput) {
     EXPECT_NE(top.out.find("  cmos"), std::string::npos) << top.out;
 }
 
+TEST_F(PcsimCommand, DiskMediaActionsChangeWhatTheNextRunFindsInTheDrive) {
+    fs::create_directory(scratch / "other");
+    write_host_file(scratch / "other/HELLO.TXT", "from the other diskette\r\n");
+    const std::string screen = scratch / "screen.txt";
+    auto shown_by = [&](const std::string& keys, std::vector<std::string> command) {
+        std::vector<std::string> args = {"run",  "--keys",          keys, "--screen-text",
+                                         screen, "A:\\COMMAND.COM", "/C"};
+        args.insert(args.end(), command.begin(), command.end());
+        SpawnResult r = on_machine(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return read_host_file(screen);
+    };
+    ASSERT_EQ(on_machine({"disk", "insert", "b:", scratch / "other"}).exit_code, 0);
+    EXPECT_NE(shown_by("", {"TYPE", "B:\\HELLO.TXT"}).find("from the other diskette"), std::string::npos);
+
+    ASSERT_EQ(on_machine({"disk", "protect", "B:", "on"}).exit_code, 0);
+    EXPECT_NE(shown_by("\"f\"", {"ECHO", "x", ">B:\\NEW.TXT"}).find("Write protect writing drive B"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch / "other/NEW.TXT"));
+    ASSERT_EQ(on_machine({"disk", "protect", "B:", "off"}).exit_code, 0);
+    shown_by("", {"ECHO", "x", ">B:\\NEW.TXT"});
+    EXPECT_TRUE(fs::exists(scratch / "other/NEW.TXT"));
+
+    ASSERT_EQ(on_machine({"disk", "eject", "B:"}).exit_code, 0);
+    EXPECT_NE(shown_by("\"a\"", {"TYPE", "B:\\HELLO.TXT"}).find("Not ready reading drive B"),
+              std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case mistakes[] = {
+        {{"disk", "insert", "Q:", scratch / "other"}, 1, "the machine has no drive Q:"},
+        {{"disk", "insert", "B:", scratch / "none"}, 1, "no such directory"},
+        {{"disk", "insert", "B:"}, 2, "wrong number of operands for 'insert'"},
+        {{"disk", "eject", "1:"}, 2, "bad drive '1:'"},
+        {{"disk", "protect", "B:", "maybe"}, 2, "bad write-protect setting 'maybe'"},
+    };
+    for (const Case& c : mistakes) {
+        SpawnResult r = on_machine(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST(PcsimNew, BadProfileIsRefusedWithItsLineAndLeavesNothing) {
     ScratchDir scratch;
     struct Case {

@@ -9,6 +9,7 @@
 #include "platform/storage/name83.hpp"
 #include "tools/drives/file_transfer.hpp"
 #include "tools/drives/image_drive.hpp"
+#include "tools/pcsim/disk_media.hpp"
 #include "tools/pcsim/number.hpp"
 #include "tools/pcsim/verbs.hpp"
 
@@ -145,7 +146,8 @@ int disk_dir(Invocation& inv, std::span<const std::string> ops) {
 }
 
 int run_disk(Invocation& inv) {
-    if (inv.args.empty()) throw UsageError("missing action: new, copy-in, copy-out or dir");
+    if (inv.args.empty())
+        throw UsageError("missing action: new, copy-in, copy-out, dir, insert, eject or protect");
     const std::string& action = inv.args[0];
     std::span<const std::string> rest(inv.args.begin() + 1, inv.args.end());
     bool help = std::any_of(inv.args.begin(), inv.args.end(),
@@ -155,6 +157,7 @@ int run_disk(Invocation& inv) {
         return kExitOk;
     }
     if (action == "new") return disk_new(inv, rest);
+    if (is_media_action(action)) return run_media_action(inv, action, rest);
     ParsedArgs a = parse_args(rest, std::span<const OptionSpec>());
     if (action == "copy-in") return disk_copy_in(a.operands);
     if (action == "copy-out") return disk_copy_out(a.operands);
@@ -164,14 +167,18 @@ int run_disk(Invocation& inv) {
 
 }  // namespace
 
-const Verb kDiskVerb{"disk", "make disk images, copy files in and out, list them",
+const Verb kDiskVerb{"disk", "make disk images, copy files in and out, list them, change a drive's medium",
                      R"(Usage: pcsim disk new --size SIZE [--label TEXT] IMG
        pcsim disk new --hd SIZE [--label TEXT] IMG
        pcsim disk copy-in IMG FILE... DOSDIR
        pcsim disk copy-out IMG DOSFILE... HOSTDIR
        pcsim disk dir IMG [DOSPATH]
+       pcsim disk insert [--machine DIR] DRIVE: PATH
+       pcsim disk eject [--machine DIR] DRIVE:
+       pcsim disk protect [--machine DIR] DRIVE: on|off
 
-Works on FAT disk image files, the images that a machine's profile names as drives.
+new, copy-in, copy-out and dir work on FAT disk image files, the images that a machine's
+profile names as drives; insert, eject and protect change what a machine's drive holds.
 
   new        a blank formatted image: a diskette (--size 360K, 720K, 1200K, 1440K or 2880K)
              or a hard disk with a partition table (--hd 1M to 504M: FAT12 when small,
@@ -180,6 +187,14 @@ Works on FAT disk image files, the images that a machine's profile names as driv
              keeps its name, which must be an 8.3 name, and its modification time
   copy-out   files of the image into the host directory HOSTDIR
   dir        the entries of a directory of the image, or those a pattern matches (\*.BAT)
+  insert     puts PATH into the drive: an image file into an image drive, a host directory
+             into a directory drive; the write-protect tab stays as it was
+  eject      takes the medium out: the drive is not ready until one is inserted
+  protect    sets (on) or clears (off) the write-protect tab of the medium in the drive
+
+A machine keeps a media change for its later runs until it powers on again (pcsim boot),
+which takes the profile's media. While a program runs, its key script changes media
+(insert, eject and protect events).
 
 DOS paths use \ or /; a drive letter in front of them is ignored.
 
