@@ -263,6 +263,9 @@ void dispatch(Machine& m, Regs& r) {
         case 0x2D:
             r.set_al(set_time(m, r.ch(), r.cl(), r.dh(), r.dl()) ? 0x00 : 0xFF);
             return;
+        case 0x2E:
+            dos_state(m).verify = r.al() & 1;
+            return;
         case 0x2F: {
             FarPtr d = get_dta(m);
             r.es = d.seg;
@@ -464,8 +467,12 @@ void dispatch(Machine& m, Regs& r) {
             }
             return;
         }
+        case 0x51:
         case 0x62:
             r.set_bx(current_psp(m));
+            return;
+        case 0x54:
+            r.set_al(dos_state(m).verify);
             return;
         default:
             fail(r, DosError::invalid_function);
