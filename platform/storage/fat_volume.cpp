@@ -181,22 +181,28 @@ DosError FatVolume::flush_fat() {
 
 // ---- directories ----
 
+// The sectors of the directory starting at `cluster` (0: the root), in order.
+DosError FatVolume::dir_sectors(uint32_t cluster, std::vector<uint32_t>& sectors) {
+    sectors.clear();
+    if (cluster == 0) {
+        for (uint32_t i = 0; i < layout_->root_dir_sectors; ++i)
+            sectors.push_back(layout_->root_dir_sector + i);
+        return DosError::none;
+    }
+    std::vector<uint32_t> chain;
+    if (fat_->chain(cluster, chain) != ChainStatus::ok)
+        return damaged("a directory's cluster chain is broken");
+    for (uint32_t c : chain) {
+        for (uint32_t i = 0; i < layout_->sectors_per_cluster; ++i)
+            sectors.push_back(layout_->cluster_sector(c) + i);
+    }
+    return DosError::none;
+}
+
 DosError FatVolume::load_dir(uint32_t cluster, DirImage& dir) {
     dir = DirImage{};
     dir.cluster = cluster;
-    if (cluster == 0) {
-        for (uint32_t i = 0; i < layout_->root_dir_sectors; ++i)
-            dir.sectors.push_back(layout_->root_dir_sector + i);
-    } else {
-        std::vector<uint32_t> chain;
-        if (fat_->chain(cluster, chain) != ChainStatus::ok)
-            return damaged("a directory's cluster chain is broken");
-        for (uint32_t c : chain) {
-            for (uint32_t i = 0; i < layout_->sectors_per_cluster; ++i) {
-                dir.sectors.push_back(layout_->cluster_sector(c) + i);
-            }
-        }
-    }
+    RETURN_IF_ERROR(dir_sectors(cluster, dir.sectors));
     dir.entries.resize(dir.sectors.size() * kEntriesPerSector);
     for (size_t i = 0; i < dir.sectors.size(); ++i) {
         SectorBuffer buf;
@@ -233,6 +239,23 @@ DosError FatVolume::walk(PathView path, DirImage& dir) {
         RETURN_IF_ERROR(check_entry(e));
         RETURN_IF_ERROR(load_dir(e.first_cluster, dir));
     }
+    return DosError::none;
+}
+
+// The first cluster of the directory that `path` names (0: the root), its chain checked; the
+// directory itself is not read.
+DosError FatVolume::locate_dir(PathView path, uint32_t& cluster) {
+    cluster = 0;
+    if (path.empty()) return DosError::none;
+    DirImage parent;
+    RETURN_IF_ERROR(walk(path.first(path.size() - 1), parent));
+    const std::optional<size_t> slot = find_named(parent, path.back());
+    if (!slot || !(parent.entries[*slot].attr & attr::directory)) return DosError::path_not_found;
+    const DirEntry e = parent.entries[*slot];
+    RETURN_IF_ERROR(check_entry(e));
+    std::vector<uint32_t> sectors;
+    RETURN_IF_ERROR(dir_sectors(e.first_cluster, sectors));
+    cluster = e.first_cluster;
     return DosError::none;
 }
 
@@ -724,9 +747,9 @@ DosError FatVolume::check_dir(PathView path) {
 DosError FatVolume::find_first(PathView directory, const Name83& pattern, uint8_t search_attr,
                                FindState& state, FindEntry& out) {
     RETURN_IF_ERROR(sync());
-    DirImage dir;
-    RETURN_IF_ERROR(walk(directory, dir));
-    begin_search(state, pattern, search_attr, dir.cluster);
+    uint32_t cluster = 0;
+    RETURN_IF_ERROR(locate_dir(directory, cluster));
+    begin_search(state, pattern, search_attr, cluster);
     return find_next(state, out);
 }
 
@@ -741,18 +764,28 @@ DosError FatVolume::find_next(FindState& state, FindEntry& out) {
         state.next_index = kFindDone;
         return DosError::no_more_files;
     }
-    DirImage dir;
-    RETURN_IF_ERROR(load_dir(state.directory, dir));
+    // Only the sectors from the search position on are read, so listing a directory reads it once.
+    std::vector<uint32_t> sectors;
+    RETURN_IF_ERROR(dir_sectors(state.directory, sectors));
     const Name83 pattern = search_pattern(state);
-    for (size_t i = state.next_index; i < dir.entries.size(); ++i) {
-        const DirEntry& e = dir.entries[i];
-        if (is_end_slot(e)) break;
-        if (!is_live(e) || !search_accepts(e.attr, state.search_attr)) continue;
-        const Name83 name = entry_name(e);
-        if (!match83(pattern, name)) continue;
-        out = found_entry(name, e.attr, e.time, e.date, e.size);
-        search_found(state, i);
-        return DosError::none;
+    for (size_t s = state.next_index / kEntriesPerSector; s < sectors.size(); ++s) {
+        SectorBuffer buf;
+        RETURN_IF_ERROR(read_sector(sectors[s], buf.data()));
+        for (size_t i = std::max<size_t>(state.next_index, s * kEntriesPerSector);
+             i < (s + 1) * kEntriesPerSector; ++i) {
+            DirEntry e;
+            std::memcpy(&e, buf.data() + (i % kEntriesPerSector) * sizeof e, sizeof e);
+            if (is_end_slot(e)) {
+                state.next_index = kFindDone;
+                return DosError::no_more_files;
+            }
+            if (!is_live(e) || !search_accepts(e.attr, state.search_attr)) continue;
+            const Name83 name = entry_name(e);
+            if (!match83(pattern, name)) continue;
+            out = found_entry(name, e.attr, e.time, e.date, e.size);
+            search_found(state, i);
+            return DosError::none;
+        }
     }
     state.next_index = kFindDone;
     return DosError::no_more_files;

@@ -79,9 +79,11 @@ class FatVolume final : public DriveFs {
     DosError write_zero_sectors(uint32_t first, uint32_t count);
     DosError flush_fat();
 
+    DosError dir_sectors(uint32_t cluster, std::vector<uint32_t>& sectors);
     DosError load_dir(uint32_t cluster, DirImage& dir);
     DosError store_slot(const DirImage& dir, size_t slot);
     DosError walk(PathView path, DirImage& dir);
+    DosError locate_dir(PathView path, uint32_t& cluster);
     DosError walk_parent(PathView path, DosError if_root, DirImage& parent, std::optional<size_t>& slot);
     DosError find_entry(PathView path, DosError if_root, DosError if_missing, DirImage& parent, size_t& slot);
     DosError grow_dir(DirImage& dir, size_t& slot);
