@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 
 namespace pcsim::input {
 
@@ -53,8 +54,9 @@ class Lexer {
   public:
     explicit Lexer(std::string_view text) : text_(text) {}
 
-    std::variant<std::vector<Word>, SyntaxError> run() {
-        std::vector<Word> words;
+    // The next word into `out` (nothing at the end of the text), or the error that stops the text.
+    std::optional<SyntaxError> next(std::optional<Word>& out) {
+        out.reset();
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c == '\n') {
@@ -68,12 +70,14 @@ class Lexer {
             } else if (c == '"') {
                 auto w = quoted_word();
                 if (auto* e = std::get_if<SyntaxError>(&w)) return *e;
-                words.push_back(std::get<Word>(std::move(w)));
+                out = std::get<Word>(std::move(w));
+                return std::nullopt;
             } else {
-                words.push_back(plain_word());
+                out = plain_word();
+                return std::nullopt;
             }
         }
-        return words;
+        return std::nullopt;
     }
 
   private:
@@ -131,25 +135,42 @@ std::size_t utf8_length(unsigned char lead) {
     return 1;
 }
 
+// Parses item by item as the lexer yields words, so memory stays bounded by the script's limits
+// however long the text is. The first error in the text is the one reported.
 class Parser {
   public:
-    explicit Parser(std::vector<Word> words) : words_(std::move(words)) {}
+    explicit Parser(std::string_view text) : lexer_(text) {}
 
     std::optional<SyntaxError> run() {
-        while (at_ < words_.size()) {
-            if (auto e = item()) return e;
+        for (;;) {
+            words_.erase(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(at_));
+            at_ = 0;
+            if (!fill()) return lex_error_;
+            // A word the item looked for but could not lex: the lexer's error is the real one.
+            if (auto e = item()) return lex_error_ ? lex_error_ : e;
         }
-        return std::nullopt;
     }
 
     ParsedKeyScript take() { return std::move(script_); }
 
   private:
+    // Makes words_[at_] the next word; false at the end of the text or on a lexer error.
+    bool fill() {
+        if (at_ < words_.size()) return true;
+        if (lex_error_) return false;
+        std::optional<Word> w;
+        lex_error_ = lexer_.next(w);
+        if (!w) return false;
+        words_.push_back(std::move(*w));
+        return true;
+    }
+
+    // Only after fill() or peek_on_line() found a word.
     const Word& take_word() { return words_[at_++]; }
 
     // The next word when it is on `line`.
-    const Word* peek_on_line(int line) const {
-        if (at_ < words_.size() && words_[at_].line == line) return &words_[at_];
+    const Word* peek_on_line(int line) {
+        if (fill() && words_[at_].line == line) return &words_[at_];
         return nullptr;
     }
 
@@ -382,7 +403,10 @@ class Parser {
         return push(w, e);
     }
 
-    std::vector<Word> words_;
+    Lexer lexer_;
+    std::optional<SyntaxError> lex_error_;
+    // The current item's words and one word ahead; a deque, so taken words stay in place.
+    std::deque<Word> words_;
     std::size_t at_ = 0;
     ParsedKeyScript script_;
 };
@@ -399,9 +423,7 @@ KeyScriptParseResult parse_key_script(std::string_view text, std::string_view so
         return KeyScriptParseResult::failure(std::string(source_name) + ":" + std::to_string(e.line) + ":" +
                                              std::to_string(e.column) + ": " + e.message);
     };
-    auto words = Lexer(text).run();
-    if (auto* e = std::get_if<SyntaxError>(&words)) return fail(*e);
-    Parser parser(std::get<std::vector<Word>>(std::move(words)));
+    Parser parser(text);
     if (auto e = parser.run()) return fail(*e);
     return KeyScriptParseResult(parser.take());
 }

@@ -20,8 +20,8 @@
 // "pause" followed by a word that starts with a digit is a wait and the word must be a duration;
 // otherwise "pause" is the Pause key.
 //
-// A parse error names the source, the line and the column (counted in bytes from 1) and the
-// offending word, e.g. `keys:3:7: unknown key name "Entr"`, and the whole parse fails.
+// A parse error (the first one in the text) names the source, the line and the column (counted in bytes from
+// 1) and the offending word, e.g. `keys:3:7: unknown key name "Entr"`, and the whole parse fails.
 //
 // A parsed script is loaded into a KeyScriptStore, a fixed-layout record that lives in the machine's
 // shared state so that a program and the programs it starts consume one script in turn. Its integers

@@ -143,6 +143,11 @@ TEST(KeyScriptParse, BadScriptsNameLineColumnAndWord) {
         {"mouse move 70000 1", "keys:1:12: bad cell coordinate \"70000\""},
         {"mouse click", "keys:1:1: missing button after \"mouse click\""},
         {"mouse click middle", "keys:1:13: expected \"left\" or \"right\", found \"middle\""},
+        // The first error in the text is the one reported, however the text goes on.
+        {"Entr \"abc", "keys:1:1: unknown key name \"Entr\""},
+        {"a\nb\npause 1x\n\"caf\xC3\xA9\"\n\"ab", "keys:3:7: bad duration \"1x\""},
+        {"protect A: \"on", "keys:1:12: unterminated text"},
+        {"pause \"x\\y\"", "keys:1:9: unknown escape \"\\y\""},
     };
     for (const BadCase& c : cases) {
         const KeyScriptParseResult r = parse_key_script(c.script, "keys");
