@@ -334,27 +334,27 @@ TEST_P(DriveSemantics, WritingSetsTheArchiveBitAgain) {
 TEST_P(DriveSemantics, CloseStampsModifiedFilesUnlessStampedExplicitly) {
     ASSERT_EQ(write_whole(fs(), "A.TXT", pattern_bytes(10, 1), kStamp), DosError::none);
     FindEntry e = entry("A.TXT");
-    EXPECT_EQ(DosStamp(e.time, e.date), kStamp);
+    EXPECT_EQ((DosStamp{e.time, e.date}), kStamp);
 
     FileRef ref{};
     ASSERT_EQ(fs().open(path_of("A.TXT"), ref), DosError::none);
     ASSERT_EQ(fs().close(ref, kLaterStamp), DosError::none);  // untouched: no new stamp
     e = entry("A.TXT");
-    EXPECT_EQ(DosStamp(e.time, e.date), kStamp);
+    EXPECT_EQ((DosStamp{e.time, e.date}), kStamp);
 
     ASSERT_EQ(fs().open(path_of("A.TXT"), ref), DosError::none);
     uint32_t done = 0;
     ASSERT_EQ(fs().write(ref, 0, pattern_bytes(5, 2), done), DosError::none);
     ASSERT_EQ(fs().close(ref, kLaterStamp), DosError::none);
     e = entry("A.TXT");
-    EXPECT_EQ(DosStamp(e.time, e.date), kLaterStamp);
+    EXPECT_EQ((DosStamp{e.time, e.date}), kLaterStamp);
 
     ASSERT_EQ(fs().open(path_of("A.TXT"), ref), DosError::none);
     ASSERT_EQ(fs().write(ref, 0, pattern_bytes(5, 3), done), DosError::none);
     set_file_stamp(ref, kStamp.time, kStamp.date);
     ASSERT_EQ(fs().close(ref, kLaterStamp), DosError::none);
     e = entry("A.TXT");
-    EXPECT_EQ(DosStamp(e.time, e.date), kStamp);
+    EXPECT_EQ((DosStamp{e.time, e.date}), kStamp);
     EXPECT_EQ(e.size, 10u);
     EXPECT_EQ(e.attr, attr::archive);
 }
@@ -395,7 +395,7 @@ TEST_P(DriveSemantics, FindListsDotsFirstAndFiltersByAttribute) {
     const FindEntry a = entry("DIR\\A.TXT");
     EXPECT_EQ(a.size, 123u);
     EXPECT_EQ(a.attr, attr::archive);
-    EXPECT_EQ(DosStamp(a.time, a.date), kStamp);
+    EXPECT_EQ((DosStamp{a.time, a.date}), kStamp);
     const FindEntry d = entry("DIR\\D");
     EXPECT_EQ(d.attr, attr::directory);
     EXPECT_EQ(d.size, 0u);

@@ -187,7 +187,7 @@ TEST_F(HostDir, LabelIsTheTextOfTheLabelFile) {
     EXPECT_EQ(text, "SETUPDISK");
     const std::vector<FindEntry> found = list_entries(drive_, "SETUPDIS.K", attr::volume);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(DosStamp(found[0].time, found[0].date), kStamp);
+    EXPECT_EQ((DosStamp{found[0].time, found[0].date}), kStamp);
 }
 
 TEST_F(HostDir, HostTimesAreDosStampsReadAsUtc) {
@@ -197,7 +197,7 @@ TEST_F(HostDir, HostTimesAreDosStampsReadAsUtc) {
     ASSERT_EQ(::utimensat(AT_FDCWD, host("A.TXT").c_str(), times, 0), 0);
     const std::vector<FindEntry> found = list_entries(drive_, "A.TXT");
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(DosStamp(found[0].time, found[0].date), s);
+    EXPECT_EQ((DosStamp{found[0].time, found[0].date}), s);
     EXPECT_EQ(unix_time_from_stamp(s), 699685568);  // 1992-03-04 05:06:08 UTC
 }
 
