@@ -81,6 +81,7 @@ TEST_F(PcsimRun, MistakesInTheRunItselfAreUsageErrors) {
         {{"run", "--keys", "a", "--keys-file", "k", "X"}, "not both"},
         {{"run", "--clock", "fast", "X"}, "bad clock 'fast'"},
         {{"run", "--keys-file", "/nonexistent/keys", "X"}, "cannot read the key script"},
+        {{"run", "--keys-file", "/dev/zero", "X"}, "is larger than 16 MB"},
     };
     for (const Case& c : cases) {
         SpawnResult r = m.pcsim(c.args);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <sstream>
 
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/dos/files.hpp"
@@ -19,6 +18,8 @@
 namespace pcsim::tool {
 
 namespace {
+
+constexpr size_t kMaxKeyScriptFile = 16 * 1024 * 1024;
 
 constexpr OptionSpec kOptionTable[] = {{"machine", true},  {"keys", true},        {"keys-file", true},
                                        {"clock", true},    {"screen-text", true}, {"screen-png", true},
@@ -43,9 +44,14 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
     if (auto file = a.value("keys-file")) {
         std::ifstream in(*file, std::ios::binary);
         if (!in) throw UsageError("cannot read the key script '" + *file + "'");
-        std::ostringstream text;
-        text << in.rdbuf();
-        o.keys = parse_script(text.str(), *file);
+        // Bounded, so that a device such as /dev/zero cannot make the read endless.
+        std::string text(kMaxKeyScriptFile + 1, '\0');
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(size_t(in.gcount()));
+        if (text.size() > kMaxKeyScriptFile)
+            throw UsageError("the key script '" + *file + "' is larger than " +
+                             std::to_string(kMaxKeyScriptFile / (1024 * 1024)) + " MB");
+        o.keys = parse_script(text, *file);
     }
     if (auto clock = a.value("clock")) {
         if (*clock == "real") {
