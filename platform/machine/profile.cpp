@@ -1,11 +1,10 @@
 #include "platform/machine/profile.hpp"
 
-#include <toml++/toml.h>
-
 #include <fstream>
 #include <sstream>
 
 #include "platform/machine/error.hpp"
+#include "platform/machine/toml.hpp"
 
 namespace pcsim {
 
@@ -131,10 +130,17 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     check_section("video", {"adapter", "monitor"});
     check_section("keyboard", {"layout"});
     check_section("post", {"diskette_a", "diskette_b", "cmos", "xcmos"});
-    if (p.base_memory_kb() < 64 || p.base_memory_kb() > 640) {
-        p.root_.fail("memory.base_kb", "must be between 64 and 640");
+    // Checked as given, before any narrowing: 4294967936 is not 640.
+    int64_t base_kb = p.root_.get_int("memory.base_kb", 640);
+    if (base_kb < 64 || base_kb > 640) p.root_.fail("memory.base_kb", "must be between 64 and 640");
+    int64_t extended_kb = p.root_.get_int("memory.extended_kb", 15360);
+    if (extended_kb < 0 || extended_kb > 255 * 1024) {
+        p.root_.fail("memory.extended_kb", "must be between 0 and 261120 (255 MB)");
     }
-    if (p.extended_memory_kb() > 255 * 1024) p.root_.fail("memory.extended_kb", "at most 261120 (255 MB)");
+    for (std::string_view key : {"clock.port_cost_ns", "clock.call_cost_ns"}) {
+        int64_t ns = p.root_.get_int(key, 1000);
+        if (ns < 0 || ns > int64_t(UINT32_MAX)) p.root_.fail(key, "must be between 0 and 4294967295");
+    }
     return p;
 }
 

@@ -32,6 +32,38 @@ TEST(ProfileSections, MisspelledKeysAreRefusedWithTheirLine) {
     }
 }
 
+TEST(ProfileSections, MalformedTextAndOutOfRangeNumbersAreRefusedWithTheFileAndKey) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        // Table headers that open on no key: the parser's assertion used to stop the program here.
+        {"[\n", "p.toml:1:"},
+        {"[=", "p.toml:1:"},
+        {"[[}", "p.toml:1:"},
+        // A non-ASCII character where a blank may stand: once undefined behaviour in the parser.
+        {"[machine]\nmaker = \"X\" \xC3\xA9\n", "p.toml:2:"},
+        {"[memory]\nbase_kb = 4294967936\n", "memory.base_kb: must be between 64 and 640"},
+        {"[memory]\nextended_kb = 4294967296\n", "memory.extended_kb: must be between 0 and 261120"},
+        {"[memory]\nextended_kb = -1\n", "memory.extended_kb: must be between 0 and 261120"},
+        {"[clock]\nport_cost_ns = -1\n", "clock.port_cost_ns: must be between 0 and 4294967295"},
+        {"[clock]\ncall_cost_ns = 4294967296\n", "clock.call_cost_ns: must be between 0 and 4294967295"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Profile::parse(c.text, "p.toml");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const MachineError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ProfileSections, NonAsciiTextAfterALineEndingBackslashIsKept) {
+    Profile p = Profile::parse("[machine]\nmaker = \"\"\"\\\n   \xC3\xA9X\"\"\"\n", "p.toml");
+    EXPECT_EQ(p.root().get_string("machine.maker", ""), "\xC3\xA9X");
+}
+
 TEST(ProfileSections, TheDefaultProfileAndEveryKnownKeyAreAccepted) {
     EXPECT_NO_THROW(Profile::parse(Profile::default_text(), "default"));
     EXPECT_NO_THROW(

@@ -1,3 +1,3 @@
 // The TOML parser's compiled part, built into this library so that programs need no shared copy.
 #define TOML_IMPLEMENTATION
-#include <toml++/toml.h>
+#include "platform/machine/toml.hpp"
