@@ -185,6 +185,16 @@ TEST_F(ShellTest, ABatchFileIsReadAgainForEveryLine) {
     EXPECT_EQ(run_batch("GROW\r\n"), "added\r\n");
 }
 
+TEST_F(ShellTest, BatchLinesAreCutTo127CharactersBeforeAndAfterExpansion) {
+    dos.env_set("V", std::string(100, 'v'));
+    std::string nested;  // once a stack overflow: every IF ran the rest of the line again
+    for (int i = 0; i < 40000; ++i) nested += "IF a==a ";
+    std::string screen = run_batch("ECHO " + std::string(200, 'x') + "\r\n" + "ECHO %V%%V%\r\n" + nested +
+                                   "ECHO deep\r\nECHO next\r\n");
+    EXPECT_EQ(screen,
+              std::string(122, 'x') + "\r\n" + std::string(122, 'v') + "\r\nSyntax error\r\nnext\r\n");
+}
+
 TEST_F(ShellTest, InteractivePromptReadsLinesUntilExit) {
     dos.typed_lines = {"ver", "", "b:", "x:", "exit", "echo not run"};
     shell.interactive(false);
