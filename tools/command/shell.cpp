@@ -14,8 +14,9 @@ namespace pcsim::command {
 namespace {
 
 constexpr uint8_t kTermCtrlC = 1;
-// DOS keeps this much of a batch line, before and after the %-expansion; the rest is passed over.
-constexpr size_t kMaxBatchLine = 127;
+// DOS keeps this much of a command line, and of a batch line before and after the %-expansion; the
+// rest is passed over.
+constexpr size_t kMaxLine = 127;
 
 std::string_view skip_separators(std::string_view s) {
     while (!s.empty() && is_separator(s.front())) s.remove_prefix(1);
@@ -109,11 +110,12 @@ void Shell::end_batch() {
 }
 
 void Shell::execute(std::string_view line, bool from_batch) {
+    line = line.substr(0, kMaxLine);
     std::string text(line);
     if (from_batch) {
-        text = expand_batch_line(line.substr(0, kMaxBatchLine), batches_.back().params,
+        text = expand_batch_line(line, batches_.back().params,
                                  [this](std::string_view name) { return dos_.env_get(name); });
-        if (text.size() > kMaxBatchLine) text.resize(kMaxBatchLine);
+        if (text.size() > kMaxLine) text.resize(kMaxLine);
         if (skip_separators(text).starts_with(':')) return;  // a label
     }
     CommandLine cl = parse_command_line(text);

@@ -185,7 +185,7 @@ TEST_F(ShellTest, ABatchFileIsReadAgainForEveryLine) {
     EXPECT_EQ(run_batch("GROW\r\n"), "added\r\n");
 }
 
-TEST_F(ShellTest, BatchLinesAreCutTo127CharactersBeforeAndAfterExpansion) {
+TEST_F(ShellTest, LinesAreCutTo127CharactersAndBatchLinesAgainAfterExpansion) {
     dos.env_set("V", std::string(100, 'v'));
     std::string nested;  // once a stack overflow: every IF ran the rest of the line again
     for (int i = 0; i < 40000; ++i) nested += "IF a==a ";
@@ -193,6 +193,9 @@ TEST_F(ShellTest, BatchLinesAreCutTo127CharactersBeforeAndAfterExpansion) {
                                    "ECHO deep\r\nECHO next\r\n");
     EXPECT_EQ(screen,
               std::string(122, 'x') + "\r\n" + std::string(122, 'v') + "\r\nSyntax error\r\nnext\r\n");
+    dos.screen.clear();
+    shell.run_line(nested + "ECHO typed");
+    EXPECT_EQ(dos.screen, "Syntax error\r\n");
 }
 
 TEST_F(ShellTest, InteractivePromptReadsLinesUntilExit) {
