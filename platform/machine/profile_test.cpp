@@ -9,6 +9,16 @@
 namespace pcsim {
 namespace {
 
+// The profile text is refused with a message that holds `expect`.
+void expect_refused(const char* text, const char* expect) {
+    try {
+        Profile::parse(text, "p.toml");
+        ADD_FAILURE() << "accepted: " << text;
+    } catch (const MachineError& e) {
+        EXPECT_NE(std::string(e.what()).find(expect), std::string::npos) << e.what();
+    }
+}
+
 TEST(ProfileSections, MisspelledKeysAreRefusedWithTheirLine) {
     struct Case {
         const char* text;
@@ -22,14 +32,7 @@ TEST(ProfileSections, MisspelledKeysAreRefusedWithTheirLine) {
         {"[post]\ndiskette_c = 4\n", "unknown key \"diskette_c\""},
         {"memory = 512\n", "p.toml:1:10: memory: expected a table"},
     };
-    for (const Case& c : cases) {
-        try {
-            Profile::parse(c.text, "p.toml");
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const MachineError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases) expect_refused(c.text, c.expect);
 }
 
 TEST(ProfileSections, MalformedTextAndOutOfRangeNumbersAreRefusedWithTheFileAndKey) {
@@ -49,14 +52,7 @@ TEST(ProfileSections, MalformedTextAndOutOfRangeNumbersAreRefusedWithTheFileAndK
         {"[clock]\nport_cost_ns = -1\n", "clock.port_cost_ns: must be between 0 and 4294967295"},
         {"[clock]\ncall_cost_ns = 4294967296\n", "clock.call_cost_ns: must be between 0 and 4294967295"},
     };
-    for (const Case& c : cases) {
-        try {
-            Profile::parse(c.text, "p.toml");
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const MachineError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-        }
-    }
+    for (const Case& c : cases) expect_refused(c.text, c.expect);
 }
 
 TEST(ProfileSections, NonAsciiTextAfterALineEndingBackslashIsKept) {
