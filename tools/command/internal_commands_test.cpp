@@ -5,6 +5,7 @@
 #include "tools/command/dir_format.hpp"
 #include "tools/command/fake_dos.hpp"
 #include "tools/command/file_names.hpp"
+#include "tools/command/messages.hpp"
 #include "tools/command/shell.hpp"
 
 namespace pcsim::command {
@@ -61,7 +62,7 @@ TEST_F(Commands, DirShowsVolumeDirectoryEntriesAndTotal) {
     EXPECT_NE(run("DIR AUTOEXEC").find("AUTOEXEC BAT"), std::string::npos);
     EXPECT_EQ(run("DIR A:"),
               "\r\n Volume in drive A has no label\r\n Directory of A:\\\r\n\r\nFile not found\r\n");
-    EXPECT_EQ(run("DIR Q:"), "Invalid drive specification\r\n");
+    EXPECT_EQ(run("DIR Q:"), std::string(msg::kInvalidDrive) + "\r\n");
     EXPECT_EQ(run("DIR /W"), "Invalid switch - /W\r\n");
 }
 
@@ -70,7 +71,7 @@ TEST_F(Commands, VolTypeAndVer) {
     dos.add_file("C:\\README.TXT", "line one\r\nline two\r\n\x1A garbage");
     EXPECT_EQ(run("VOL"), "\r\n Volume in drive C has no label\r\n");
     EXPECT_EQ(run("VOL A:"), "\r\n Volume in drive A is SETUP\r\n");
-    EXPECT_EQ(run("VOL Q:"), "Invalid drive specification\r\n");
+    EXPECT_EQ(run("VOL Q:"), std::string(msg::kInvalidDrive) + "\r\n");
     EXPECT_EQ(run("TYPE README.TXT"), "line one\r\nline two\r\n");
     EXPECT_EQ(run("TYPE NONE.TXT"), "File not found\r\n");
     EXPECT_EQ(run("TYPE *.TXT"), "File not found\r\n");
@@ -109,7 +110,7 @@ TEST_F(Commands, DirectoriesMadeEnteredAndRemoved) {
     EXPECT_EQ(run("CD\\WORK"), "");
     EXPECT_EQ(run("CD A:"), "A:\\\r\n");
     EXPECT_EQ(run("CD NOWHERE"), "Invalid directory\r\n");
-    EXPECT_EQ(run("CD Q:\\"), "Invalid drive specification\r\n");
+    EXPECT_EQ(run("CD Q:\\"), std::string(msg::kInvalidDrive) + "\r\n");
     EXPECT_EQ(run("CD \\"), "");
     EXPECT_EQ(run("RD WORK"), "");
     EXPECT_EQ(run("MD"), "Required parameter missing\r\n");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/command/fake_dos.hpp"
+#include "tools/command/messages.hpp"
 
 namespace pcsim::command {
 namespace {
@@ -205,8 +206,10 @@ TEST_F(ShellTest, InteractivePromptReadsLinesUntilExit) {
               "C:\\>ver\r\n\r\npcsim DOS Version 5.00\r\n\r\n"
               "C:\\>\r\n"
               "C:\\>b:\r\n\r\n"
-              "B:\\>x:\r\nInvalid drive specification\r\n\r\n"
-              "B:\\>exit\r\n");
+              "B:\\>x:\r\n" +
+                  std::string(msg::kInvalidDrive) +
+                  "\r\n\r\n"
+                  "B:\\>exit\r\n");
     EXPECT_EQ(dos.typed_lines.size(), 1u);
 
     // The permanent processor ignores EXIT and ends only with its input.
