@@ -2,7 +2,6 @@
 // A throw-away machine for tests: a scratch directory in the build tree, the default profile in virtual time
 // (or a profile the test gives), and the test process registered as its running program.
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,9 +25,9 @@ inline std::string virtual_profile(const std::string& from = "", const std::stri
 class TestMachine {
   public:
     explicit TestMachine(const std::string& profile_text = virtual_profile()) {
-        create_machine_dir({dir_.path}, profile_text);
+        create_machine_dir({dir_.path()}, profile_text);
         SessionOptions o;
-        o.machine_dir = dir_.path;
+        o.machine_dir = dir_.path();
         session_ = Session::open(o);
         // Headless: a wait for a key the script lacks ends the test program instead of hanging.
         session_->machine().core().run_flags |= kRunHeadless;
@@ -39,18 +38,10 @@ class TestMachine {
     }
     Machine& m() { return session_->machine(); }
     Session& session() { return *session_; }
-    const std::string& dir() const { return dir_.path; }
+    const std::string& dir() const { return dir_.path(); }
 
   private:
-    // Removed last, also when a refused profile ends the constructor.
-    struct OwnedDir {
-        std::string path = drives::make_scratch_dir("pcsim-test");
-        ~OwnedDir() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    };
-    OwnedDir dir_;
+    drives::ScratchDir dir_{"pcsim-test"};  // removed last, also when a refused profile ends the constructor
     std::unique_ptr<Session> session_;
 };
 

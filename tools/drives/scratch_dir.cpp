@@ -23,4 +23,9 @@ std::string make_scratch_dir(std::string_view prefix) {
     return pattern;
 }
 
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
 }  // namespace pcsim::drives

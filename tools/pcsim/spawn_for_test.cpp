@@ -12,8 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/drives/scratch_dir.hpp"
-
 extern char** environ;
 
 namespace pcsim::tool::testing {
@@ -82,15 +80,6 @@ SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vect
     close(out);
     close(err);
     return r;
-}
-
-ScratchDir::ScratchDir() {
-    path_ = pcsim::drives::make_scratch_dir("pcsim-tooltest");
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::string read_host_file(const std::string& path) {

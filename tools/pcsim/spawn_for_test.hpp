@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/drives/scratch_dir.hpp"
+
 namespace pcsim::tool::testing {
 
 struct SpawnResult {
@@ -18,18 +20,10 @@ struct SpawnResult {
 // with an empty value removes NAME.
 SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
-// A directory made with mkdtemp, removed with everything in it at the end of the scope.
-class ScratchDir {
+// A scratch directory of the build, removed with everything in it at the end of the scope.
+class ScratchDir : public drives::ScratchDir {
   public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
+    ScratchDir() : drives::ScratchDir("pcsim-tooltest") {}
 };
 
 std::string read_host_file(const std::string& path);
