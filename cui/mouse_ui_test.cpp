@@ -10,19 +10,7 @@ class CuiMouse : public CuiTest {
   protected:
     CuiMouse() {
         EXPECT_EQ(cui_init(0), 0);
-        // Hands the script's mouse items to the driver, one at each poll of the keyboard, before
-        // the keyboard BIOS sees them.
-        feed_ = m().hook_vector(0x16, [this](pcsim::Regs& r, const pcsim::Chain& next) {
-            auto& store = pcsim::key_script_store(m());
-            auto e = pcsim::input::next_event(store);
-            if (r.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
-                pcsim::mouse_script_event(m(), *e);
-                pcsim::input::advance(store);
-                r.set_zf(true);
-                return;
-            }
-            next(r);
-        });
+        feed_ = cuitest::feed_script_mouse(m());
     }
     ~CuiMouse() override { m().unhook(feed_); }
 

@@ -181,17 +181,7 @@ TEST_F(CuiNavigation, MenuBarWithTheMouse) {
     cui_handle main =
         cui_create(kCuiMainScreen, 0, "Demonstration", cuidemo::demo_menu_bar(), nullptr, nullptr);
     ASSERT_EQ(cui_display(main), 0);
-    pcsim::Hook feed = m().hook_vector(0x16, [this](pcsim::Regs& r, const pcsim::Chain& next) {
-        auto& store = pcsim::key_script_store(m());
-        auto e = pcsim::input::next_event(store);
-        if (r.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
-            pcsim::mouse_script_event(m(), *e);
-            pcsim::input::advance(store);
-            r.set_zf(true);
-            return;
-        }
-        next(r);
-    });
+    pcsim::Hook feed = cuitest::feed_script_mouse(m());
     // Press on File opens its pull-down; the press on Exit makes it current, the release chooses it.
     keys(
         "mouse move 3 1 mouse press left mouse release left mouse move 4 5 mouse press left mouse release "

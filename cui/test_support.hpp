@@ -24,6 +24,22 @@
 
 namespace cuitest {
 
+// Hands the script's mouse items to the driver, one at each poll of the keyboard (INT 16h 01h),
+// before the keyboard BIOS sees them. Unhook the result when done.
+inline pcsim::Hook feed_script_mouse(pcsim::Machine& m) {
+    return m.hook_vector(0x16, [&m](pcsim::Regs& r, const pcsim::Chain& next) {
+        auto& store = pcsim::key_script_store(m);
+        auto e = pcsim::input::next_event(store);
+        if (r.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
+            pcsim::mouse_script_event(m, *e);
+            pcsim::input::advance(store);
+            r.set_zf(true);
+            return;
+        }
+        next(r);
+    });
+}
+
 // The test program's services. Allocation fails (null) once the budget would be exceeded.
 struct Services {
     static Services& get() {
