@@ -1,6 +1,6 @@
 #include "console/clcmos.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 // Index, data, then register D selected again with the caller's NMI bit.

@@ -1,6 +1,6 @@
 #include "console/clcolor.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 int cl_mono_monitor() {
     return (pcsim::peekb({0x0040, 0x0089}) & 0x04) ? 1 : 0;

@@ -1,5 +1,5 @@
 #include "console/clvideo.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 void cl_cur_pos_put(int row, int column) {
     pcsim::Regs r;

@@ -1,6 +1,6 @@
 #include "console/cldos.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 void put_char(char c) {

@@ -1,6 +1,6 @@
 #include "console/clkb.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 bool key_waiting() {

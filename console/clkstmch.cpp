@@ -1,5 +1,5 @@
 #include "console/clmachid.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 int cl_near_far_equal(const char* text, pcsim::FarPtr far, int count) {
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,6 @@
 #include "console/clmachid.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 constexpr int kIdRetries = 16;

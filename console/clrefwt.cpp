@@ -1,5 +1,5 @@
 #include "console/clmachid.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 // The poll is a port read, which moves machine time and delivers interrupts by itself; an idle
 // point here would jump to the next timer event at every poll and stretch each 15-microsecond

@@ -1,6 +1,6 @@
 #include "console/clsound.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 uint16_t tick_count_low() {

@@ -1,5 +1,5 @@
 #include "console/clvideo.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 pcsim::Regs video_state() {

@@ -1,6 +1,6 @@
 #include "console/clcmos.hpp"
 #include "console/clmachid.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 constexpr uint16_t kAddressPort = 0x74;  // low byte at 74h, high byte at 75h

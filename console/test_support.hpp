@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace cltest {

@@ -6,7 +6,7 @@
 #include "cui/platform.hpp"
 #include "cui/screens.hpp"
 #include "cui/status.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace cui {
 

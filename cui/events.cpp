@@ -5,7 +5,7 @@
 #include "cui/keys.hpp"
 #include "cui/navigate.hpp"
 #include "cui/platform.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace cui {
 

@@ -2,7 +2,7 @@
 // the video BIOS at a row and column of page 0 (each BIOS routine puts the cursor back).
 
 #include "cui/platform.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace cui {
 

@@ -1,7 +1,7 @@
 // The keyboard BIOS and the cursor.
 
 #include "cui/platform.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace cui {
 

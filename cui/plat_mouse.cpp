@@ -2,7 +2,7 @@
 // fills.
 
 #include "cui/platform.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace cui {
 

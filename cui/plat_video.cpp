@@ -2,7 +2,7 @@
 // BIOS data area.
 
 #include "cui/platform.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace cui {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "cui/model.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/devices/tone_log.hpp"
 #include "platform/input/key_script.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/runtime/test_machine.hpp"
 #include "platform/screen/cp437.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios/builtin_ids.hpp"
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/input/key_script.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
+#include "platform/machine/stub_ids.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace {

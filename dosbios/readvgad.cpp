@@ -1,6 +1,6 @@
 #include "dosbios/readvgad.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace dosbios {
 

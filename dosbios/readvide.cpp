@@ -1,6 +1,6 @@
 #include "dosbios/readvide.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace dosbios {
 

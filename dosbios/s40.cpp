@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace dosbios {
 

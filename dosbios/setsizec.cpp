@@ -1,6 +1,6 @@
 #include "dosbios/setsizec.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace dosbios {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace forms::cmos_port {
 

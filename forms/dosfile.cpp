@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace forms {
 

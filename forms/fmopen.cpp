@@ -7,7 +7,7 @@
 #include "dosbios/writeatt.hpp"
 #include "forms/fmdisp.hpp"
 #include "forms/near_heap.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace forms {
 

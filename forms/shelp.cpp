@@ -14,7 +14,7 @@
 #include "forms/fmread.hpp"
 #include "forms/near_heap.hpp"
 #include "forms/sound.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace forms {
 

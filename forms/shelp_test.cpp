@@ -18,7 +18,7 @@
 #include "forms/form_fixture.hpp"
 #include "forms/sound.hpp"
 #include "forms/test_support.hpp"
-#include "platform/bios/builtin_ids.hpp"
+#include "platform/machine/stub_ids.hpp"
 
 namespace {
 

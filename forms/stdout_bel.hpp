@@ -1,7 +1,7 @@
 #pragma once
 // Writes BEL to standard output through DOS (INT 21h AH=02h), where the console rings it.
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace forms {
 

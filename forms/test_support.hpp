@@ -13,7 +13,7 @@
 #include "console/test_support.hpp"
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/input/key_script.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace formtest {

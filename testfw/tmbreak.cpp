@@ -1,5 +1,5 @@
 #include "console/cldos.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "testfw/tmstate.hpp"
 #include "testfw/tmtypes.hpp"

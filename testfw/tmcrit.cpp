@@ -3,7 +3,7 @@
 
 #include "console/clcolor.hpp"
 #include "console/clsound.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "testfw/tmout.hpp"
 #include "testfw/tmstate.hpp"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/dos/environment.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmenv.hpp"
 #include "testfw/tmstate.hpp"
 #include "window/clcons.hpp"

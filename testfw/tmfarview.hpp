@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 template <class T>
 class tm_far_view {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <span>
 
-#include "platform/dos/files.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/dos/file_services.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmbox.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "testfw/tmopts.hpp"

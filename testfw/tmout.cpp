@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <span>
 
-#include "platform/dos/files.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/dos/file_services.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 

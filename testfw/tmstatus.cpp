@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmopts.hpp"
 #include "testfw/tmout.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmhandlers.hpp"
 
 void tm_vector_put(uint8_t vector, pcsim::FarPtr address) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "window/tmlang.hpp"
 
 namespace {

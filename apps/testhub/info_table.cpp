@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "apps/testhub/state.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tmfarview.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "window/clfatal.hpp"

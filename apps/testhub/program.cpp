@@ -1,4 +1,4 @@
-#include "platform/dos/program.hpp"
+#include "platform/runtime/program.hpp"
 
 #include "apps/testhub/main.hpp"
 

@@ -1,7 +1,7 @@
 #include "apps/testhub/screen_save.hpp"
 
 #include "console/clvideo.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "window/clcons.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/clvideo.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/runtime/test_machine.hpp"
 #include "window/clcons.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The BIOS's interrupt handlers, registered as built-ins (builtin_ids.hpp).
+// The BIOS's interrupt handlers, registered as built-ins (platform/machine/stub_ids.hpp).
 
 namespace pcsim {
 

@@ -2,12 +2,12 @@
 
 #include "platform/bios/bios_state.hpp"
 #include "platform/bios/board_init.hpp"
-#include "platform/bios/builtin_ids.hpp"
-#include "platform/bios/data_area.hpp"
+#include "platform/bios/data_area_power_on.hpp"
 #include "platform/bios/handlers.hpp"
 #include "platform/bios/rom.hpp"
 #include "platform/bios/rom_layout.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/machine/stub_ids.hpp"
 
 namespace pcsim {
 

@@ -2,9 +2,9 @@
 
 #include "platform/bios/bios_state.hpp"
 #include "platform/devices/kbc8042.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
 
@@ -80,7 +80,7 @@ void release_device_event(Machine& m, const input::KeyScriptEvent& event) {
         case KeyEventKind::InsertMedia:
         case KeyEventKind::EjectMedia:
         case KeyEventKind::WriteProtect:
-            dos::apply_media_event(m, event, input::media_path(key_script_store(m), event));
+            storage::apply_media_event(m, event, input::media_path(key_script_store(m), event));
             break;
         case KeyEventKind::MouseMove:
         case KeyEventKind::MousePress:

@@ -2,7 +2,7 @@
 
 #include "platform/dos/breaks.hpp"
 #include "platform/dos/dos_test_support.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/mem_io.hpp"
 
 namespace pcsim::dos {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/dos/char_devices.hpp"
 #include "platform/dos/console.hpp"
-#include "platform/dos/devices.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/records.hpp"

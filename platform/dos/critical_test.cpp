@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/dos/devices.hpp"
+#include "platform/dos/char_devices.hpp"
 #include "platform/dos/dos_test_support.hpp"
-#include "platform/dos/files.hpp"
-#include "platform/dos/media.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/records.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -52,7 +52,7 @@ TEST(CriticalError, RetryRunsTheCallAgainAndSucceedsOnceTheFaultIsCleared) {
     DosMachine dm;  // D: is write-protected
     Machine& m = dm.m();
     Critical c(m, {kRetry}, [&m](int n) {
-        if (n == 1) set_write_protect(m, 3, false);
+        if (n == 1) storage::set_write_protect(m, 3, false);
     });
     Result<uint16_t> h = create_file(m, "D:\\NEW.TXT");
     ASSERT_TRUE(h.ok());
@@ -101,7 +101,7 @@ TEST(CriticalError, DataWritesMayBeIgnoredAndAnEmptyDriveIsNotReady) {
     Machine& m = dm.m();
     Result<uint16_t> h = create_file(m, "A:\\F.TXT");
     ASSERT_TRUE(h.ok());
-    set_write_protect(m, 0, true);
+    storage::set_write_protect(m, 0, true);
     {
         Critical c(m, {kIgnore});
         Result<uint32_t> n = write_handle(m, h.value, bytes("data"));
@@ -110,9 +110,9 @@ TEST(CriticalError, DataWritesMayBeIgnoredAndAnEmptyDriveIsNotReady) {
         EXPECT_EQ((c.seen[0].ah >> 1) & 3, 3) << "the data area";
         EXPECT_EQ(c.seen[0].ah & 0x38, 0x38) << "ignore allowed too";
     }
-    set_write_protect(m, 0, false);
+    storage::set_write_protect(m, 0, false);
     close_handle(m, h.value);
-    eject_media(m, 0);
+    storage::eject_media(m, 0);
     Critical c(m, {kFail});
     EXPECT_EQ(open_file(m, "A:\\F.TXT", 0).error, err::fail_on_int24);
     ASSERT_EQ(c.seen.size(), 1u);
@@ -127,8 +127,8 @@ TEST(CriticalError, ClosingAFileFlushesItAndMayMeetTheFault) {
     Result<uint16_t> h = create_file(m, "C:\\F.TXT");
     ASSERT_TRUE(h.ok());
     write_handle(m, h.value, bytes("data"));
-    set_write_protect(m, 2, true);
-    Critical c(m, {kRetry}, [&m](int) { set_write_protect(m, 2, false); });
+    storage::set_write_protect(m, 2, true);
+    Critical c(m, {kRetry}, [&m](int) { storage::set_write_protect(m, 2, false); });
     EXPECT_EQ(close_handle(m, h.value), DosError::none);
     ASSERT_EQ(c.seen.size(), 1u);
     EXPECT_EQ(c.seen[0].ah & 0x01, 1);

@@ -1,7 +1,7 @@
 // DOS for the simulated PC: installation into a process and the machine's power-on, and the
-// typed calls that are not file services (files.hpp), EXEC (exec.hpp), the environment
+// typed calls that are not file services (file_services.hpp), EXEC (exec.hpp), the environment
 // (environment.hpp), the console (console.hpp), Ctrl-Break (breaks.hpp), the clock (datetime.hpp)
-// or the drives and media (media.hpp).
+// or the drives and media (platform/storage/drive_media.hpp).
 //
 // Programs reach DOS through INT 21h (and 20h, 23h, 24h, 29h) as on the real machine, or through
 // these typed calls, which give the same services without going through the vector table.

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/bios/key_script_feed.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/input/key_script.hpp"
 #include "platform/storage/image_format.hpp"
 

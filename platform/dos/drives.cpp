@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos/media.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -127,7 +127,7 @@ std::string path_of(const storage::MediaState& media) {
 }  // namespace
 
 struct Drives::Local {
-    DriveKind kind = DriveKind::none;
+    storage::DriveKind kind = storage::DriveKind::none;
     std::unique_ptr<storage::BlockDevice> device;
     std::unique_ptr<storage::FatVolume> fat;
     std::unique_ptr<storage::HostDirFs> host;
@@ -139,18 +139,18 @@ Drives::Drives(Machine& m) : m_(m) {}
 Drives::~Drives() = default;
 
 bool Drives::exists(uint8_t drive) const {
-    return drive_media(m_, drive) != nullptr;
+    return storage::drive_media(m_, drive) != nullptr;
 }
 
 storage::DriveFs* Drives::fs(uint8_t drive) {
-    storage::MediaState* media = drive_media(m_, drive);
+    storage::MediaState* media = storage::drive_media(m_, drive);
     if (!media) return nullptr;
     uint8_t phys = drive;
-    if (uint8_t s = media_area(m_).drive[drive].shares; s != kNoShare) phys = s;
+    if (uint8_t s = storage::media_area(m_).drive[drive].shares; s != storage::kNoShare) phys = s;
     std::unique_ptr<Local>& l = local_[phys];
     if (!l) l = std::make_unique<Local>();
-    DriveKind kind = drive_kind(m_, phys);
-    if (kind == DriveKind::image) {
+    storage::DriveKind kind = storage::drive_kind(m_, phys);
+    if (kind == storage::DriveKind::image) {
         if (!l->fat) {
             l->device = std::make_unique<storage::BlockDevice>(*media);
             l->fat = std::make_unique<storage::FatVolume>(*l->device);
@@ -168,8 +168,9 @@ storage::DriveFs* Drives::fs(uint8_t drive) {
 }
 
 std::string Drives::host_root(uint8_t drive) {
-    storage::MediaState* media = drive_media(m_, drive);
-    if (!media || !media->present || drive_kind(m_, drive) != DriveKind::host_dir) return "";
+    storage::MediaState* media = storage::drive_media(m_, drive);
+    if (!media || !media->present || storage::drive_kind(m_, drive) != storage::DriveKind::host_dir)
+        return "";
     char buf[PATH_MAX];
     if (!::realpath(path_of(*media).c_str(), buf)) return "";
     return buf;

@@ -1,6 +1,7 @@
 // This process's file systems for the machine's drives: a FAT volume over the medium of an image
 // drive, a host-directory file system (behind the drive's write-protect tab and its present flag)
-// for a directory drive. The media themselves are shared (media.hpp); these objects only cache.
+// for a directory drive. The media themselves are shared (platform/storage/drive_media.hpp); these objects
+// only cache.
 #pragma once
 
 #include <array>

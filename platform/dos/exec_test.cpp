@@ -8,7 +8,7 @@
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/dos_test_support.hpp"
 #include "platform/dos/environment.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/memory_blocks.hpp"
 #include "platform/dos/process.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos/dos_test_support.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/storage/fat_layout.hpp"
 #include "platform/storage/host_dir_fs.hpp"

@@ -1,17 +1,17 @@
 #include "platform/dos/breaks.hpp"
+#include "platform/dos/char_devices.hpp"
 #include "platform/dos/console.hpp"
 #include "platform/dos/country.hpp"
 #include "platform/dos/critical.hpp"
-#include "platform/dos/devices.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/int21.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/layout.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/stub.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -44,7 +44,7 @@ DosKernel& kernel(Machine& m) {
 
 void install_dos(Machine& m) {
     m.state().bind_area(Area::dos, sizeof(DosState), "DOS");
-    media_area(m);
+    storage::media_area(m);
     m.add_device(std::make_unique<DosKernel>(m));
     m.register_builtin(kDosInt20, int20_handler);
     m.register_builtin(kDosInt21, int21_handler);
@@ -74,7 +74,7 @@ void dos_power_on(Machine& m) {
     if (points_at_iret(m, 0x17)) m.set_vector(0x17, m.builtin_stub(kDosInt17));
     if (points_at_iret(m, 0x14)) m.set_vector(0x14, m.builtin_stub(kDosInt14));
     write_device_headers(m);
-    setup_drives(m);
+    storage::setup_drives(m);
     dos_begin_run(m);
 }
 

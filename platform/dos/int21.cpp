@@ -9,12 +9,12 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/exec.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/layout.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -287,7 +287,7 @@ void dispatch(Machine& m, Regs& r) {
                     set_break_checking(m, r.dl() != 0);
                     return;
                 case 0x05:
-                    r.set_dl(uint8_t(boot_drive(m) + 1));
+                    r.set_dl(uint8_t(storage::boot_drive(m) + 1));
                     return;
                 default:
                     r.set_al(0xFF);

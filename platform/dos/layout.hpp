@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/bios/builtin_ids.hpp"
+#include "platform/machine/stub_ids.hpp"
 
 namespace pcsim::dos {
 

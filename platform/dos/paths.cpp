@@ -4,9 +4,9 @@
 
 #include "platform/dos/console.hpp"
 #include "platform/dos/kernel.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -25,7 +25,7 @@ constexpr NamedDevice kNamed[] = {
 // One diskette drive with two letters: a use of the letter it does not answer to asks for the
 // diskette first, as DOS does.
 void select_letter(Machine& m, uint8_t drive) {
-    MediaArea& a = media_area(m);
+    storage::MediaArea& a = storage::media_area(m);
     if (drive > 1) return;
     uint8_t other = uint8_t(1 - drive);
     bool shared = a.drive[drive].shares == other || a.drive[other].shares == drive;
@@ -58,7 +58,7 @@ ProcRecord* new_proc_record(Machine& m, uint16_t psp, uint16_t from) {
             r = *src;
         } else {
             std::memset(static_cast<void*>(&r), 0, sizeof r);
-            r.drive = boot_drive(m);
+            r.drive = storage::boot_drive(m);
         }
         r.psp = psp;
         return &r;

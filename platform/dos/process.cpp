@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos/devices.hpp"
+#include "platform/dos/char_devices.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/environment.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/layout.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/memory_blocks.hpp"
 #include "platform/dos/paths.hpp"
 #include "platform/dos/records.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -57,10 +57,10 @@ Psp base_psp(uint16_t seg) {
 }  // namespace
 
 std::vector<std::string> first_environment(Machine& m) {
-    uint8_t boot = boot_drive(m);
+    uint8_t boot = storage::boot_drive(m);
     std::vector<uint8_t> order = {boot};
     for (uint8_t d = 0; d < 26; ++d) {
-        if (d != boot && drive_kind(m, d) != DriveKind::none) order.push_back(d);
+        if (d != boot && storage::drive_kind(m, d) != storage::DriveKind::none) order.push_back(d);
     }
     std::string comspec = root_of(boot) + "COMMAND.COM";
     // Looked up on the drives themselves: there may be no program yet to make DOS calls for, and
@@ -77,7 +77,7 @@ std::vector<std::string> first_environment(Machine& m) {
     }
     std::string path = root_of(boot);
     for (uint8_t d : order) {
-        if (d != boot && drive_kind(m, d) == DriveKind::host_dir) path += ";" + root_of(d);
+        if (d != boot && storage::drive_kind(m, d) == storage::DriveKind::host_dir) path += ";" + root_of(d);
     }
     return {"COMSPEC=" + comspec, "PATH=" + path};
 }
@@ -269,7 +269,7 @@ void reset_processes(Machine& m) {
     store(m, seg_ptr(kKernelPspSeg), k);
     ProcRecord& r = s.proc[0];
     r.psp = kKernelPspSeg;
-    r.drive = boot_drive(m);
+    r.drive = storage::boot_drive(m);
     s.current_psp = kKernelPspSeg;
     s.dta = FarPtr{kKernelPspSeg, 0x80}.packed();
 }

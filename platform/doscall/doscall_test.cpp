@@ -19,7 +19,7 @@
 #include "platform/doscall/process.hpp"
 #include "platform/doscall/transfer.hpp"
 #include "platform/doscall/vectors.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/storage/fat_layout.hpp"
 
 namespace pcsim::doscall {

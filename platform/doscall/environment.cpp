@@ -5,7 +5,7 @@
 
 #include "platform/doscall/far_memory.hpp"
 #include "platform/doscall/process.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace pcsim::doscall {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/doscall/call.hpp"
 #include "platform/doscall/far_memory.hpp"
 #include "platform/doscall/transfer.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace pcsim::doscall {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/doscall/far_memory.hpp"
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace pcsim::doscall {
 

@@ -1,7 +1,7 @@
 #include "platform/doscall/process.hpp"
 
 #include "platform/doscall/call.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace pcsim::doscall {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/input/key_script.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/mouse/mouse_state.hpp"
 #include "platform/runtime/test_machine.hpp"
 #include "platform/terminal/key_decoder.hpp"

@@ -13,6 +13,12 @@ namespace {
 using testing::TestMachine;
 using testing::virtual_profile;
 
+TEST(TestProfiles, AnEditOfTextTheDefaultProfileLacksFailsTheTest) {
+    EXPECT_NE(testing::virtual_profile("base_kb = 640", "base_kb = 512").find("base_kb = 512"),
+              std::string::npos);
+    EXPECT_THROW(testing::virtual_profile("base_kb = 641", "base_kb = 512"), std::invalid_argument);
+}
+
 TEST(Memory, A20WrapsRealModeAddressesAndOpenBusReadsFF) {
     TestMachine tm;
     Machine& m = tm.m();

@@ -5,9 +5,9 @@
 #include "platform/bios/install.hpp"
 #include "platform/devices/install.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
-#include "tools/drives/drive_provision.hpp"
 
 namespace pcsim {
 

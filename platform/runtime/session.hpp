@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/machine/current.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/machine_dir.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace pcsim {
 

@@ -3,11 +3,12 @@
 // (or a profile the test gives), and the test process registered as its running program.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "platform/drives/scratch_dir.hpp"
 #include "platform/machine/profile.hpp"
 #include "platform/runtime/session.hpp"
-#include "tools/drives/scratch_dir.hpp"
 
 namespace pcsim::testing {
 
@@ -15,7 +16,9 @@ namespace pcsim::testing {
 inline std::string virtual_profile(const std::string& from = "", const std::string& to = "") {
     std::string p(Profile::default_text());
     auto sub = [&p](const std::string& a, const std::string& b) {
-        if (auto at = p.find(a); at != std::string::npos) p.replace(at, a.size(), b);
+        auto at = p.find(a);
+        if (at == std::string::npos) throw std::invalid_argument("not in the default profile: " + a);
+        p.replace(at, a.size(), b);
     };
     sub("mode = \"real\"", "mode = \"virtual\"");
     if (!from.empty()) sub(from, to);

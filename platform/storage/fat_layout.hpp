@@ -6,20 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/storage/dos_attributes.hpp"
+
 namespace pcsim::storage {
 
 static_assert(std::endian::native == std::endian::little, "on-disk records are read in host order");
-
-// DOS attribute bits.
-namespace attr {
-constexpr uint8_t read_only = 0x01;
-constexpr uint8_t hidden = 0x02;
-constexpr uint8_t system = 0x04;
-constexpr uint8_t volume = 0x08;
-constexpr uint8_t directory = 0x10;
-constexpr uint8_t archive = 0x20;
-constexpr uint8_t long_name = 0x0F;  // a long-file-name entry: read-only, hidden, system, volume
-}  // namespace attr
 
 // BIOS parameter block, as found at offset 0Bh of a boot sector (DOS 3.31 and later).
 struct [[gnu::packed]] Bpb {

@@ -7,7 +7,7 @@
 #include "platform/bios/status_display.hpp"
 #include "platform/devices/lpt_latch.hpp"
 #include "platform/dos/datetime.hpp"
-#include "platform/dos/media.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "testfw/tests/test_support.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "testfw/tmlog.hpp"
@@ -257,7 +257,7 @@ TEST_F(ErrorLog, ALogThatCannotBeWrittenGivesTheBoxAndRestoresInt24) {
 TEST_F(ErrorLog, CriticalErrorWhileWritingAsksRetryOrFail) {
     tfwtest::set_env(m(), "OPT_LOGGING", "y");
     tfwtest::set_env(m(), "OPT_LOG_DEVICE", "A:\\ERR.LOG");
-    pcsim::dos::set_write_protect(m(), 0, true);
+    pcsim::storage::set_write_protect(m(), 0, true);
     std::vector<std::vector<std::string>> windows;
     pcsim::Hook h = m().hook_vector(0x21, [&](pcsim::Regs& r, const pcsim::Chain& next) {
         if (r.ah() == 0x07)
@@ -280,7 +280,7 @@ TEST_F(ErrorLog, CriticalErrorWhileWritingAsksRetryOrFail) {
     EXPECT_NE(windows[2][4].find("Cannot access error log"), std::string::npos);
     EXPECT_EQ(tm_vector_get(0x24), int24);
     m().unhook(h);
-    pcsim::dos::set_write_protect(m(), 0, false);
+    pcsim::storage::set_write_protect(m(), 0, false);
     EXPECT_EQ(tfwtest::read_file(m(), "A:\\ERR.LOG"), "<missing>");
 }
 

@@ -15,14 +15,14 @@
 #include "console/test_support.hpp"
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/dos/environment.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/layout.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/input/key_script.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "platform/runtime/test_machine.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "testfw/tmstate.hpp"
 
 namespace tfwtest {
@@ -49,7 +49,7 @@ class DosMachine {
         for (uint8_t d = 0; d < 2; ++d) {
             std::filesystem::create_directories(tm_.dir() + "/" + dirs[d]);
             std::string error;
-            EXPECT_TRUE(pcsim::dos::insert_media(m, d, dirs[d], &error)) << error;
+            EXPECT_TRUE(pcsim::storage::insert_media(m, d, dirs[d], &error)) << error;
         }
         make_dos_program(m);
         pcsim::dos::set_current_drive(m, 1);

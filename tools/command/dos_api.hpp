@@ -9,20 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/dos_attributes.hpp"
 #include "platform/storage/dos_errors.hpp"
 
 namespace pcsim::command {
 
 using storage::DosError;
 
-namespace attr {
-constexpr uint8_t read_only = 0x01;
-constexpr uint8_t hidden = 0x02;
-constexpr uint8_t system = 0x04;
-constexpr uint8_t volume = 0x08;
-constexpr uint8_t directory = 0x10;
-constexpr uint8_t archive = 0x20;
-}  // namespace attr
+namespace attr = storage::attr;
 
 struct DirEntry {
     std::string name;  // "NAME.EXT"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/storage/dos_path.hpp"
 #include "tools/command/command_line.hpp"
 #include "tools/command/file_names.hpp"
 
@@ -46,36 +47,15 @@ FakeDos::FakeDos() {
 }
 
 std::string FakeDos::resolve(std::string_view path) const {
-    uint8_t d = drive;
-    if (path.size() >= 2 && path[1] == ':') {
-        d = uint8_t(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
-        path.remove_prefix(2);
-    }
-    if (!drives.count(d)) return {};
-    std::vector<std::string> parts;
-    auto push = [&parts](std::string_view s) {
-        size_t i = 0;
-        while (i < s.size()) {
-            size_t end = s.find_first_of("\\/", i);
-            if (end == std::string_view::npos) end = s.size();
-            std::string p = upper(s.substr(i, end - i));
-            if (p == "..") {
-                if (!parts.empty()) parts.pop_back();
-            } else if (!p.empty() && p != ".") {
-                parts.push_back(p);
-            }
-            i = end + 1;
-        }
-    };
-    if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
-        auto c = cwd.find(d);
-        if (c != cwd.end()) push(c->second);
-    }
-    push(path);
-    std::string out(1, char('A' + d));
-    out += ":\\";
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
-    return out;
+    storage::DosPathResult r = storage::resolve_dos_path(
+        path, drive,
+        [this](uint8_t d) {
+            auto c = cwd.find(d);
+            return c == cwd.end() ? std::string() : c->second;
+        },
+        has_wildcards(path) ? storage::LastComponent::pattern : storage::LastComponent::name);
+    if (r.error != DosError::none || !drives.count(r.path.drive)) return {};
+    return storage::format_dos_path(r.path);
 }
 
 std::string FakeDos::parent_of(const std::string& abs) const {

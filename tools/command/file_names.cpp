@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/storage/dos_path.hpp"
 #include "tools/command/command_line.hpp"
 #include "tools/command/program_search.hpp"
 #include "tools/command/shell.hpp"
@@ -57,33 +58,15 @@ uint8_t drive_of(Shell& sh, std::string_view path) {
 }
 
 std::string absolute_dir(Shell& sh, std::string_view dir) {
-    uint8_t drive = drive_of(sh, dir);
-    if (dir.size() >= 2 && dir[1] == ':') dir.remove_prefix(2);
-    std::vector<std::string> parts;
-    auto push_parts = [&parts](std::string_view s) {
-        size_t i = 0;
-        while (i < s.size()) {
-            size_t end = s.find_first_of("\\/", i);
-            if (end == std::string_view::npos) end = s.size();
-            std::string p = upper(s.substr(i, end - i));
-            if (p == "..") {
-                if (!parts.empty()) parts.pop_back();
-            } else if (!p.empty() && p != ".") {
-                parts.push_back(p);
-            }
-            i = end + 1;
-        }
-    };
-    if (dir.empty() || (dir.front() != '\\' && dir.front() != '/')) {
+    std::string text = dir.empty() ? std::string(".") : std::string(dir);
+    storage::DosPathResult r = storage::resolve_dos_path(text, sh.dos().current_drive(), [&sh](uint8_t d) {
         std::string cwd;
-        sh.dos().current_dir(drive, cwd);
-        push_parts(cwd);
-    }
-    push_parts(dir);
-    std::string out(1, char('A' + drive));
-    out += ":\\";
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
-    return out;
+        sh.dos().current_dir(d, cwd);
+        return cwd;
+    });
+    // A path DOS refuses is shown as typed; the command that uses it reports the error.
+    if (r.error != DosError::none) return std::string(1, char('A' + drive_of(sh, dir))) + ":\\" + upper(text);
+    return storage::format_dos_path(r.path);
 }
 
 std::string apply_name_pattern(std::string_view source, std::string_view pattern) {

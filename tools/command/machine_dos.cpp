@@ -8,7 +8,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/environment.hpp"
 #include "platform/dos/exec.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/layout.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/process.hpp"

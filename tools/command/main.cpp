@@ -9,9 +9,9 @@
 
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/process.hpp"
-#include "platform/dos/program.hpp"
 #include "platform/dos/records.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
+#include "platform/runtime/program.hpp"
 #include "tools/command/machine_dos.hpp"
 #include "tools/command/shell.hpp"
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/dos/media.hpp"
 #include "platform/machine/error.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "tools/pcsim/machine_access.hpp"
 
 namespace pcsim::tool {
@@ -49,15 +49,16 @@ int run_media_action(Invocation& inv, std::string_view action, std::span<const s
     bool protect = action == "protect" && protect_operand(a.operands[1]);
     auto session = open_named_machine(machine_option(a, inv));
     Machine& m = session->machine();
-    if (!dos::drive_media(m, drive)) throw MachineError("the machine has no drive " + drive_name(drive));
+    if (!storage::drive_media(m, drive)) throw MachineError("the machine has no drive " + drive_name(drive));
     if (action == "insert") {
         std::string path = std::filesystem::absolute(a.operands[1]).lexically_normal().string();
         std::string error;
-        if (!dos::insert_media(m, drive, path, &error)) throw MachineError(drive_name(drive) + " " + error);
+        if (!storage::insert_media(m, drive, path, &error))
+            throw MachineError(drive_name(drive) + " " + error);
     } else if (action == "eject") {
-        dos::eject_media(m, drive);
+        storage::eject_media(m, drive);
     } else {
-        dos::set_write_protect(m, drive, protect);
+        storage::set_write_protect(m, drive, protect);
     }
     return kExitOk;
 }

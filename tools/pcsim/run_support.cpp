@@ -8,11 +8,11 @@
 #include <fstream>
 
 #include "platform/bios/key_script_feed.hpp"
-#include "platform/dos/files.hpp"
-#include "platform/dos/media.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "tools/pcsim/screen_capture.hpp"
 
 namespace pcsim::tool {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/drives/scratch_dir.hpp"
+#include "platform/drives/scratch_dir.hpp"
 
 namespace pcsim::tool::testing {
 

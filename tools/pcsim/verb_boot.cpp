@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bios/power_on_check.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/environment.hpp"
 #include "platform/dos/exec.hpp"
-#include "platform/dos/files.hpp"
-#include "platform/dos/media.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/runtime/session.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "tools/pcsim/machine_access.hpp"
 #include "tools/pcsim/number.hpp"
-#include "tools/pcsim/power_on_check.hpp"
 #include "tools/pcsim/run_support.hpp"
 #include "tools/pcsim/verbs.hpp"
 
@@ -36,7 +36,7 @@ void power_on(Session& s) {
 }
 
 void start_command_processor(Machine& m) {
-    uint8_t boot = dos::boot_drive(m);
+    uint8_t boot = storage::boot_drive(m);
     dos::set_current_drive(m, boot);
     std::string comspec = dos::get_env(m, "COMSPEC").value_or("");
     std::vector<std::string> args = {"/P"};

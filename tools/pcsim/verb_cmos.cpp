@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/bios/cmos_ports.hpp"
 #include "platform/machine/machine.hpp"
-#include "tools/pcsim/cmos_ports.hpp"
 #include "tools/pcsim/machine_access.hpp"
 #include "tools/pcsim/number.hpp"
 #include "tools/pcsim/verbs.hpp"

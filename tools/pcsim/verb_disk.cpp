@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/drives/file_transfer.hpp"
+#include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/name83.hpp"
-#include "tools/drives/file_transfer.hpp"
-#include "tools/drives/image_drive.hpp"
 #include "tools/pcsim/disk_media.hpp"
 #include "tools/pcsim/number.hpp"
 #include "tools/pcsim/verbs.hpp"

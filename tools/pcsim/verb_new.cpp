@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/machine_dir.hpp"
 #include "platform/machine/profile.hpp"
 #include "platform/runtime/session.hpp"
-#include "tools/drives/drive_provision.hpp"
 #include "tools/pcsim/verbs.hpp"
 
 namespace pcsim::tool {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/dos/exec.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/machine/machine.hpp"
 #include "tools/pcsim/machine_access.hpp"
 #include "tools/pcsim/run_support.hpp"

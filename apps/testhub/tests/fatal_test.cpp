@@ -5,7 +5,7 @@
 #include "apps/testhub/info_table.hpp"
 #include "apps/testhub/lists/lists.hpp"
 #include "apps/testhub/main.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tests/test_support.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "window/clfatal.hpp"

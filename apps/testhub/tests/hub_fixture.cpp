@@ -19,9 +19,9 @@
 
 #include "apps/testhub/screen_save.hpp"
 #include "console/clvideo.hpp"
-#include "platform/dos/files.hpp"
-#include "platform/dos/program.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/dos/file_services.hpp"
+#include "platform/machine/program_io.hpp"
+#include "platform/runtime/program.hpp"
 #include "testfw/tmenv.hpp"
 #include "testfw/tminfo.hpp"
 

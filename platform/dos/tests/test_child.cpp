@@ -27,9 +27,9 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/environment.hpp"
 #include "platform/dos/exec.hpp"
-#include "platform/dos/files.hpp"
-#include "platform/dos/program.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/dos/file_services.hpp"
+#include "platform/machine/program_io.hpp"
+#include "platform/runtime/program.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos/files.hpp"
-#include "platform/dos/program.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/dos/file_services.hpp"
+#include "platform/machine/program_io.hpp"
+#include "platform/runtime/program.hpp"
 
 int program_main(int argc, char** argv) {
     std::string line;

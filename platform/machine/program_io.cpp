@@ -1,4 +1,4 @@
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tools/drives/scratch_dir.hpp"
+#include "platform/drives/scratch_dir.hpp"
 
 #include <stdlib.h>
 
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
-#include "tools/drives/drive_provision.hpp"
 
 namespace pcsim::drives {
 

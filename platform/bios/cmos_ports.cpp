@@ -1,8 +1,8 @@
-#include "tools/pcsim/cmos_ports.hpp"
+#include "platform/bios/cmos_ports.hpp"
 
 #include "platform/machine/machine.hpp"
 
-namespace pcsim::tool {
+namespace pcsim {
 
 namespace {
 
@@ -38,4 +38,4 @@ void cmos_port_write(Machine& m, uint8_t reg, uint8_t value) {
     m.out8(kDataPort, value);
 }
 
-}  // namespace pcsim::tool
+}  // namespace pcsim

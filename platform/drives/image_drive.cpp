@@ -1,4 +1,4 @@
-#include "tools/drives/image_drive.hpp"
+#include "platform/drives/image_drive.hpp"
 
 #include <sys/stat.h>
 

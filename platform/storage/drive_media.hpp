@@ -26,7 +26,7 @@ namespace pcsim {
 class Machine;
 }
 
-namespace pcsim::dos {
+namespace pcsim::storage {
 
 enum class DriveKind : uint8_t { none = 0, image = 1, host_dir = 2 };
 
@@ -38,7 +38,7 @@ struct alignas(8) DriveSlot {
     uint8_t boot;    // 1 for the boot drive
     uint8_t reserved[5];
     // The medium: an image, or for a host-directory drive the directory's path in image_path.
-    storage::MediaState media;
+    MediaState media;
 };
 static_assert(sizeof(DriveSlot) == 288);
 static_assert(offsetof(DriveSlot, media) == 8);
@@ -61,7 +61,7 @@ void setup_drives(Machine& m);
 DriveKind drive_kind(Machine& m, uint8_t drive);
 // The medium in a drive (0 = A), following same_as; nullptr when the letter names no drive. The
 // disk BIOS reaches diskettes A:, B: and hard disks C:, D: through this.
-storage::MediaState* drive_media(Machine& m, uint8_t drive);
+MediaState* drive_media(Machine& m, uint8_t drive);
 // The drive with boot = true; else A: when it exists, else the first drive.
 uint8_t boot_drive(Machine& m);
 // Removable (diskette) drives: A: and B:.
@@ -78,4 +78,4 @@ void set_write_protect(Machine& m, uint8_t drive, bool on);
 // false when the event is of another kind or cannot be carried out.
 bool apply_media_event(Machine& m, const input::KeyScriptEvent& event, std::string_view path);
 
-}  // namespace pcsim::dos
+}  // namespace pcsim::storage

@@ -1,4 +1,4 @@
-#include "platform/dos/media.hpp"
+#include "platform/storage/drive_media.hpp"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include "platform/machine/machine.hpp"
 #include "platform/storage/image_format.hpp"
 
-namespace pcsim::dos {
+namespace pcsim::storage {
 namespace {
 
 static_assert(offsetof(CoreState, media_area) % 8 == 0, "MediaState needs 8-byte alignment");
@@ -34,7 +34,7 @@ storage::DiskGeometry geometry_of_size(uint64_t bytes) {
     return g;
 }
 
-void set_path(storage::MediaState& media, const std::string& path) {
+void set_path(MediaState& media, const std::string& path) {
     std::memset(media.image_path, 0, sizeof media.image_path);
     std::memcpy(media.image_path, path.data(), std::min(path.size(), sizeof media.image_path - 1));
 }
@@ -46,7 +46,7 @@ uint8_t letter_of(const ProfileTable& t, std::string_view key) {
     return uint8_t(std::toupper(uint8_t(s[0])) - 'A');
 }
 
-bool insert_image(storage::MediaState& media, const std::string& abs, bool wp, std::string* error) {
+bool insert_image(MediaState& media, const std::string& abs, bool wp, std::string* error) {
     struct stat st {};
     if (::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         if (error) *error = abs + ": no such image";
@@ -59,7 +59,7 @@ bool insert_image(storage::MediaState& media, const std::string& abs, bool wp, s
     return storage::insert_medium(media, abs, geometry_of_size(uint64_t(st.st_size)), wp);
 }
 
-bool insert_dir(storage::MediaState& media, const std::string& abs, bool wp, std::string* error) {
+bool insert_dir(MediaState& media, const std::string& abs, bool wp, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::is_directory(abs, ec)) {
         if (error) *error = abs + ": no such directory";
@@ -132,7 +132,7 @@ DriveKind drive_kind(Machine& m, uint8_t drive) {
     return DriveKind(media_area(m).drive[drive].kind);
 }
 
-storage::MediaState* drive_media(Machine& m, uint8_t drive) {
+MediaState* drive_media(Machine& m, uint8_t drive) {
     if (drive >= 26) return nullptr;
     MediaArea& a = media_area(m);
     DriveSlot& d = a.drive[drive];
@@ -157,7 +157,7 @@ bool drive_removable(uint8_t drive) {
 }
 
 bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::string* error) {
-    storage::MediaState* media = drive_media(m, drive);
+    MediaState* media = drive_media(m, drive);
     if (!media) {
         if (error) *error = std::string("no drive ") + char('A' + drive) + ":";
         return false;
@@ -171,14 +171,14 @@ bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::strin
 }
 
 void eject_media(Machine& m, uint8_t drive) {
-    if (storage::MediaState* media = drive_media(m, drive)) {
+    if (MediaState* media = drive_media(m, drive)) {
         storage::eject_medium(*media);
         m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::EjectMedia));
     }
 }
 
 void set_write_protect(Machine& m, uint8_t drive, bool on) {
-    if (storage::MediaState* media = drive_media(m, drive)) {
+    if (MediaState* media = drive_media(m, drive)) {
         media->write_protected = on ? 1 : 0;
         m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::WriteProtect));
     }
@@ -201,4 +201,4 @@ bool apply_media_event(Machine& m, const input::KeyScriptEvent& event, std::stri
     }
 }
 
-}  // namespace pcsim::dos
+}  // namespace pcsim::storage

@@ -1,4 +1,4 @@
-#include "platform/dos/devices.hpp"
+#include "platform/dos/char_devices.hpp"
 
 #include <cstring>
 #include <string>

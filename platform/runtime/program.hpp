@@ -13,10 +13,10 @@
 
 int program_main(int argc, char** argv);
 
-namespace pcsim::dos {
+namespace pcsim {
 
 using ProgramMain = int (*)(int, char**);
 
 [[noreturn]] void run_program(int argc, char** argv, ProgramMain main_fn);
 
-}  // namespace pcsim::dos
+}  // namespace pcsim

@@ -1,4 +1,4 @@
-#include "platform/bios/data_area.hpp"
+#include "platform/bios/data_area_power_on.hpp"
 
 #include <cstring>
 

@@ -12,19 +12,22 @@
 #include "platform/dos/command_line.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/environment.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/memory_blocks.hpp"
 #include "platform/dos/paths.hpp"
 #include "platform/dos/process.hpp"
-#include "platform/dos/program.hpp"
 #include "platform/dos/records.hpp"
 #include "platform/machine/error.hpp"
+#include "platform/runtime/program.hpp"
 #include "platform/runtime/session.hpp"
 #include "platform/runtime/terminal_frontend.hpp"
 
-namespace pcsim::dos {
+namespace pcsim {
+
+using namespace dos;
+
 namespace {
 
 std::string base_name(std::string_view path) {
@@ -139,4 +142,4 @@ void run_program(int argc, char** argv, ProgramMain main_fn) {
     m.terminate(TermType::normal, uint8_t(rc));
 }
 
-}  // namespace pcsim::dos
+}  // namespace pcsim

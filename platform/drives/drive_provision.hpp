@@ -7,7 +7,7 @@
 //   # or: image = "hd0.img"      # a disk image file, relative to the machine directory
 //   boot = true                  # the drive the machine boots from (at most one)
 //
-// (platform/dos/media.hpp describes every key of the section; neither dir nor image is an empty
+// (platform/storage/drive_media.hpp describes every key of the section; neither dir nor image is an empty
 // drive.)
 // A directory drive is made when it is missing; when it is empty and its path ends in
 // diskettes/<name>, it is filled from the build's program diskette <name> (hard links, else

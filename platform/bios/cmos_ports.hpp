@@ -7,11 +7,11 @@ namespace pcsim {
 class Machine;
 }
 
-namespace pcsim::tool {
+namespace pcsim {
 
 inline constexpr int kCmosBytes = 128;
 
 uint8_t cmos_port_read(Machine& m, uint8_t reg);
 void cmos_port_write(Machine& m, uint8_t reg, uint8_t value);
 
-}  // namespace pcsim::tool
+}  // namespace pcsim

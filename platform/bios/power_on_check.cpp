@@ -1,13 +1,15 @@
-#include "tools/pcsim/power_on_check.hpp"
+#include "platform/bios/power_on_check.hpp"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
+#include "platform/bios/cmos_ports.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/profile.hpp"
-#include "tools/pcsim/cmos_ports.hpp"
-#include "tools/pcsim/number.hpp"
 
-namespace pcsim::tool {
+namespace pcsim {
 
 namespace {
 
@@ -21,15 +23,24 @@ bool checksum_holds(Machine& m) {
     return sum == uint16_t(cmos_port_read(m, 0x2E) << 8 | cmos_port_read(m, 0x2F));
 }
 
+// A decimal part of a code: digits only, 0 to 255.
+std::optional<uint8_t> code_part(std::string_view text) {
+    unsigned v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v > 255) return std::nullopt;
+    return uint8_t(v);
+}
+
 PowerOnCode parse_code(const ProfileTable& t) {
     std::string text = t.get_string("code", "");
     size_t dash = text.find('-');
-    auto major = dash == std::string::npos ? std::nullopt : parse_number(text.substr(0, dash), 255);
-    auto minor = dash == std::string::npos ? std::nullopt : parse_number(text.substr(dash + 1), 255);
+    auto major = dash == std::string::npos ? std::nullopt : code_part(std::string_view(text).substr(0, dash));
+    auto minor =
+        dash == std::string::npos ? std::nullopt : code_part(std::string_view(text).substr(dash + 1));
     if (!major || !minor || text.find_first_not_of("0123456789-") != std::string::npos) {
         t.fail("code", "expected a power-on error as \"M-NN\", such as \"2-01\"");
     }
-    return {uint8_t(*major), uint8_t(*minor)};
+    return {*major, *minor};
 }
 
 void teletype(Machine& m, const std::string& text) {
@@ -67,4 +78,4 @@ void report_power_on_errors(Machine& m, const std::vector<PowerOnError>& errors)
     write_power_on_log(m, codes);
 }
 
-}  // namespace pcsim::tool
+}  // namespace pcsim

@@ -1,18 +1,18 @@
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos/char_devices.hpp"
 #include "platform/dos/critical.hpp"
 #include "platform/dos/datetime.hpp"
-#include "platform/dos/devices.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/kernel.hpp"
-#include "platform/dos/media.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/paths.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "platform/storage/fat_layout.hpp"
 #include "platform/storage/search_rules.hpp"
 
@@ -356,14 +356,14 @@ Result<uint16_t> handle_info(Machine& m, uint16_t handle) {
 Result<bool> drive_is_fixed(Machine& m, uint8_t drive) {
     uint8_t d = drive_arg(m, drive);
     if (!kernel(m).drives.exists(d)) return Result<bool>::failure(DosError::invalid_drive);
-    return {DosError::none, !drive_removable(d)};
+    return {DosError::none, !storage::drive_removable(d)};
 }
 
 Result<uint8_t> logical_drive_map(Machine& m, uint8_t drive) {
     uint8_t d = drive_arg(m, drive);
     if (!kernel(m).drives.exists(d)) return Result<uint8_t>::failure(DosError::invalid_drive);
     if (d > 1) return {DosError::none, 0};
-    MediaArea& a = media_area(m);
+    storage::MediaArea& a = storage::media_area(m);
     uint8_t other = uint8_t(1 - d);
     bool shared = a.drive[d].shares == other || a.drive[other].shares == d;
     if (!shared) return {DosError::none, 0};

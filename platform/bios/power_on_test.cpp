@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bios/cmos_ports.hpp"
+#include "platform/bios/power_on_check.hpp"
+#include "platform/bios/power_on_log.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/runtime/test_machine.hpp"
-#include "tools/pcsim/cmos_ports.hpp"
-#include "tools/pcsim/power_on_check.hpp"
-#include "tools/pcsim/power_on_log.hpp"
 
-namespace pcsim::tool {
+namespace pcsim {
 namespace {
 
 using pcsim::testing::TestMachine;
@@ -73,4 +73,4 @@ TEST(PowerOnLog, Int15Function21ReportsIt) {
 }
 
 }  // namespace
-}  // namespace pcsim::tool
+}  // namespace pcsim

@@ -1,16 +1,16 @@
-#include "tools/drives/drive_provision.hpp"
+#include "platform/drives/drive_provision.hpp"
 
 #include <unistd.h>
 
 #include <ctime>
 #include <system_error>
 
+#include "platform/drives/file_transfer.hpp"
+#include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/machine_dir.hpp"
 #include "platform/machine/profile.hpp"
 #include "platform/storage/image_format.hpp"
-#include "tools/drives/file_transfer.hpp"
-#include "tools/drives/image_drive.hpp"
 
 namespace pcsim::drives {
 

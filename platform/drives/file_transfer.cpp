@@ -1,4 +1,4 @@
-#include "tools/drives/file_transfer.hpp"
+#include "platform/drives/file_transfer.hpp"
 
 #include <sys/stat.h>
 #include <utime.h>

@@ -1,4 +1,4 @@
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos/dos_test_support.hpp"
-#include "platform/dos/media.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "platform/storage/fat_layout.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/test_support.hpp"
@@ -287,16 +287,16 @@ TEST(Drives, MediaEventsChangeWhatTheDriveHolds) {
     input::KeyScriptEvent ev{};
     ev.kind = uint8_t(input::KeyEventKind::InsertMedia);
     ev.drive = 0;
-    ASSERT_TRUE(apply_media_event(m, ev, dm.host("other.img")));
+    ASSERT_TRUE(storage::apply_media_event(m, ev, dm.host("other.img")));
     EXPECT_EQ(open_file(m, "A:\\ON.A", 0).error, DosError::file_not_found)
         << "DOS dropped what it knew of the old disk";
     FindData f{};
     ASSERT_EQ(find_first(m, "A:\\*.*", attr::volume, f), DosError::none);
     EXPECT_STREQ(f.name, "OTHER");
-    EXPECT_TRUE(insert_media(m, 0, dm.host("a.img")));
+    EXPECT_TRUE(storage::insert_media(m, 0, dm.host("a.img")));
     EXPECT_EQ(slurp(m, "A:\\ON.A"), "a");
     std::string error;
-    EXPECT_FALSE(insert_media(m, 0, dm.host("none.img"), &error));
+    EXPECT_FALSE(storage::insert_media(m, 0, dm.host("none.img"), &error));
     EXPECT_NE(error.find("none.img"), std::string::npos);
 }
 

@@ -1,10 +1,10 @@
-#include "tools/pcsim/power_on_log.hpp"
+#include "platform/bios/power_on_log.hpp"
 
 #include <algorithm>
 
 #include "platform/machine/machine.hpp"
 
-namespace pcsim::tool {
+namespace pcsim {
 
 void write_power_on_log(Machine& m, std::span<const PowerOnCode> codes) {
     size_t n = std::min<size_t>(codes.size(), kPowerOnLogCapacity);
@@ -26,4 +26,4 @@ std::vector<PowerOnCode> read_power_on_log(Machine& m) {
     return out;
 }
 
-}  // namespace pcsim::tool
+}  // namespace pcsim

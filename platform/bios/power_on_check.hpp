@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/pcsim/power_on_log.hpp"
+#include "platform/bios/power_on_log.hpp"
 
 namespace pcsim {
 class Machine;
 }
 
-namespace pcsim::tool {
+namespace pcsim {
 
 struct PowerOnError {
     PowerOnCode code;
@@ -33,4 +33,4 @@ std::vector<PowerOnError> power_on_check(Machine& m);
 // Shows the errors through the video BIOS and writes the log.
 void report_power_on_errors(Machine& m, const std::vector<PowerOnError>& errors);
 
-}  // namespace pcsim::tool
+}  // namespace pcsim
