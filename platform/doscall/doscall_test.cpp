@@ -7,7 +7,7 @@
 
 #include "platform/dos/dos_test_support.hpp"
 #include "platform/dos/environment.hpp"
-#include "platform/dos/files.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/doscall/clock.hpp"
 #include "platform/doscall/directories.hpp"
 #include "platform/doscall/environment.hpp"
