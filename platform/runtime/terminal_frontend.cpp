@@ -12,24 +12,27 @@
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/mouse/mouse_state.hpp"
+#include "platform/terminal/redraw_pacer.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 
 namespace pcsim {
 
 namespace {
 
-constexpr uint64_t kRedrawIntervalNs = 30 * kNsPerMs;
-
 struct Frontend {
     std::unique_ptr<terminal::TerminalScreen> screen;
-    uint64_t last_draw_ns = 0;
+    terminal::RedrawPacer pacer;
     bool suspended = false;
 
+    // At every idle: a changed screen is drawn at once, or a frame after the last draw.
     void draw(Machine& m, bool force) {
-        uint64_t t = Clock::host_monotonic_ns();
-        if (!force && t - last_draw_ns < kRedrawIntervalNs) return;
-        last_draw_ns = t;
-        screen->render(current_text_screen(m));
+        const screen::TextScreenView view = current_text_screen(m);
+        const uint64_t t = Clock::host_monotonic_ns();
+        if (force)
+            pacer.drawn(t);
+        else if (!pacer.should_draw(t, !screen->shows(view)))
+            return;
+        screen->render(view);
     }
 
     void poll(Machine& m) {

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/screen/cp437.hpp"
 
@@ -156,14 +157,32 @@ void TerminalScreen::draw_cell(int row, int col, uint8_t ch, uint8_t attr, bool 
     mvwadd_wch(stdscr, row, col, &cell);
 }
 
-void TerminalScreen::update_cursor(const screen::TextScreenView& view) {
+int TerminalScreen::cursor_mode(const screen::TextScreenView& view) const {
     const CursorShape shape = cursor_shape(view, term_rows_, term_cols_);
-    const int mode = shape == CursorShape::Hidden ? 0 : (shape == CursorShape::Block ? 2 : 1);
+    return shape == CursorShape::Hidden ? 0 : (shape == CursorShape::Block ? 2 : 1);
+}
+
+void TerminalScreen::update_cursor(const screen::TextScreenView& view) {
+    const int mode = cursor_mode(view);
     if (mode != 0) wmove(stdscr, view.cursor_row, view.cursor_col);
     if (mode != cursor_mode_) {
         curs_set(mode);
         cursor_mode_ = mode;
     }
+    shown_cursor_row_ = view.cursor_row;
+    shown_cursor_col_ = view.cursor_col;
+}
+
+bool TerminalScreen::shows(const screen::TextScreenView& view) const {
+    if (closed_ || suspended_) return true;
+    const std::size_t cell_bytes = static_cast<std::size_t>(view.rows) * view.cols * 2;
+    if (shown_.size() != cell_bytes || view.rows != shown_rows_ || view.cols != shown_cols_ ||
+        view.blink_enabled != shown_blink_ || view.mono != shown_mono_)
+        return false;
+    if (cell_bytes != 0 && std::memcmp(shown_.data(), view.cells, cell_bytes) != 0) return false;
+    const int mode = cursor_mode(view);
+    return mode == cursor_mode_ &&
+           (mode == 0 || (view.cursor_row == shown_cursor_row_ && view.cursor_col == shown_cursor_col_));
 }
 
 void TerminalScreen::render(const screen::TextScreenView& view) {

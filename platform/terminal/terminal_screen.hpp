@@ -37,6 +37,10 @@ class TerminalScreen {
     // have changed and after poll_input() reported a resize.
     void render(const screen::TextScreenView& view);
 
+    // True when the terminal shows the view as it is (cells, geometry, cursor), or shows nothing
+    // at all (suspended or closed), so that render() has nothing to do.
+    bool shows(const screen::TextScreenView& view) const;
+
     // The keys and mouse reports that arrived since the last call. Does not wait, except a few
     // milliseconds for the rest of an escape sequence whose first bytes arrived.
     std::vector<TerminalInput> poll_input();
@@ -60,6 +64,7 @@ class TerminalScreen {
     explicit TerminalScreen(struct ::screen* term);
 
     void draw_cell(int row, int col, uint8_t ch, uint8_t attr, bool blink_enabled, bool mono);
+    int cursor_mode(const screen::TextScreenView& view) const;  // curs_set()'s 0, 1 or 2
     void update_cursor(const screen::TextScreenView& view);
     bool check_size();
 
@@ -73,6 +78,8 @@ class TerminalScreen {
     bool closed_ = false;
     bool mouse_reporting_ = false;
     int cursor_mode_ = -1;  // the last curs_set() value, -1 when unknown
+    int shown_cursor_row_ = -1;
+    int shown_cursor_col_ = -1;
 
     // What the terminal shows: the view's cells as last drawn, empty when all must be drawn.
     std::vector<uint8_t> shown_;
