@@ -124,9 +124,13 @@ void edit_list(Screen& s, cui_result* ev) {
     c.list.right = int16_t(col0 + f.width - 2);
     c.list.scroll_col = f.items > box.visible() ? int16_t(col0 + f.width - 1) : int16_t(-1);
     if (type != kCuiCheckList && d->value) f.current = *selection(f);
-    if (ev->code == kEvLeftDown && ev->mouse_held && ev->mouse_row >= row0 &&
-        ev->mouse_row < row0 + box.visible())
-        box.go(f.first_item + ev->mouse_row - row0);
+    // Entered with the button held on an item (the press that gave the list the focus, or one
+    // still held): the highlight goes there first, so that the release acts on that item.
+    const ListRegion& l = c.list;
+    const int held_item = f.first_item + ev->mouse_row - row0;
+    if (ev->mouse_held && ev->mouse_row >= l.top && ev->mouse_row <= l.bottom && ev->mouse_col >= l.left &&
+        ev->mouse_col <= l.right && held_item < f.items && held_item != f.current)
+        box.go(held_item);
     auto finish = [&] {
         c.list.active = 0;
         unhighlight(s);

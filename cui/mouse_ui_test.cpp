@@ -66,6 +66,37 @@ TEST_F(CuiMouse, ClickTogglesACheckListItemAndDoubleClickTogglesTwice) {
     EXPECT_EQ(text(green, col - 4, col - 1), "[X]");
 }
 
+TEST_F(CuiMouse, ClickOnAnItemOfAListWithoutTheFocus) {
+    // The press takes the focus to the list, the editor starts with the button held on the item
+    // and moves the highlight there; the release then acts on that item.
+    uint8_t marks[4] = {};
+    int16_t sel = 0;
+    cui_field_def* name = field(kCuiText, "Name", buffer("", 6), 6, 6);
+    cui_field_def* check = field(kCuiCheckList, "Check", marks, 6, 4, 0, kItems);
+    cui_field_def* radio = field(kCuiRadioList, "Radio", &sel, 6, 4, 0, kItems);
+    check->value_row = radio->value_row = -1;
+    radio->label_col = 20;
+    radio->label_row = 1;
+    cui_handle h = dialog({name, check, radio});
+    const int blue = find_row("[ ] Blue"), cyan = find_row("( ) Cyan");
+    const int check_col = find_col(blue, "[ ] Blue") + 4, radio_col = find_col(cyan, "( ) Cyan") + 4;
+    keys(at(blue, check_col) + "mouse click left Esc");
+    EXPECT_EQ(run(h).code, 2);
+    EXPECT_EQ(marks[2], 0xFF) << "the click on Blue marked it" << dump();
+    EXPECT_EQ(marks[0] | marks[1] | marks[3], 0);
+
+    // A press held on a radio list's item selects it before the pointer moves or the button goes up.
+    int16_t seen = -1;
+    keys(at(cyan, radio_col) + "mouse press left Esc");
+    pcsim::Hook spy = m().hook_vector(0x16, [&](pcsim::Regs& r, const pcsim::Chain& next) {
+        if (r.ah() == 0x01 && seen < 0 && keys_left() == 1) seen = sel;
+        next(r);
+    });
+    EXPECT_EQ(run(h).code, 2);
+    m().unhook(spy);
+    EXPECT_EQ(seen, 3) << "selected while the button was still held";
+}
+
 TEST_F(CuiMouse, DoubleClickOnAListReturnsWhenTheFieldAsksForIt) {
     int16_t sel = 0;
     cui_field_def* f = field(kCuiList, "Colour", &sel, 6, 4, kCuiReturnOnDouble, kItems);
