@@ -28,6 +28,8 @@ uint8_t out_char(int row, int col);
 
 // The cells of a rectangle (clipped to the display) into a new buffer; null when memory runs out.
 uint8_t* save_cells(int top, int left, int rows, int cols);
+// Reads the rectangle into a buffer that save_cells made for it.
+void read_cells(uint8_t* cells, int top, int left, int rows, int cols);
 void restore_cells(const uint8_t* cells, int top, int left, int rows, int cols);
 
 void draw_window(int top, int left, int height, int width, const uint8_t* frame, uint8_t frame_attr,

@@ -91,10 +91,13 @@ uint8_t out_char(int row, int col) {
 
 uint8_t* save_cells(int top, int left, int rows, int cols) {
     auto* cells = static_cast<uint8_t*>(mem_alloc(uint16_t(rows * cols), 2));
-    if (!cells) return nullptr;
+    if (cells) read_cells(cells, top, left, rows, cols);
+    return cells;
+}
+
+void read_cells(uint8_t* cells, int top, int left, int rows, int cols) {
     Drawing d;
     for (int r = 0; r < rows; ++r) out_read(top + r, left, cols, cells + 2 * r * cols);
-    return cells;
 }
 
 void restore_cells(const uint8_t* cells, int top, int left, int rows, int cols) {

@@ -247,6 +247,18 @@ void help_scroll_hit(int hit, int slot) {
     }
 }
 
+UnderHelp::UnderHelp() : lifted_(help_open_now() && ctx().help.saved) {
+    const HelpWindow& h = ctx().help;
+    if (lifted_) restore_cells(h.saved, h.top, h.left, h.height + 1, h.width + 2);
+}
+
+UnderHelp::~UnderHelp() {
+    HelpWindow& h = ctx().help;
+    if (!lifted_ || !h.shown) return;
+    read_cells(h.saved, h.top, h.left, h.height + 1, h.width + 2);
+    draw_help_window();
+}
+
 void help_modal(Screen& s, cui_result* ev) {
     Context& c = ctx();
     if (!c.current_help) return;

@@ -26,4 +26,18 @@ bool help_hides(int row, int col, int height, int width);
 // Scrolls the open window by a hit code of its scroll bar.
 void help_scroll_hit(int hit, int slot);
 
+// Drawing under the open window, for the life of the object: the window's saved cells are written
+// back first, and afterwards the cells are saved again and the window drawn over them, so that
+// closing it later puts back what was drawn.
+class UnderHelp {
+  public:
+    UnderHelp();
+    ~UnderHelp();
+    UnderHelp(const UnderHelp&) = delete;
+    UnderHelp& operator=(const UnderHelp&) = delete;
+
+  private:
+    bool lifted_;
+};
+
 }  // namespace cui

@@ -165,6 +165,41 @@ TEST_F(CuiHelp, AutomaticHelpFollowsTheFocus) {
     EXPECT_EQ(uint8_t(window[size_t(6 * 56)]), 0xC8) << "five text rows and the frame: height 7";
 }
 
+TEST_F(CuiHelp, FieldUnderTheAutomaticWindowIsDrawnWholeWhenTheWindowMoves) {
+    // Fifteen fields reaching under the window; Ctrl+End focuses the last one, which the window
+    // covers, so the window moves above it.
+    static char labels[15][8];
+    std::vector<cui_field_def*> fs;
+    for (int i = 0; i < 15; ++i) {
+        std::snprintf(labels[i], sizeof labels[i], "F%02d", i);
+        fs.push_back(field(kCuiText, labels[i], buffer("abcdefghijklmnopqrstuvwxyzABCD", 30), 30, 30, 0,
+                           nullptr, "\nHelp of a field"));
+    }
+    cui_handle h = dialog(fs, "Auto", nullptr, kCuiAutoHelp);
+    const int row = find_row("F14");
+    const int col = find_col(row, "F14") + 4;
+    ASSERT_GE(row, 0) << dump();
+    uint8_t focus = 0, plain = 0;
+    std::string when_focused;
+    pcsim::Hook spy = m().hook_vector(0x16, [&](pcsim::Regs& r, const pcsim::Chain& next) {
+        if (r.ah() == 0x00 && when_focused.empty() && keys_left() == 0) {
+            when_focused = dump();
+            focus = attr(row, col);
+            plain = attr(row - 1, col);
+            for (int c = col; c < col + 30; ++c)
+                if (attr(row, c) != focus) when_focused += "not highlighted at column " + std::to_string(c);
+        }
+        next(r);
+    });
+    keys("Ctrl+End Esc");
+    EXPECT_EQ(run(h).code, 2);
+    m().unhook(spy);
+    ASSERT_FALSE(when_focused.empty());
+    EXPECT_NE(focus, plain) << when_focused;
+    EXPECT_EQ(when_focused.find("not highlighted"), std::string::npos) << when_focused;
+    EXPECT_LT(help_top(), row) << "the window moved above the field";
+}
+
 TEST_F(CuiHelp, AltF6LeavesTheWindowOpenAndItFollows) {
     char* a = buffer("", 8);
     char* b = buffer("", 8);

@@ -96,26 +96,29 @@ void release_top_screen(bool restore) {
 
 void focus_to_field(Screen& s, int i, int old) {
     if (i < 0 || i >= s.field_count) return;
-    unhighlight(s);
     const int old_group = old >= 0 ? s.fields[old].group : -1;
-    s.focus_field = int16_t(i);
-    s.focus_group = s.fields[i].group;
-    // A check row's editor starts on its first item each time the field takes the focus.
-    if (s.fields[i].def->type == kCuiCheckRow) s.fields[i].current = 0;
-    bool scrolled = scroll_to_field(s, i, old_group);
     bool reopen = false;
-    if (scrolled) {
-        reopen = help_open_now();
-        if (reopen) help_close();
-        draw_body(s, true);
-    } else if (old_group != s.focus_group) {
-        if (old_group >= 0) draw_group(s, old_group, false);
-        draw_group(s, s.focus_group, true);
-    } else if (old >= 0 && field_visible(s, old)) {
-        draw_field(s, old, field_colour(s, old));
+    {
+        // The old focus's look goes and the new one's comes under the window, which then follows.
+        UnderHelp under;
+        unhighlight(s);
+        s.focus_field = int16_t(i);
+        s.focus_group = s.fields[i].group;
+        // A check row's editor starts on its first item each time the field takes the focus.
+        if (s.fields[i].def->type == kCuiCheckRow) s.fields[i].current = 0;
+        if (scroll_to_field(s, i, old_group)) {
+            reopen = help_open_now();
+            if (reopen) help_close();
+            draw_body(s, true);
+        } else if (old_group != s.focus_group) {
+            if (old_group >= 0) draw_group(s, old_group, false);
+            draw_group(s, s.focus_group, true);
+        } else if (old >= 0 && field_visible(s, old)) {
+            draw_field(s, old, field_colour(s, old));
+        }
+        forget_highlight(s);
+        if (field_visible(s, i)) highlight(s);
     }
-    forget_highlight(s);
-    if (field_visible(s, i)) highlight(s);
     help_follow(s, s.fields[i].def->help);
     if (reopen && ctx().current_help) help_for_focus(s);
 }
