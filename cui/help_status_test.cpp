@@ -264,6 +264,25 @@ TEST_F(CuiStatus, PopupAppearsOnlyAfterTwoSecondsAndStaysAtLeastAsLong) {
     EXPECT_EQ(find_row("Please wait"), -1);
 }
 
+TEST_F(CuiStatus, BackgroundIsAllocatedWhenShownAndNeverByTheTick) {
+    std::set<void*>& live = Services::get().live;
+    const size_t before = live.size();
+    cui_status_show("Busy");
+    EXPECT_EQ(live.size(), before + 1) << "the background buffer comes with the popup";
+    wait_ticks(40);
+    ASSERT_GE(find_row("Busy"), 0);
+    cui_status_show("Nested");  // its own buffer; the first popup is put away when it appears
+    wait_ticks(40);
+    ASSERT_EQ(find_row("Busy"), -1);
+    EXPECT_EQ(live.size(), before + 2);
+    cui_status_hide();
+    wait_ticks(2);
+    ASSERT_GE(find_row("Busy"), 0) << "drawn again into the buffer it kept";
+    EXPECT_EQ(live.size(), before + 1);
+    cui_status_hide();
+    EXPECT_EQ(live.size(), before);
+}
+
 TEST_F(CuiStatus, NestedPopupPutsTheFirstAwayUntilItIsHidden) {
     static const char kFirst[] = "First popup";
     static const char kSecond[] = "Second";

@@ -68,5 +68,14 @@ TEST_F(CuiShellServices, ExhaustedBudgetEndsTheProgramFromInsideTheLibrary) {
     EXPECT_EQ(m().vector(0x1B), start_vectors_[0x1B]);
 }
 
+TEST_F(CuiShellServices, StatusPopupWithoutMemoryForItsBackgroundEndsTheProgramInTheShowCall) {
+    ASSERT_EQ(cui_init(0), 0);
+    cui_shell_set_budget(0);
+    keys("Enter");
+    EXPECT_TRUE(ends_with_130([] { cui_status_show("Please wait"); }));
+    EXPECT_EQ(gave_back, 1);
+    EXPECT_EQ(m().vector(0x1C), start_vectors_[0x1C]) << "the tick is unhooked before any of it runs";
+}
+
 }  // namespace
 }  // namespace cuitest

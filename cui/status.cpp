@@ -26,7 +26,7 @@ void draw_popup(Popup& p) {
     cui_cursor_park();
     p.colour_set = int16_t((c.nesting & 1) ? 7 : 3);
     const uint8_t* col = popup_colours(p);
-    if (!p.saved) p.saved = save_cells(p.row, p.col, p.height + 1, p.width + 2);
+    read_cells(p.saved, p.row, p.col, p.height + 1, p.width + 2);
     draw_window(p.row, p.col, p.height, p.width, kFrames[2], col[kColFrame], col[kColBackground]);
     LockedText text(p.text);
     const char* t = text.get();
@@ -44,10 +44,11 @@ void draw_popup(Popup& p) {
     p.ticks = 0;
 }
 
+// The background buffer, allocated by cui_status_show, stays with the entry until it is freed:
+// the tick only reads cells into it and writes them back.
 void put_away(Popup& p) {
     if (p.state == kShown) {
         restore_cells(p.saved, p.row, p.col, p.height + 1, p.width + 2);
-        p.saved = static_cast<uint8_t*>(mem_free(p.saved));
         p.state = kShownSuspended;
     } else if (p.state == kWaiting) {
         p.state = kWaitingSuspended;
@@ -62,7 +63,8 @@ void status_tick() {
     Popup& p = c.popups[c.popup_top];
     if (p.state == kFree || p.owner != c.stack_count) return;
     ++p.ticks;
-    if (c.popup_busy) return;
+    // An entry without a background buffer (an allocation service that gave none) is never drawn.
+    if (c.popup_busy || !p.saved) return;
     switch (p.state) {
         case kShown:
             if (p.ticks % 4 == 0) {
@@ -137,6 +139,7 @@ void cui_status_show(const char* text) {
     p.col = int16_t((80 - p.width) / 2);
     p.owner = c.stack_count;
     p.colour_set = 3;
+    p.saved = static_cast<uint8_t*>(mem_alloc(uint16_t((p.width + 2) * (p.height + 1)), 2));
     c.popup_busy = 0;
 }
 
