@@ -345,5 +345,28 @@ TEST_F(CuiStatus, DisplayingAScreenSuspendsThePopupOfTheOneBelow) {
     cui_status_hide();
 }
 
+TEST_F(CuiStatus, APopupShownOverASuspendedOneLeavesItForTheScreenBelow) {
+    // The new popup takes an entry of its own even though the top entry is only suspended: taking
+    // that entry would lose the popup of the screen below.
+    cui_handle a = cui_create(kCuiDialog, 0, "Under", nullptr, group("Body", {}), ok_cancel());
+    ASSERT_EQ(cui_display(a), 0);
+    const std::string before = dump();
+    cui_status_show("Below");
+    wait_ticks(40);
+    ASSERT_GE(find_row("Below"), 0);
+    cui_handle b = cui_create(kCuiInfoBox, 0, "Over", nullptr, group("Top", {}), ok_cancel());
+    ASSERT_EQ(cui_display(b), 0);
+    cui_status_show("Above");
+    wait_ticks(40);
+    EXPECT_GE(find_row("Above"), 0);
+    EXPECT_EQ(find_row("Below"), -1);
+    cui_status_hide();
+    ASSERT_EQ(cui_close(b), 0);
+    wait_ticks(2);
+    EXPECT_GE(find_row("Below"), 0) << "the first popup is back over its screen" << dump();
+    cui_status_hide();
+    EXPECT_EQ(dump(), before);
+}
+
 }  // namespace
 }  // namespace cuitest

@@ -114,6 +114,8 @@ void cui_status_show(const char* text) {
     using namespace cui;
     Context& c = ctx();
     c.popup_busy = -1;
+    // Any entry in use, a suspended one too, is kept: a suspended entry is the popup of a screen
+    // below, which comes back when that screen is on top again.
     if (c.popups[c.popup_top].state != kFree) {
         if (c.popup_top + 1 < kPopups) {
             ++c.popup_top;
