@@ -196,6 +196,27 @@ TEST_F(CuiNavigation, MenuBarWithTheMouse) {
     m().unhook(feed);
 }
 
+TEST_F(CuiNavigation, AltWithoutAMenuBarIsF10AndBeepsUnlessTheEditorIgnoresIt) {
+    struct Case {
+        bool field;  // a text field has the focus (its editor ignores Alt off the main screen)
+        size_t beeps;
+    };
+    for (const Case& k : {Case{false, 1}, Case{true, 0}}) {
+        std::vector<cui_field_def*> fs;
+        if (k.field) fs.push_back(at(1, 2, "A"));
+        cui_handle h = dialog(fs);
+        const std::string before = dump();
+        const uint64_t from = mark();
+        keys("Alt Esc");
+        EXPECT_EQ(run(h).code, 2) << k.field;
+        auto beeps = tones(from);
+        ASSERT_EQ(beeps.size(), k.beeps) << k.field;
+        for (const pcsim::Tone& t : beeps) EXPECT_EQ(t.hz, 50u) << "the error beep";
+        EXPECT_EQ(dump().substr(81), before.substr(81)) << "nothing else changed";
+        ASSERT_EQ(cui_close(h), 0);
+    }
+}
+
 TEST_F(CuiNavigation, FocusOutOfViewIsNotDrawnWhenTheMenuCloses) {
     // The only selectable field lies just below the view: it has the focus but is not shown.
     std::vector<cui_field_def*> fs;

@@ -249,7 +249,7 @@ void f10(Run& run) {
 void run_key(Run& run) {
     Screen& s = run.s;
     Context& c = ctx();
-    const uint16_t key = run.ev->key;
+    uint16_t key = run.ev->key;
     switch (key) {
         case kKeyTab:
         case kKeyRight:
@@ -327,8 +327,13 @@ void run_key(Run& run) {
             }
             break;
         case kKeyAlt:
-            if (!c.help.shown) f10(run);
-            return;
+            if (c.help.shown) return;
+            if (has_menu_bar(s)) {
+                f10(run);
+                return;
+            }
+            key = kKeyF10;  // as F10, which a screen without a menu bar looks up as any other key
+            break;
         default:
             break;
     }
