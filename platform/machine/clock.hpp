@@ -24,8 +24,8 @@ class Clock {
     void charge(uint64_t ns) {
         if (is_virtual()) s_->now_ns += ns;
     }
-    void charge_port() { charge(s_->port_cost_ns); }
-    void charge_call() { charge(s_->call_cost_ns); }
+    uint64_t port_cost() const { return s_->port_cost_ns; }
+    uint64_t call_cost() const { return s_->call_cost_ns; }
     // Virtual: time becomes t (never goes back). Real: sleeps until t, at most max_sleep_ns.
     void advance_to(uint64_t t, uint64_t max_sleep_ns = 2 * kNsPerMs);
 

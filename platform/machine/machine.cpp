@@ -102,15 +102,21 @@ void Machine::pulse_irq(int irq) {
 
 // Ports ----------------------------------------------------------------------------------------------
 
+// Where a port access or a software interrupt begins: its cost moves virtual time on, the events
+// now due run, and what they raised is delivered before the access itself.
+inline void Machine::begin_access(uint64_t cost_ns) {
+    clock_.charge(cost_ns);
+    if (clock_.now() >= next_event_) run_due_events();
+    poll_interrupts();
+}
+
 uint8_t Machine::quiet_in8(uint16_t port) {
     Device* d = bus_.owner(port);
     return d ? d->in8(port) : 0xFF;
 }
 
 uint8_t Machine::in8(uint16_t port) {
-    clock_.charge_port();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
     uint8_t v = d ? d->in8(port) : 0xFF;
     bool secret = port == 0x60 && trace_.redacting_keys();
@@ -119,9 +125,7 @@ uint8_t Machine::in8(uint16_t port) {
 }
 
 void Machine::out8(uint16_t port, uint8_t v) {
-    clock_.charge_port();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.port_cost());
     bool secret = (port == 0x60 || port == 0x64) && trace_.redacting_keys();
     trace_.record(clock_.now(), TraceKind::port_out, port, secret ? 0 : v, 1);
     if (Device* d = bus_.owner(port)) d->out8(port, v);
@@ -131,9 +135,7 @@ void Machine::out8(uint16_t port, uint8_t v) {
 uint16_t Machine::in16(uint16_t port) {
     Device* d = bus_.owner(port);
     if (!d || d->io_width(port) < 2) return uint16_t(in8(port) | (in8(uint16_t(port + 1)) << 8));
-    clock_.charge_port();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.port_cost());
     uint16_t v = d->in16(port);
     trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
     return v;
@@ -146,9 +148,7 @@ void Machine::out16(uint16_t port, uint16_t v) {
         out8(uint16_t(port + 1), uint8_t(v >> 8));
         return;
     }
-    clock_.charge_port();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.port_cost());
     trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
     d->out16(port, v);
     poll_interrupts();
@@ -157,9 +157,7 @@ void Machine::out16(uint16_t port, uint16_t v) {
 uint32_t Machine::in32(uint16_t port) {
     Device* d = bus_.owner(port);
     if (!d || d->io_width(port) < 4) return in16(port) | (uint32_t(in16(uint16_t(port + 2))) << 16);
-    clock_.charge_port();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.port_cost());
     uint32_t v = d->in32(port);
     trace_.record(clock_.now(), TraceKind::port_in, port, v, 4);
     return v;
@@ -172,9 +170,7 @@ void Machine::out32(uint16_t port, uint32_t v) {
         out16(uint16_t(port + 2), uint16_t(v >> 16));
         return;
     }
-    clock_.charge_port();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.port_cost());
     trace_.record(clock_.now(), TraceKind::port_out, port, v, 4);
     d->out32(port, v);
     poll_interrupts();
@@ -192,9 +188,7 @@ void Machine::set_vector(uint8_t n, FarPtr target) {
 }
 
 void Machine::intr(uint8_t n, Regs& r) {
-    clock_.charge_call();
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    begin_access(clock_.call_cost());
     trace_.record(clock_.now(), TraceKind::interrupt, n, r.ax(), 0);
     uint8_t saved = core_.cpu.vif;
     core_.cpu.vif = 0;

@@ -198,6 +198,7 @@ class Machine {
     void add_exit_hook(std::function<void()> hook) { exit_hooks_.push_back(std::move(hook)); }
 
   private:
+    void begin_access(uint64_t cost_ns);
     void dispatch(FarPtr target, Regs& r, int vector);
     void record_end(int slot, const std::vector<uint8_t>& vectors_before, uint8_t pic0, uint8_t pic1,
                     uint8_t p61, uint8_t p92);
