@@ -11,6 +11,14 @@ BoardSetup::BoardSetup(Machine& m, BoardSetupState* s) : m_(m), s_(s) {
     board_id_ = uint16_t(id);
 }
 
+void BoardSetup::claim(Machine& m) {
+    using namespace board_setup;
+    m.bus().claim(kSystemSetupPort, kSystemSetupPort, this);
+    m.bus().claim(kAdapterSetupPort, kAdapterSetupPort, this);
+    m.bus().claim(kIdLowPort, kIdHighPort, this);
+    m.bus().claim(kSetupRegisterPort, kSetupRegisterPort, this);
+}
+
 void BoardSetup::power_on() {
     const ProfileTable& root = m_.profile().root();
     int64_t zero = root.get_int("faults.board_id_zero_reads", 0);
@@ -24,24 +32,24 @@ void BoardSetup::power_on() {
 
 uint8_t BoardSetup::in8(uint16_t port) {
     switch (port) {
-        case 0x94:
+        case board_setup::kSystemSetupPort:
             return s_->port94;
-        case 0x96:
+        case board_setup::kAdapterSetupPort:
             return s_->port96;
-        case 0x100:
-        case 0x101: {
+        case board_setup::kIdLowPort:
+        case board_setup::kIdHighPort: {
             if (!setup_mode()) return 0xFF;
             if (s_->zero_reads_left) {
-                s_->id_ports_read |= port == 0x100 ? 1 : 2;
+                s_->id_ports_read |= port == board_setup::kIdLowPort ? 1 : 2;
                 if (s_->id_ports_read == 3) {
                     s_->id_ports_read = 0;
                     --s_->zero_reads_left;
                 }
                 return 0;
             }
-            return port == 0x100 ? uint8_t(board_id_) : uint8_t(board_id_ >> 8);
+            return port == board_setup::kIdLowPort ? uint8_t(board_id_) : uint8_t(board_id_ >> 8);
         }
-        case 0x107:
+        case board_setup::kSetupRegisterPort:
             return setup_mode() ? s_->port107 : 0xFF;
         default:
             return 0xFF;
@@ -50,13 +58,13 @@ uint8_t BoardSetup::in8(uint16_t port) {
 
 void BoardSetup::out8(uint16_t port, uint8_t v) {
     switch (port) {
-        case 0x94:
+        case board_setup::kSystemSetupPort:
             s_->port94 = v;
             break;
-        case 0x96:
+        case board_setup::kAdapterSetupPort:
             s_->port96 = v;
             break;
-        case 0x107:
+        case board_setup::kSetupRegisterPort:
             if (setup_mode()) s_->port107 = v;
             break;
         default:

@@ -19,10 +19,17 @@ namespace pcsim {
 
 class Machine;
 
+namespace board_setup {
+inline constexpr uint16_t kSystemSetupPort = 0x94, kAdapterSetupPort = 0x96;
+inline constexpr uint16_t kIdLowPort = 0x100, kIdHighPort = 0x101;
+inline constexpr uint16_t kSetupRegisterPort = 0x107;
+}  // namespace board_setup
+
 class BoardSetup : public Device {
   public:
     BoardSetup(Machine& m, BoardSetupState* s);
     const char* name() const override { return "system-board set-up"; }
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;

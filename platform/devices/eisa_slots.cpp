@@ -36,9 +36,11 @@ EisaSlotIds::EisaSlotIds(const Machine& m) {
     }
 }
 
-void EisaSlotIds::claim_ports(Machine& m) {
-    for (uint16_t z = 0; z < 16; ++z) {
-        if (ids_[z]) m.bus().claim(uint16_t(z << 12 | 0xC80), uint16_t(z << 12 | 0xC83), this);
+void EisaSlotIds::claim(Machine& m) {
+    for (uint16_t z = 0; z < eisa_slots::kSlots; ++z) {
+        if (ids_[z])
+            m.bus().claim(uint16_t(z << 12 | eisa_slots::kIdFirstPort),
+                          uint16_t(z << 12 | eisa_slots::kIdLastPort), this);
     }
 }
 

@@ -20,6 +20,12 @@ namespace pcsim {
 
 class Machine;
 
+namespace eisa_slots {
+// Slot z's identification ports are z * 1000h + these.
+inline constexpr uint16_t kIdFirstPort = 0x0C80, kIdLastPort = 0x0C83;
+inline constexpr int kSlots = 16;  // 0 the system board
+}  // namespace eisa_slots
+
 class EisaSlotIds : public Device {
   public:
     explicit EisaSlotIds(const Machine& m);
@@ -27,12 +33,12 @@ class EisaSlotIds : public Device {
 
     uint8_t in8(uint16_t port) override;
     // Claims the identification ports of every filled slot.
-    void claim_ports(Machine& m);
+    void claim(Machine& m) override;
 
     const std::optional<EisaId>& slot(int z) const { return ids_[size_t(z)]; }
 
   private:
-    std::array<std::optional<EisaId>, 16> ids_;
+    std::array<std::optional<EisaId>, eisa_slots::kSlots> ids_;
 };
 
 }  // namespace pcsim

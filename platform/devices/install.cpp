@@ -1,3 +1,8 @@
+// Which devices the machine has, from its profile. Each device claims its own ports and IRQ lines
+// when it is added (Device::claim), so a new device is one add_device line here, under the profile
+// condition that says whether the machine has it; its ports, IRQ lines and registers live with the
+// device. Order matters only where port ranges overlap: a later claim takes the ports it names.
+
 #include "platform/devices/install.hpp"
 
 #include <memory>
@@ -24,31 +29,17 @@ namespace {
 void install_board_chips(Machine& m, DeviceStates& ds) {
     const ProfileTable& root = m.profile().root();
     Pit* pit = m.add_device(std::make_unique<Pit>(m, &ds.pit));
-    m.bus().claim(0x40, 0x43, pit);
-    SystemControl* sysctl = m.add_device(std::make_unique<SystemControl>(m, &ds.system_control, *pit));
-    m.bus().claim(0x61, 0x61, sysctl);
-    m.bus().claim(0x92, 0x92, sysctl);
-    Rtc* rtc = m.add_device(std::make_unique<Rtc>(m, &ds.rtc));
-    m.bus().claim(0x70, 0x71, rtc);
+    m.add_device(std::make_unique<SystemControl>(m, &ds.system_control, *pit));
+    m.add_device(std::make_unique<Rtc>(m, &ds.rtc));
 
     BoardSetup* setup = nullptr;
-    if (root.has("machine.board_id")) {
-        setup = m.add_device(std::make_unique<BoardSetup>(m, &ds.board_setup));
-        m.bus().claim(0x94, 0x94, setup);
-        m.bus().claim(0x96, 0x96, setup);
-        m.bus().claim(0x100, 0x101, setup);
-        m.bus().claim(0x107, 0x107, setup);
-    }
+    if (root.has("machine.board_id")) setup = m.add_device(std::make_unique<BoardSetup>(m, &ds.board_setup));
     bool eisa = root.get_bool("machine.eisa", true);
-    if (!eisa && !root.get_string("machine.maker", "").empty()) {
-        Xcmos* x = m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup));
-        m.bus().claim(0x74, 0x76, x);
-    }
-    if (eisa) m.add_device(std::make_unique<EisaSlotIds>(m))->claim_ports(m);
+    if (!eisa && !root.get_string("machine.maker", "").empty())
+        m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup));
+    if (eisa) m.add_device(std::make_unique<EisaSlotIds>(m));
 
-    Kbc8042* kbc = m.add_device(std::make_unique<Kbc8042>(m, &ds.kbc));
-    m.bus().claim(0x60, 0x60, kbc);
-    m.bus().claim(0x64, 0x64, kbc);
+    m.add_device(std::make_unique<Kbc8042>(m, &ds.kbc));
 }
 
 }  // namespace
@@ -57,19 +48,12 @@ void install_devices(Machine& m) {
     m.state().bind_area(Area::devices, sizeof(DeviceStates), "device");
     DeviceStates& ds = m.state().area<DeviceStates>(Area::devices);
 
-    Pic* pic = m.add_device(std::make_unique<Pic>(&ds.pic));
-    m.bus().claim(0x20, 0x21, pic);
-    m.bus().claim(0xA0, 0xA1, pic);
-    m.bus().claim(0x4D0, 0x4D1, pic);
-    m.set_interrupt_controller(pic);
-
+    m.add_device(std::make_unique<Pic>(&ds.pic));
     install_board_chips(m, ds);
-
-    Vga* vga = m.add_device(
+    m.add_device(
         std::make_unique<Vga>(m, &ds.vga, video_adapter_of(m.profile()), mono_monitor_of(m.profile())));
-    m.bus().claim(0x3B0, 0x3DF, vga);
-    // After the display adapter's claim: 3BCh lies in its range.
-    m.add_device(std::make_unique<LptLatches>(&ds.lpt))->claim_ports(m);
+    // After the display adapter: 3BCh lies in its range.
+    m.add_device(std::make_unique<LptLatches>(&ds.lpt));
 }
 
 }  // namespace pcsim

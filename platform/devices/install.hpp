@@ -1,6 +1,6 @@
 #pragma once
 namespace pcsim {
 class Machine;
-// Creates the system board's devices from the profile and claims their ports.
+// Adds the devices the profile gives the machine; each claims its own ports and IRQ lines.
 void install_devices(Machine& m);
 }  // namespace pcsim

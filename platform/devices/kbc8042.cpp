@@ -21,6 +21,13 @@ Kbc8042::Kbc8042(Machine& m, KbcState* s)
     input_port_ = mono ? 0xF0 : 0xB0;
 }
 
+void Kbc8042::claim(Machine& m) {
+    m.bus().claim(kbc::kDataPort, kbc::kDataPort, this);
+    m.bus().claim(kbc::kCommandPort, kbc::kCommandPort, this);
+    keyboard_irq_ = m.claim_irq(kbc::kKeyboardIrq, *this);
+    aux_irq_ = m.claim_irq(kbc::kAuxIrq, *this);
+}
+
 void Kbc8042::power_on() {
     *s_ = {};
     s_->ram[0] = 0x47;  // as the POST leaves it: translate, system flag, both interrupts
@@ -28,8 +35,8 @@ void Kbc8042::power_on() {
     s_->output_port = 0xCD;  // A20 off
     m_.core().cpu.a20_kbc = 0;
     keyboard_.power_on();
-    m_.set_irq(1, false);
-    m_.set_irq(12, false);
+    keyboard_irq_.set(false);
+    aux_irq_.set(false);
 }
 
 uint8_t Kbc8042::status() const {
@@ -43,7 +50,7 @@ uint8_t Kbc8042::status() const {
 
 uint8_t Kbc8042::in8(uint16_t port) {
     if (dead_) return 0xFF;
-    if (port == 0x64) return status();
+    if (port == kbc::kStatusPort) return status();
     uint8_t v = s_->output;
     if (s_->source != uint8_t(KbcSource::none)) {
         bool from_device = s_->source != uint8_t(KbcSource::controller);
@@ -70,8 +77,8 @@ void Kbc8042::on_event(uint64_t) {
 
 void Kbc8042::out8(uint16_t port, uint8_t v) {
     if (dead_) return;
-    s_->last_was_command = port == 0x64;
-    if (port == 0x64) {
+    s_->last_was_command = port == kbc::kCommandPort;
+    if (port == kbc::kCommandPort) {
         command(v);
     } else if (s_->awaiting) {
         data(v);
@@ -186,11 +193,11 @@ void Kbc8042::update_irqs() {
     bool irq12 = s_->source == uint8_t(KbcSource::aux) && (s_->ram[0] & kAuxInterrupt);
     if (irq1 != bool(s_->irq1)) {
         s_->irq1 = irq1;
-        m_.set_irq(1, irq1);
+        keyboard_irq_.set(irq1);
     }
     if (irq12 != bool(s_->irq12)) {
         s_->irq12 = irq12;
-        m_.set_irq(12, irq12);
+        aux_irq_.set(irq12);
     }
 }
 

@@ -27,15 +27,22 @@
 #include "platform/devices/kbc_state.hpp"
 #include "platform/devices/ps2_keyboard.hpp"
 #include "platform/machine/device.hpp"
+#include "platform/machine/irq_line.hpp"
 
 namespace pcsim {
 
 class Machine;
 
+namespace kbc {
+inline constexpr uint16_t kDataPort = 0x60, kStatusPort = 0x64, kCommandPort = 0x64;
+inline constexpr int kKeyboardIrq = 1, kAuxIrq = 12;
+}  // namespace kbc
+
 class Kbc8042 : public Device {
   public:
     Kbc8042(Machine& m, KbcState* s);
     const char* name() const override { return "8042 keyboard controller"; }
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
@@ -64,6 +71,7 @@ class Kbc8042 : public Device {
     Ps2Keyboard keyboard_;
     bool dead_;
     uint8_t input_port_;
+    IrqLine keyboard_irq_, aux_irq_;
 };
 
 }  // namespace pcsim

@@ -45,7 +45,7 @@ std::vector<uint16_t> LptLatches::bases_of(const Profile& p) {
     return out;
 }
 
-void LptLatches::claim_ports(Machine& m) {
+void LptLatches::claim(Machine& m) {
     for (uint16_t base : bases_of(m.profile())) m.bus().claim(base, base, this);
 }
 

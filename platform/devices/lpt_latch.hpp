@@ -30,7 +30,7 @@ class LptLatches : public Device {
 
     // The data port of each installed printer port, from the profile.
     static std::vector<uint16_t> bases_of(const Profile& p);
-    void claim_ports(Machine& m);
+    void claim(Machine& m) override;
     uint8_t latch(uint16_t base) const;
 
   private:

@@ -1,5 +1,7 @@
 #include "platform/devices/pic.hpp"
 
+#include "platform/machine/machine.hpp"
+
 namespace pcsim {
 
 namespace {
@@ -10,6 +12,14 @@ int nth_priority(int lowest, int n) {
     return (lowest + 1 + n) & 7;
 }
 }  // namespace
+
+void Pic::claim(Machine& m) {
+    using namespace pic;
+    m.bus().claim(kMasterCommandPort, kMasterDataPort, this);
+    m.bus().claim(kSlaveCommandPort, kSlaveDataPort, this);
+    m.bus().claim(kMasterElcrPort, kSlaveElcrPort, this);
+    m.set_interrupt_controller(this);
+}
 
 void Pic::power_on() {
     for (int c = 0; c < 2; ++c) {
@@ -176,20 +186,20 @@ void Pic::write_data(int chip, uint8_t v) {
 
 uint8_t Pic::in8(uint16_t port) {
     switch (port) {
-        case 0x20:
-        case 0xA0: {
-            int chip = port == 0xA0;
+        case pic::kMasterCommandPort:
+        case pic::kSlaveCommandPort: {
+            int chip = port == pic::kSlaveCommandPort;
             Pic8259State& p = s_->chip[chip];
             if (p.poll) return poll_read(chip);
             return p.read_isr ? p.isr : p.irr;
         }
-        case 0x21:
+        case pic::kMasterDataPort:
             return s_->chip[0].imr;
-        case 0xA1:
+        case pic::kSlaveDataPort:
             return s_->chip[1].imr;
-        case 0x4D0:
+        case pic::kMasterElcrPort:
             return s_->chip[0].elcr;
-        case 0x4D1:
+        case pic::kSlaveElcrPort:
             return s_->chip[1].elcr;
         default:
             return 0xFF;
@@ -198,22 +208,22 @@ uint8_t Pic::in8(uint16_t port) {
 
 void Pic::out8(uint16_t port, uint8_t v) {
     switch (port) {
-        case 0x20:
+        case pic::kMasterCommandPort:
             write_command(0, v);
             break;
-        case 0xA0:
+        case pic::kSlaveCommandPort:
             write_command(1, v);
             break;
-        case 0x21:
+        case pic::kMasterDataPort:
             write_data(0, v);
             break;
-        case 0xA1:
+        case pic::kSlaveDataPort:
             write_data(1, v);
             break;
-        case 0x4D0:
+        case pic::kMasterElcrPort:
             s_->chip[0].elcr = v & 0xF8;
             break;  // IRQ 0, 1 and 2 are always edge-triggered
-        case 0x4D1:
+        case pic::kSlaveElcrPort:
             s_->chip[1].elcr = v & 0xDE;
             break;  // nor are IRQ 8 and 13
         default:

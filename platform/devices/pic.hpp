@@ -5,16 +5,26 @@
 // Even port: write ICW1 (bit 4), OCW3 (bits 4-3 = 01) or OCW2; read IRR or ISR as OCW3 selects, or the
 // poll word. Odd port: write ICW2-ICW4 during initialisation, else OCW1 (the IMR); read the IMR.
 
+#include <cstdint>
+
 #include "platform/devices/pic_state.hpp"
 #include "platform/machine/device.hpp"
 #include "platform/machine/interrupt_controller.hpp"
 
 namespace pcsim {
 
+namespace pic {
+inline constexpr uint16_t kMasterCommandPort = 0x20, kMasterDataPort = 0x21;
+inline constexpr uint16_t kSlaveCommandPort = 0xA0, kSlaveDataPort = 0xA1;
+inline constexpr uint16_t kMasterElcrPort = 0x4D0, kSlaveElcrPort = 0x4D1;
+}  // namespace pic
+
 class Pic : public Device, public InterruptController {
   public:
     explicit Pic(PicState* s) : s_(s) {}
     const char* name() const override { return "8259 PIC"; }
+    // Its ports, and the processor's interrupt controller.
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;

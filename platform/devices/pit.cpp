@@ -18,6 +18,11 @@ int64_t Pit::tick() const {
     return pit_ticks(m_.now());
 }
 
+void Pit::claim(Machine& m) {
+    m.bus().claim(pit::kCounter0Port, pit::kControlPort, this);
+    irq0_ = m.claim_irq(pit::kIrq, *this);
+}
+
 void Pit::power_on() {
     int64_t k = tick();
     channel(0).power_on(3, 0, true, k);
@@ -36,12 +41,12 @@ void Pit::schedule_irq0(int64_t after) {
 
 void Pit::on_event(uint64_t) {
     int64_t edge = s_->irq0_next_tick;
-    m_.pulse_irq(0);
+    irq0_.pulse();
     schedule_irq0(edge);
 }
 
 uint8_t Pit::in8(uint16_t port) {
-    if (port == 0x43) return 0xFF;  // the control register is write-only
+    if (port == pit::kControlPort) return 0xFF;  // the control register is write-only
     return channel(port & 3).read(tick());
 }
 

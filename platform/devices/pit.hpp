@@ -17,10 +17,17 @@
 #include "platform/devices/pit_channel.hpp"
 #include "platform/devices/pit_state.hpp"
 #include "platform/machine/device.hpp"
+#include "platform/machine/irq_line.hpp"
 
 namespace pcsim {
 
 class Machine;
+
+namespace pit {
+inline constexpr uint16_t kCounter0Port = 0x40, kCounter1Port = 0x41, kCounter2Port = 0x42;
+inline constexpr uint16_t kControlPort = 0x43;
+inline constexpr int kIrq = 0;  // counter 0's OUT
+}  // namespace pit
 
 inline constexpr uint64_t kPitHz = 1193182;
 
@@ -32,6 +39,7 @@ class Pit : public Device {
   public:
     Pit(Machine& m, PitState* s) : m_(m), s_(s) {}
     const char* name() const override { return "8254 PIT"; }
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
@@ -55,6 +63,7 @@ class Pit : public Device {
 
     Machine& m_;
     PitState* s_;
+    IrqLine irq0_;
 };
 
 }  // namespace pcsim

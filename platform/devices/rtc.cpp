@@ -29,8 +29,13 @@ uint64_t cycle_time(uint64_t c) {
 
 }  // namespace
 
-Rtc::Rtc(Machine& m, RtcState* s) : m_(m), s_(s) {
-    m_.set_nmi_gate([s] { return !(s->index & 0x80); });
+Rtc::Rtc(Machine& m, RtcState* s) : m_(m), s_(s) {}
+
+void Rtc::claim(Machine& m) {
+    m.bus().claim(rtc::kIndexPort, rtc::kDataPort, this);
+    irq_ = m.claim_irq(rtc::kIrq, *this);
+    RtcState* s = s_;
+    m.set_nmi_gate([s] { return !(s->index & 0x80); });
 }
 
 bool Rtc::running() const {
@@ -65,7 +70,7 @@ void Rtc::power_on() {
     s_->divider_origin_ns = t;
     s_->periodic_seen = 0;
     s_->next_update_ns = running() ? t + kNsPerSec / 2 : kNever;
-    m_.set_irq(8, false);
+    irq_.set(false);
 }
 
 void Rtc::settle(uint64_t t) {
@@ -101,7 +106,7 @@ void Rtc::update_irq() {
     bool line = c & kIrqf;
     if (line == bool(s_->irq_line)) return;
     s_->irq_line = line;
-    m_.set_irq(8, line);
+    irq_.set(line);
 }
 
 uint64_t Rtc::next_event() const {
@@ -175,12 +180,12 @@ void Rtc::write_register(uint8_t reg, uint8_t v) {
 }
 
 uint8_t Rtc::in8(uint16_t port) {
-    if (port == 0x70) return s_->index;
+    if (port == rtc::kIndexPort) return s_->index;
     return read_register(s_->index & 0x7F);
 }
 
 void Rtc::out8(uint16_t port, uint8_t v) {
-    if (port == 0x70) {
+    if (port == rtc::kIndexPort) {
         s_->index = v;  // the machine delivers a waiting NMI once the mask is off
         return;
     }

@@ -21,15 +21,23 @@
 
 #include "platform/devices/rtc_state.hpp"
 #include "platform/machine/device.hpp"
+#include "platform/machine/irq_line.hpp"
 
 namespace pcsim {
 
 class Machine;
 
+namespace rtc {
+inline constexpr uint16_t kIndexPort = 0x70, kDataPort = 0x71;
+inline constexpr int kIrq = 8;
+}  // namespace rtc
+
 class Rtc : public Device {
   public:
     Rtc(Machine& m, RtcState* s);
     const char* name() const override { return "RTC and CMOS"; }
+    // Its ports, IRQ 8, and the NMI mask of port 70h.
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
@@ -52,6 +60,7 @@ class Rtc : public Device {
 
     Machine& m_;
     RtcState* s_;
+    IrqLine irq_;
 };
 
 }  // namespace pcsim

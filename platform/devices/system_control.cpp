@@ -11,13 +11,18 @@ constexpr uint8_t kParityOff = 0x04, kChannelCheckOff = 0x08;
 constexpr uint8_t kParitySeen = 0x80, kChannelCheckSeen = 0x40;
 }  // namespace
 
+void SystemControl::claim(Machine& m) {
+    m.bus().claim(sysctl::kPortB, sysctl::kPortB, this);
+    m.bus().claim(sysctl::kPortA, sysctl::kPortA, this);
+}
+
 void SystemControl::power_on() {
     *s_ = {};  // both NMI sources on, as the POST leaves them
     m_.core().cpu.a20_fast = 0;
 }
 
 uint8_t SystemControl::in8(uint16_t port) {
-    if (port == 0x92) return uint8_t((s_->port92 & ~0x02) | (m_.core().cpu.a20_fast ? 0x02 : 0));
+    if (port == sysctl::kPortA) return uint8_t((s_->port92 & ~0x02) | (m_.core().cpu.a20_fast ? 0x02 : 0));
     uint8_t v = uint8_t(s_->nmi_status | s_->nmi_disable);
     if (pit_.gate2()) v |= 0x01;
     if (pit_.speaker_data()) v |= 0x02;
@@ -27,7 +32,7 @@ uint8_t SystemControl::in8(uint16_t port) {
 }
 
 void SystemControl::out8(uint16_t port, uint8_t v) {
-    if (port == 0x92) {
+    if (port == sysctl::kPortA) {
         bool reset = (v & 0x01) && !(s_->port92 & 0x01);
         s_->port92 = v;
         m_.core().cpu.a20_fast = (v & 0x02) ? 1 : 0;

@@ -18,10 +18,15 @@ namespace pcsim {
 class Machine;
 class Pit;
 
+namespace sysctl {
+inline constexpr uint16_t kPortB = 0x61, kPortA = 0x92;
+}  // namespace sysctl
+
 class SystemControl : public Device {
   public:
     SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {}
     const char* name() const override { return "system control"; }
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;

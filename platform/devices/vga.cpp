@@ -38,6 +38,10 @@ bool mono_monitor_of(const Profile& p) {
 Vga::Vga(Machine& m, VgaState* s, VideoAdapter kind, bool mono_monitor)
     : m_(m), s_(s), kind_(kind), mono_(mono_monitor) {}
 
+void Vga::claim(Machine& m) {
+    m.bus().claim(vga::kFirstPort, vga::kLastPort, this);
+}
+
 void Vga::power_on() {
     *s_ = {};
     // The adapter wakes addressed as its monitor needs; the BIOS's mode set programs the rest.

@@ -29,10 +29,16 @@ namespace pcsim {
 class Machine;
 class Profile;
 
+namespace vga {
+// The ports of every adapter kind: MDA 3B0h-3BFh, EGA and VGA 3C0h-3CFh, CGA 3D0h-3DFh.
+inline constexpr uint16_t kFirstPort = 0x3B0, kLastPort = 0x3DF;
+}  // namespace vga
+
 class Vga : public Device {
   public:
     Vga(Machine& m, VgaState* s, VideoAdapter kind, bool mono_monitor);
     const char* name() const override { return "video adapter"; }
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;

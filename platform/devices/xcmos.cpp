@@ -7,6 +7,10 @@
 
 namespace pcsim {
 
+void Xcmos::claim(Machine& m) {
+    m.bus().claim(xcmos::kAddressLowPort, xcmos::kDataPort, this);
+}
+
 void Xcmos::power_on() {
     s_->address = 0x0186;
     if (s_->initialised) return;
@@ -29,9 +33,9 @@ bool Xcmos::reachable(uint16_t addr) const {
 
 uint8_t Xcmos::in8(uint16_t port) {
     switch (port) {
-        case 0x74:
+        case xcmos::kAddressLowPort:
             return uint8_t(s_->address);
-        case 0x75:
+        case xcmos::kAddressHighPort:
             return uint8_t(s_->address >> 8);
         default:
             return reachable(s_->address) ? s_->data[s_->address] : 0xFF;
@@ -40,10 +44,10 @@ uint8_t Xcmos::in8(uint16_t port) {
 
 void Xcmos::out8(uint16_t port, uint8_t v) {
     switch (port) {
-        case 0x74:
+        case xcmos::kAddressLowPort:
             s_->address = uint16_t((s_->address & 0xFF00) | v);
             break;
-        case 0x75:
+        case xcmos::kAddressHighPort:
             s_->address = uint16_t((s_->address & 0x00FF) | v << 8);
             break;
         default:

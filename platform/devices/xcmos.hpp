@@ -19,10 +19,15 @@ namespace pcsim {
 class Machine;
 class BoardSetup;
 
+namespace xcmos {
+inline constexpr uint16_t kAddressLowPort = 0x74, kAddressHighPort = 0x75, kDataPort = 0x76;
+}  // namespace xcmos
+
 class Xcmos : public Device {
   public:
     Xcmos(Machine& m, XcmosState* s, const BoardSetup* setup) : m_(m), s_(s), setup_(setup) {}
     const char* name() const override { return "extended CMOS"; }
+    void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;

@@ -1,6 +1,15 @@
 #pragma once
 // A device model: answers port accesses and may schedule events in machine time. Its state lives in
 // the shared state file; the object itself only holds pointers into it.
+//
+// A new device:
+//   - its header starts with the register map: the ports as named constants (k<Chip>...Port), each
+//     register's number and bits as named constants, used alike by the model, the BIOS and tests;
+//   - its state is a packed struct in the devices' area of the state file (devices/device_states.hpp),
+//     with its size checked at compile time;
+//   - claim() takes its ports (m.bus().claim) and its IRQ lines (m.claim_irq, which hands back the
+//     IrqLine the device raises); Machine::add_device calls it, so devices/install.cpp only decides
+//     from the profile which devices the machine has.
 
 #include <cstdint>
 #include <limits>
@@ -15,6 +24,9 @@ class Device {
   public:
     virtual ~Device() = default;
     virtual const char* name() const = 0;
+
+    // Claims the device's ports and IRQ lines on the machine; called once, when it is added.
+    virtual void claim(Machine& /*m*/) {}
 
     virtual uint8_t in8(uint16_t /*port*/) { return 0xFF; }
     virtual void out8(uint16_t /*port*/, uint8_t /*value*/) {}

@@ -85,6 +85,22 @@ void Machine::run_due_events() {
     }
 }
 
+IrqLine Machine::claim_irq(int irq, const Device& dev) {
+    if (irq < 0 || irq >= kIrqLines)
+        throw MachineError(std::string(dev.name()) + ": no IRQ line " + std::to_string(irq));
+    const Device*& owner = irq_owners_[size_t(irq)];
+    if (owner && owner != &dev) {
+        throw MachineError(std::string(dev.name()) + " and " + owner->name() + " both use IRQ " +
+                           std::to_string(irq));
+    }
+    owner = &dev;
+    return IrqLine(*this, irq);
+}
+
+const Device* Machine::irq_owner(int irq) const {
+    return irq >= 0 && irq < kIrqLines ? irq_owners_[size_t(irq)] : nullptr;
+}
+
 void Machine::set_irq(int irq, bool high) {
     if (!intc_) return;
     intc_->set_line(irq, high);

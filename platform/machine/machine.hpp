@@ -3,6 +3,7 @@
 // The state lives in the mapped state file; this object holds what each process needs to act on it
 // (device models, its own interrupt handlers, caches).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/machine/far_ptr.hpp"
 #include "platform/machine/interrupt_controller.hpp"
 #include "platform/machine/io_bus.hpp"
+#include "platform/machine/irq_line.hpp"
 #include "platform/machine/memory.hpp"
 #include "platform/machine/profile.hpp"
 #include "platform/machine/regs.hpp"
@@ -64,10 +66,12 @@ class Machine {
     uint64_t now() const { return clock_.now(); }
 
     // Devices ----------------------------------------------------------------------------------
+    // Adds a device, which claims its ports and IRQ lines; a later port claim replaces an earlier one.
     template <class T>
     T* add_device(std::unique_ptr<T> dev) {
         T* p = dev.get();
         devices_.push_back(std::move(dev));
+        p->claim(*this);
         reschedule();
         return p;
     }
@@ -80,6 +84,9 @@ class Machine {
     }
     void set_interrupt_controller(InterruptController* ic) { intc_ = ic; }
     InterruptController* interrupt_controller() const { return intc_; }
+    // Gives a device an IRQ line (0-15). A line has one device: a claim by a second one is refused.
+    IrqLine claim_irq(int irq, const Device& dev);
+    const Device* irq_owner(int irq) const;
     void set_irq(int irq, bool high);
     void pulse_irq(int irq);
     void power_on_devices();
@@ -215,6 +222,7 @@ class Machine {
     IoBus bus_;
     InterruptController* intc_ = nullptr;
     std::vector<std::unique_ptr<Device>> devices_;
+    std::array<const Device*, kIrqLines> irq_owners_{};
     uint64_t next_event_ = kNever;
     bool in_events_ = false;
     int delivery_depth_ = 0;
@@ -232,6 +240,14 @@ class Machine {
     std::function<void(TermType, uint8_t)> terminate_handler_;
     std::vector<std::function<void()>> exit_hooks_;
 };
+
+inline void IrqLine::set(bool high) const {
+    if (m_) m_->set_irq(irq_, high);
+}
+
+inline void IrqLine::pulse() const {
+    if (m_) m_->pulse_irq(irq_);
+}
 
 // Host exit status of a program that ended through the platform rather than with its own code.
 inline constexpr int kExitScriptExhausted = 125;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/devices/pic.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/state_file.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -59,6 +60,56 @@ TEST(Ports, UnclaimedPortsReadFFAndWordsSplitOnByteDevices) {
     EXPECT_EQ(t[0].value, 0xEFu);
     EXPECT_EQ(t[1].port, 0x22);
     EXPECT_EQ(t[1].value, 0xBEu);
+}
+
+// A device that claims one port and one IRQ line, as the profile's devices do.
+class LineDevice : public Device {
+  public:
+    LineDevice(uint16_t port, int irq) : port_(port), irq_(irq) {}
+    const char* name() const override { return "test line device"; }
+    void claim(Machine& m) override {
+        m.bus().claim(port_, port_, this);
+        line_ = m.claim_irq(irq_, *this);
+    }
+    uint8_t in8(uint16_t) override { return 0x5A; }
+    IrqLine line_;
+
+  private:
+    uint16_t port_;
+    int irq_;
+};
+
+TEST(Ports, DevicesClaimTheirPortsAndIrqLinesWhenAdded) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    const struct {
+        int irq;
+        const char* owner;
+    } lines[] = {{0, "8254 PIT"},
+                 {1, "8042 keyboard controller"},
+                 {8, "RTC and CMOS"},
+                 {12, "8042 keyboard controller"},
+                 {5, nullptr}};
+    for (const auto& l : lines) {
+        const Device* d = m.irq_owner(l.irq);
+        EXPECT_EQ(d ? std::string(d->name()) : "", l.owner ? l.owner : "") << "IRQ " << l.irq;
+    }
+
+    LineDevice* dev = m.add_device(std::make_unique<LineDevice>(0x2F0, 5));
+    EXPECT_EQ(m.in8(0x2F0), 0x5A);
+    EXPECT_EQ(m.irq_owner(5), dev);
+    m.cli();
+    dev->line_.pulse();
+    EXPECT_EQ(m.find_device<Pic>()->requests(0) & 0x20, 0x20) << "the pulse reaches the PIC's IRQ 5";
+    EXPECT_NO_THROW(m.claim_irq(5, *dev)) << "a device may claim its own line again";
+    try {
+        m.add_device(std::make_unique<LineDevice>(0x2F1, 8));
+        ADD_FAILURE() << "a second device on IRQ 8";
+    } catch (const MachineError& e) {
+        EXPECT_STREQ(e.what(), "test line device and RTC and CMOS both use IRQ 8");
+    }
+    EXPECT_THROW(m.claim_irq(16, *dev), MachineError);
+    EXPECT_THROW(m.claim_irq(-1, *dev), MachineError);
 }
 
 TEST(Clock, VirtualTimeMovesOnlyByWhatProgramsDo) {
