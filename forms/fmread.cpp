@@ -69,12 +69,15 @@ void edit_keys(st* s, int16_t form, int16_t field, fv* v) {
             continue;
         }
         if (is_navigation_key(*v)) return;
-        if (extended(*v, kScanLeft)) {
+        // Left at column 0 ends the field; elsewhere it steps back and goes on by the Right rule,
+        // so the cursor stays where it was, and the field ends when that is its last column or
+        // beyond.
+        const bool left = extended(*v, kScanLeft);
+        if (left) {
             if (v->FVcol == 0) return;
             --v->FVcol;
-            continue;
         }
-        if (extended(*v, kScanRight)) {
+        if (left || extended(*v, kScanRight)) {
             if (v->FVcol + 1 < d.FDelen) {
                 ++v->FVcol;
                 continue;

@@ -69,7 +69,8 @@ TEST_F(FormRead, KeysMoveBetweenFields) {
         {0, "Left", 0, 8},    // Left at column 0 ends the field: its end, same field
         {1, "Left z", 3, 0},  // a key typed one past the field's end still ends it
         {1, "Right Right Right Right Right Right", 1, 0},
-        {1, "Right Right Left", 1, 1},
+        {1, "Right Right Left", 1, 2},  // Left steps back and on again by the Right rule
+        {1, "Left Left", 1, 6},         // from one past the end: the last column, so the field ends
         {0, "a b", 0, 2},
         {0, "a Down", 1, 0},
         {0, "a Tab Shift+Tab", 0, 0},
