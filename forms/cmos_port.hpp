@@ -12,9 +12,12 @@ inline constexpr uint16_t kData = 0x71;
 inline constexpr uint8_t kNmiMask = 0x80;
 inline constexpr uint8_t kStatusD = 0x0D;
 
-// The settling delay after a CMOS port access. On the simulated bus every access already takes its
-// time, so there is nothing more to wait for.
-inline void io_delay() {}
+// The settling delay after a CMOS port access: a write to a port nothing decodes, which costs one
+// bus cycle as on the real machine.
+inline constexpr uint16_t kDelayPort = 0xED;
+inline void io_delay() {
+    pcsim::outb(kDelayPort, 0);
+}
 
 inline void out(uint16_t port, uint8_t v) {
     pcsim::outb(port, v);

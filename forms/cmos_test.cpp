@@ -20,13 +20,27 @@ class CmosAccess : public ::testing::Test {
     pcsim::Machine& m = tm_.m();
 };
 
-TEST_F(CmosAccess, WriteThenReadGoThroughTheMaskedSequence) {
+// The CMOS accesses alone; checks that a delay write to port EDh follows each of them.
+std::vector<PortAccess> without_delays(const std::vector<PortAccess>& all) {
+    std::vector<PortAccess> out;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i % 2 == 1) {
+            EXPECT_EQ(all[i], (PortAccess{'o', 0xED, 0})) << "the delay after access " << i / 2;
+            continue;
+        }
+        out.push_back(all[i]);
+    }
+    return out;
+}
+
+TEST_F(CmosAccess, WriteThenReadGoThroughTheMaskedSequenceWithADelayAfterEachAccess) {
     for (uint8_t reg : {uint8_t(0x26), uint8_t(0x13), uint8_t(0x3F)}) {
         const uint8_t value = uint8_t(0xA5 ^ reg);
         uint64_t n = mark(m);
         forms::write_cmos(value, reg);
-        std::vector<PortAccess> w = port_accesses(m, n);
-        ASSERT_EQ(w.size(), 6u);
+        std::vector<PortAccess> all = port_accesses(m, n);
+        ASSERT_EQ(all.size(), 12u);
+        std::vector<PortAccess> w = without_delays(all);
         EXPECT_EQ(w[0], (PortAccess{'o', 0x70, 0x8D}));
         EXPECT_EQ(w[1].dir, 'i');
         EXPECT_EQ(w[1].port, 0x71);
@@ -36,9 +50,12 @@ TEST_F(CmosAccess, WriteThenReadGoThroughTheMaskedSequence) {
         EXPECT_EQ(w[5].port, 0x71);
 
         n = mark(m);
+        const uint64_t start = m.now();
         EXPECT_EQ(forms::read_cmos(reg), value);
-        std::vector<PortAccess> r = port_accesses(m, n);
-        ASSERT_EQ(r.size(), 6u);
+        EXPECT_GE(m.now() - start, 12 * m.core().clock.port_cost_ns) << "the delays cost machine time";
+        all = port_accesses(m, n);
+        ASSERT_EQ(all.size(), 12u);
+        std::vector<PortAccess> r = without_delays(all);
         EXPECT_EQ(r[0], (PortAccess{'o', 0x70, 0x8D}));
         EXPECT_EQ(r[2], (PortAccess{'o', 0x70, reg}));
         EXPECT_EQ(r[3], (PortAccess{'i', 0x71, value}));
