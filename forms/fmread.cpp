@@ -118,10 +118,12 @@ int scan_forward(const fm& f, int from, Pred ok) {
     return -1;
 }
 
+// Only the character becomes a Tab, so that display-only fields are passed forwards; the scan
+// codes stay those of the key that came.
 void go_home(fm& f, fv& v) {
     f.FMcurFD = 0;
     v.FVcol = 0;
-    set_key(v, kKeyTab, kScanTab);
+    v.FVchar = kKeyTab;
 }
 
 void go_end(fm& f, fv& v) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "dosbios/readcurs.hpp"
 #include "dosbios/setsizec.hpp"
 #include "forms/fmdisp.hpp"
@@ -190,6 +192,27 @@ TEST_F(FormRead, FieldReadAloneClearsTheLeaveRequestItself) {
         EXPECT_FALSE(set.main_fields[3].FDeflgs & kFdEditing);
         v = {};
     }
+}
+
+// The key as usrEntry finds it in the fv when FMreadFD starts on field 0: (FVscan, FVchar, FVcharExt).
+std::vector<std::array<uint8_t, 3>> keys_at_entry;
+
+void usrEntry_noting_the_key(st* s, int16_t form, int16_t field, fv* v) {
+    if (field == 0 && (s->STaddrFM[form].FMrflgs & kFmEditing))
+        keys_at_entry.push_back({v->FVscan, uint8_t(v->FVchar), uint8_t(v->FVcharExt)});
+    usrEntry(s, form, field, v);
+}
+
+TEST_F(FormRead, HomeMakesOnlyTheCharacterATab) {
+    // The scan codes stay Home's; the Tab passes display-only fields over.
+    FormSet set;
+    set.rec.on_char = leave_on_f10;
+    set.s()->STusrEntry = usrEntry_noting_the_key;
+    keys_at_entry.clear();
+    read(set, 0, 4, "Home F10");
+    ASSERT_FALSE(keys_at_entry.empty());
+    EXPECT_EQ(keys_at_entry.front(), (std::array<uint8_t, 3>{kScanHome, kKeyTab, kScanHome}));
+    EXPECT_EQ(set.forms[0].FMcurFD, 0);
 }
 
 TEST_F(FormRead, CallBacksOfOneFieldComeInOrder) {

@@ -28,7 +28,9 @@ constexpr const char* kNoFileText = "     Unable to open help file";
 constexpr const char* kNoMemoryText = "Not enough memory to load help file";
 
 // What helpdisplay shows and helpusrChar scrolls. The key record comes first so that helpusrChar
-// finds the view from the record the help form hands it.
+// finds the view from the record the help form hands it. Each help screen has a fresh one: the Esc
+// that ends help is typed into the hidden field and moves the record's column on, so a record kept
+// from one screen to the next would put the cursor ever further past the field.
 struct HelpView {
     fv entryh;
     char* helprec;

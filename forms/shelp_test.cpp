@@ -232,6 +232,17 @@ TEST_F(Help, KeysScrollTheSectionAndOtherKeysBeep) {
     EXPECT_EQ(waits.shots.back(), waits.shots[0]);
 }
 
+TEST_F(Help, EveryHelpScreenWaitsOnItsHiddenField) {
+    // Esc is typed into the hidden field before help ends, which moves the key record's column;
+    // each help screen starts from a fresh record, so the cursor never runs past the field.
+    FormSet set;
+    KeyWaits waits(m);
+    EXPECT_EQ(run(set, open("ENG"), "#HELP30", "F1 Esc F1 Esc F1 Esc F10"), 0);
+    ASSERT_EQ(waits.cursor_at.size(), 7u);
+    for (size_t i : {1u, 3u, 5u})
+        EXPECT_EQ(waits.cursor_at[i], std::make_pair(10, 12)) << "help screen " << i / 2;
+}
+
 TEST_F(Help, ShortSectionShowsBlankLinesAndDoesNotScroll) {
     FormSet set;
     KeyWaits waits(m);
