@@ -17,7 +17,9 @@ pcsim::FarPtr tm_break_ignore_address();
 pcsim::FarPtr tm_critical_handler_address();
 
 // INT 23h: INT 23h to tm_break_ignore, interrupts on, the cleanup hook, text mode 3, exit code 3.
-[[noreturn]] void tm_break_handler();
+// While the cleanup hook already runs, the break returns to it, and text mode 3 and exit code 3
+// follow when the hook has finished.
+void tm_break_handler();
 
 // The Retry/Fail window of a critical error: device code bit 7 set for a character device (the
 // drive number in bits 0-6 otherwise), the DOS error code and the device header. Returns the DOS

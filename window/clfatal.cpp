@@ -1,5 +1,7 @@
 #include "window/clfatal.hpp"
 
+#include <utility>
+
 #include "console/cldos.hpp"
 #include "console/clvideo.hpp"
 #include "window/state.hpp"
@@ -14,6 +16,15 @@ void tm_cleanup_hook_run() {
     s.cleanup_running = true;
     s.cleanup_hook();
     s.cleanup_running = false;
+    if (void (*end)() = std::exchange(s.end_after_cleanup, nullptr)) end();
+}
+
+bool tm_cleanup_hook_running() {
+    return window_process_state().cleanup_running;
+}
+
+void tm_cleanup_hook_end_after(void (*end)()) {
+    window_process_state().end_after_cleanup = end;
 }
 
 // A fatal error raised by the cleanup routine itself ends the program at once: the routine is not

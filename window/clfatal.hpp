@@ -11,6 +11,11 @@ using tm_cleanup_fn = void (*)();
 void tm_cleanup_hook_set(tm_cleanup_fn hook);
 // Runs the registered cleanup routine unless it is already running.
 void tm_cleanup_hook_run();
+// True while the cleanup routine runs.
+bool tm_cleanup_hook_running();
+// While the cleanup routine runs: once it has returned, `end` ends the program in place of what
+// the caller of tm_cleanup_hook_run would do next.
+void tm_cleanup_hook_end_after(void (*end)());
 
 // Drops waiting keys, then reads one; an extended key comes as its scan code times 256.
 int cl_kb_get();

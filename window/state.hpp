@@ -14,6 +14,7 @@ struct WindowProcessState {
     std::unordered_set<const cl_menu*> menus;
     tm_cleanup_fn cleanup_hook = nullptr;
     bool cleanup_running = false;
+    void (*end_after_cleanup)() = nullptr;  // ends the program once the running cleanup returns
 };
 
 WindowProcessState& window_process_state();

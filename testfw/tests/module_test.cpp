@@ -256,6 +256,17 @@ TEST_F(Fixture, ASecondCtrlBreakDuringTheCleanupHasNoEffect) {
     EXPECT_TRUE(r.vectors_clean) << r.vectors_changed;
 }
 
+TEST_F(Fixture, CtrlBreakDuringTheCleanupOfANormalEndLetsTheCleanupFinishAndExitsThree) {
+    env("FIX_CLEANUP_KEY", "1");
+    Run r = run({"/n"}, "Break");
+    EXPECT_EQ(r.result.term, pcsim::TermType::normal);
+    EXPECT_EQ(r.result.exit_code, 3);
+    EXPECT_EQ(r.log.substr(r.log.find("cleanup")), "cleanup\ncleanup end\n") << r.log;
+    EXPECT_EQ(count_of(r.log, "run "), "2") << "both subtests had run: " << r.log;
+    EXPECT_EQ(pcsim::bda(m()).video_mode, 3);
+    EXPECT_TRUE(r.vectors_clean) << r.vectors_changed;
+}
+
 TEST_F(Fixture, ACycleCountOfZeroRepeatsUntilCtrlBreak) {
     env("FIX_PARAM_TEST_CYCLES", "0");
     Run r = run({"/n"}, "pause 7s Break");
