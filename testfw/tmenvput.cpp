@@ -3,15 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos/environment.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/environment.hpp"
 #include "testfw/tmenv.hpp"
 #include "testfw/tmstate.hpp"
 #include "window/clcons.hpp"
 #include "window/clfatal.hpp"
 
 std::optional<std::string> tm_getenv(const char* name) {
-    return pcsim::dos::get_env(pcsim::machine(), name);
+    return pcsim::doscall::get_env(name);
 }
 
 namespace {
@@ -38,7 +37,7 @@ void tm_env_put(const char* assignment) {
     size_t length = std::strlen(assignment);
     char* copy = static_cast<char*>(cl_alloc(length + 1));
     std::memcpy(copy, assignment, length + 1);
-    if (pcsim::dos::put_env(pcsim::machine(), copy) != pcsim::dos::EnvError::none) {
+    if (pcsim::doscall::put_env(copy) != pcsim::doscall::Error::none) {
         std::free(copy);
         cl_fatal("Out of Environment Space");
     }

@@ -1,9 +1,9 @@
 #include "testfw/tmlog.hpp"
 
 #include <cstring>
-#include <span>
 
-#include "platform/dos/file_services.hpp"
+#include "platform/doscall/clock.hpp"
+#include "platform/doscall/files.hpp"
 #include "platform/machine/program_io.hpp"
 #include "testfw/tmbox.hpp"
 #include "testfw/tmhandlers.hpp"
@@ -11,7 +11,7 @@
 #include "testfw/tmout.hpp"
 #include "testfw/tmtext.hpp"
 
-namespace dos = pcsim::dos;
+namespace dos = pcsim::doscall;
 
 std::string tm_log_record(bool manu, const tm_log_fields& f) {
     if (manu) {
@@ -25,38 +25,34 @@ std::string tm_log_record(bool manu, const tm_log_fields& f) {
 namespace {
 
 void local_time(tm_log_fields& f) {
-    pcsim::Regs r;
-    r.set_ah(0x2C);
-    pcsim::intr(0x21, r);
-    if (r.ch() > 23 || r.cl() > 59 || r.dh() > 59) return;  // 00:00:00
-    f.hour = r.ch();
-    f.minute = r.cl();
-    f.second = r.dh();
+    dos::Time t = dos::get_time();
+    if (t.hour > 23 || t.minute > 59 || t.second > 59) return;  // 00:00:00
+    f.hour = t.hour;
+    f.minute = t.minute;
+    f.second = t.second;
 }
 
 // Opens the log for appending, making it when it does not exist yet.
-dos::Result<uint16_t> open_for_append(pcsim::Machine& m, const std::string& path) {
-    dos::Result<uint16_t> h = dos::open_file(m, path, dos::open_mode::write);
-    if (!h.ok() && h.error == dos::DosError::file_not_found) h = dos::create_file(m, path);
-    if (h.ok() && !dos::seek_handle(m, h.value, 0, dos::SeekFrom::end).ok()) {
-        dos::close_handle(m, h.value);
-        return dos::Result<uint16_t>::failure(dos::DosError::access_denied);
+dos::Result<uint16_t> open_for_append(const std::string& path) {
+    dos::Result<uint16_t> h = dos::open(path, dos::open_mode::write);
+    if (!h.ok() && h.error == dos::Error::file_not_found) h = dos::create(path);
+    if (h.ok() && !dos::seek(h.value, 0, dos::SeekFrom::end).ok()) {
+        (void)dos::close(h.value);
+        return {dos::Error::access_denied};
     }
     return h;
 }
 
 void append_record(const std::string& record) {
-    pcsim::Machine& m = pcsim::machine();
-    dos::Result<uint16_t> h = open_for_append(m, tm_opt_log_device());
+    dos::Result<uint16_t> h = open_for_append(tm_opt_log_device());
     if (!h.ok()) {
         tm_error_box(tm_text(kTmLogAccess));
         return;
     }
     std::string bytes = tm_text_mode(record);
-    dos::Result<uint32_t> w = dos::write_handle(
-        m, h.value, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    dos::Result<uint16_t> w = dos::write(h.value, bytes);
     if (!w.ok() || w.value != bytes.size()) tm_error_box(tm_text(kTmLogAccess));
-    if (dos::close_handle(m, h.value) != dos::DosError::none) tm_error_box(tm_text(kTmLogAccess));
+    if (dos::close(h.value) != dos::Error::none) tm_error_box(tm_text(kTmLogAccess));
 }
 
 }  // namespace

@@ -2,17 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <span>
 
-#include "platform/dos/file_services.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/files.hpp"
 
 namespace {
 
 void write_to(uint16_t handle, std::string_view text) {
     std::string bytes = tm_text_mode(text);
-    pcsim::dos::write_handle(pcsim::machine(), handle,
-                             std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    (void)pcsim::doscall::write(handle, bytes);
 }
 
 }  // namespace

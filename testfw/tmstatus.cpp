@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos/dos.hpp"
+#include "platform/doscall/memory.hpp"
 #include "platform/machine/program_io.hpp"
 #include "testfw/tmopts.hpp"
 #include "testfw/tmout.hpp"
@@ -38,21 +38,19 @@ void tm_status_report(const char* program, int16_t prog_num, const char* status)
 
 // The text goes to the service in a DOS memory block of its own size.
 void tm_status_to_bios(const std::string& station, const char* program, const char* status) {
-    pcsim::Machine& m = pcsim::machine();
     std::string text = tm_bios_status_text(station, program, status);
-    pcsim::dos::MemResult block = pcsim::dos::allocate_memory(m, uint16_t((text.size() + 15) / 16));
-    if (block.error != pcsim::dos::MemError::none) return;
-    for (size_t i = 0; i < text.size(); ++i) pcsim::pokeb({block.segment, uint16_t(i)}, uint8_t(text[i]));
+    pcsim::doscall::MemoryBlock block(pcsim::doscall::paragraphs_for(text.size()));
+    if (!block.ok()) return;
+    for (size_t i = 0; i < text.size(); ++i) pcsim::pokeb(block.base() + uint16_t(i), uint8_t(text[i]));
 
     pcsim::Regs r;
     r.set_ax(0xAA0E);
     pcsim::intr(0x10, r);
     r = {};
     r.set_ax(0xAA0F);
-    r.es = block.segment;
+    r.es = block.segment();
     r.set_di(0);
     pcsim::intr(0x10, r);
-    pcsim::dos::free_memory(m, block.segment);
 }
 
 void tm_black_box_put(int16_t prog_num, const char* status) {

@@ -10,9 +10,9 @@
 #include "apps/testhub/screen_save.hpp"
 #include "apps/testhub/state.hpp"
 #include "console/clvideo.hpp"
-#include "platform/dos/environment.hpp"
-#include "platform/dos/file_services.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/environment.hpp"
+#include "platform/doscall/files.hpp"
+#include "platform/doscall/find.hpp"
 #include "testfw/tmenv.hpp"
 #include "testfw/tmout.hpp"
 #include "window/clcons.hpp"
@@ -71,17 +71,16 @@ constexpr language kLanguagesShown[kLanguages] = {
 
 void testhub_lang_put(int lang) {
     std::string text = tm_format("OPT_LANG=%s", kLanguagesShown[lang].code);
-    if (pcsim::dos::put_env(pcsim::machine(), text) != pcsim::dos::EnvError::none)
-        cl_fatal(hub_msg(kMsgOutOfEnvironment));
+    if (pcsim::doscall::put_env(text) != pcsim::doscall::Error::none) cl_fatal(hub_msg(kMsgOutOfEnvironment));
 }
 
 bool test_modules_exist() {
-    pcsim::dos::FindData dta{};
-    return pcsim::dos::find_first(pcsim::machine(), "???_tst.exe", 0, dta) == pcsim::dos::DosError::none;
+    pcsim::doscall::FindData dta{};
+    return pcsim::doscall::find_first("???_tst.exe", 0, dta) == pcsim::doscall::Error::none;
 }
 
 bool format_utility_exists() {
-    return pcsim::dos::get_attributes(pcsim::machine(), "fmtdisk.exe").ok();
+    return pcsim::doscall::get_attributes("fmtdisk.exe").ok();
 }
 
 void testhub_main_menu_build() {
@@ -105,10 +104,9 @@ void testhub_main_menu_build() {
 void testhub_run_format() {
     saved_screen screen;
     screen_save(&screen);
-    pcsim::Machine& m = pcsim::machine();
-    auto h = pcsim::dos::open_file(m, "fmtdisk.exe", pcsim::dos::open_mode::read);
+    auto h = pcsim::doscall::open("fmtdisk.exe", pcsim::doscall::open_mode::read);
     if (h.ok()) {
-        pcsim::dos::close_handle(m, h.value);
+        (void)pcsim::doscall::close(h.value);
         testhub_spawn("fmtdisk.exe", "/I");
     }
     cl_vid_begin();

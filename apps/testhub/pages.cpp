@@ -9,8 +9,7 @@
 #include "apps/testhub/screen_save.hpp"
 #include "apps/testhub/state.hpp"
 #include "console/clvideo.hpp"
-#include "platform/dos/file_services.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/files.hpp"
 #include "testfw/tmout.hpp"
 #include "window/clcons.hpp"
 #include "window/clinput.hpp"
@@ -102,11 +101,10 @@ page_rec page_get(int n) {
 int run_entry(const test_entry& e) {
     saved_screen screen;
     screen_save(&screen);
-    pcsim::Machine& m = pcsim::machine();
     int result = -1;
-    auto h = pcsim::dos::open_file(m, e.module, pcsim::dos::open_mode::read);
+    auto h = pcsim::doscall::open(e.module, pcsim::doscall::open_mode::read);
     if (h.ok()) {
-        pcsim::dos::close_handle(m, h.value);
+        (void)pcsim::doscall::close(h.value);
         result = testhub_spawn(e.module, "/I", e.argument);
     }
     cl_vid_begin();

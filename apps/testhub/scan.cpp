@@ -11,9 +11,8 @@
 #include "apps/testhub/messages.hpp"
 #include "apps/testhub/state.hpp"
 #include "console/clvideo.hpp"
-#include "platform/dos/exec.hpp"
-#include "platform/dos/file_services.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/exec.hpp"
+#include "platform/doscall/find.hpp"
 #include "testfw/tmout.hpp"
 #include "window/clcons.hpp"
 #include "window/clfatal.hpp"
@@ -44,10 +43,9 @@ int name_ends_with(const char* text, const char* ending) {
 
 void exe_list_build(list_id** out) {
     list_begin(exe_key_compare, sizeof(exe_rec), out);
-    pcsim::dos::FindData dta{};
-    pcsim::Machine& m = pcsim::machine();
-    for (auto e = pcsim::dos::find_first(m, "*.exe", 0, dta); e == pcsim::dos::DosError::none;
-         e = pcsim::dos::find_next(m, dta)) {
+    pcsim::doscall::FindData dta{};
+    for (auto e = pcsim::doscall::find_first("*.exe", 0, dta); e == pcsim::doscall::Error::none;
+         e = pcsim::doscall::find_next(dta)) {
         exe_rec r{};
         std::memcpy(r.name, dta.name, sizeof r.name);
         r.name[sizeof r.name - 1] = 0;
@@ -70,7 +68,7 @@ cl_win* testhub_loading_window(int message) {
 int testhub_spawn(const char* program, const char* arg1, const char* arg2) {
     std::vector<std::string> args{arg1};
     if (arg2) args.emplace_back(arg2);
-    return pcsim::dos::exec(pcsim::machine(), program, args).spawn_value();
+    return pcsim::doscall::exec(program, args).spawn_value();
 }
 
 void testhub_scan_modules(list_id** out) {

@@ -10,7 +10,10 @@ namespace pcsim::doscall {
 namespace {
 
 constexpr uint16_t kPspParagraphs = 0x10;
-constexpr uint16_t kMcbSize = 3;  // offset of the block's size (paragraphs) in its memory control block
+// The memory control block in front of the program's block: its type ('M' or 'Z'), owner (the
+// PSP) and size in paragraphs.
+constexpr uint16_t kMcbOwner = 1;
+constexpr uint16_t kMcbSize = 3;
 
 struct Area {
     FarPtr base;
@@ -18,9 +21,12 @@ struct Area {
 };
 
 Area program_area() {
-    uint16_t p = psp();
-    uint16_t paragraphs = peekw({uint16_t(p - 1), kMcbSize});
-    if (p == 0 || paragraphs <= kPspParagraphs) return {};
+    const uint16_t p = psp();
+    const FarPtr mcb{uint16_t(p - 1), 0};
+    const uint8_t type = peekb(mcb);
+    if (p == 0 || (type != 'M' && type != 'Z') || peekw(mcb + kMcbOwner) != p) return {};
+    const uint16_t paragraphs = peekw(mcb + kMcbSize);
+    if (paragraphs <= kPspParagraphs) return {};
     size_t bytes = std::min<size_t>(size_t(paragraphs - kPspParagraphs) * 16, 0xFFFF);
     return {{uint16_t(p + kPspParagraphs), 0}, bytes};
 }

@@ -5,7 +5,8 @@
 // memory, so the image space that DOS gave it (64 KB with the PSP) holds nothing else, much as a
 // DOS program's runtime passes names from its own data segment. Nothing is allocated for a call,
 // so calls work whatever memory the program holds, allocation faults do not touch them, and no
-// other program sees the area.
+// other program sees the area. A PSP without a block of its own (DOS's, once its program ended)
+// has no area: its calls with names or data are refused with no_transfer_room.
 //
 // A handler may make calls of its own while a call is under way (a Ctrl-Break handler that writes
 // a log, a hook on INT 21h): each frame saves the bytes it covers and puts them back when it ends,

@@ -38,6 +38,15 @@ inline void make_dos_program(pcsim::Machine& m) {
     ASSERT_TRUE(r.ok()) << "no DOS program for the test";
 }
 
+// A program of its own for a death test's child, so that its end (in the shared state) leaves
+// the test process's program running for the cases after it.
+inline void start_child_program(pcsim::Machine& m) {
+    pcsim::dos::ChildSpec spec;
+    spec.dos_path = "C:\\CHILD.EXE";
+    auto r = pcsim::dos::start_program(m, spec);
+    ASSERT_TRUE(r.ok()) << "no DOS program for the child";
+}
+
 // The test process's program runs with diskette drives A: and B: (host directories of the machine)
 // and B: current; the hard disk's image is not made.
 class DosMachine {

@@ -143,6 +143,7 @@ TEST_F(Lists, WrongArgumentsEndTheProgramNamingTheEntryPoint) {
         std::filesystem::remove(err);
         EXPECT_EXIT(
             {
+                tfwtest::start_child_program(dm.m());
                 tfwtest::Redirect to_file(dm.m(), 2, "B:\\ERR.TXT");
                 c.call();
             },
