@@ -1,25 +1,13 @@
 #include "console/clkb.hpp"
 
-#include "platform/machine/program_io.hpp"
-
-namespace {
-bool key_waiting() {
-    pcsim::Regs r;
-    r.set_ah(0x0B);
-    pcsim::intr(0x21, r);
-    return r.al() != 0;
-}
-}  // namespace
+#include "platform/doscall/console.hpp"
 
 int cl_kb_read() {
-    pcsim::Regs r;
-    r.set_ah(0x07);
-    pcsim::intr(0x21, r);
-    return r.al();
+    return pcsim::doscall::read_char_raw();
 }
 
 void cl_kb_flush() {
-    while (key_waiting()) cl_kb_read();
+    while (pcsim::doscall::input_waiting()) cl_kb_read();
 }
 
 int cl_kb_wait() {

@@ -4,17 +4,20 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
-#include "forms/dosfile.hpp"
 #include "forms/fmdisp.hpp"
 #include "forms/fmentry.hpp"
 #include "forms/fmopen.hpp"
 #include "forms/fmread.hpp"
 #include "forms/near_heap.hpp"
 #include "forms/sound.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/console.hpp"
+#include "platform/doscall/far_memory.hpp"
+#include "platform/doscall/files.hpp"
+#include "platform/doscall/memory.hpp"
 
 namespace forms {
 
@@ -49,10 +52,7 @@ void point_lines(const HelpView& h) {
 }
 
 uint8_t console_key() {
-    pcsim::Regs r;
-    r.set_ah(0x07);  // console input without echo
-    pcsim::intr(0x21, r);
-    return r.al();
+    return pcsim::doscall::read_char_raw();
 }
 
 void no_op(st*, int16_t, int16_t, fv*) {}
@@ -143,6 +143,20 @@ void lay_out(const char* begin, const char* end, char* rec, int cols) {
     }
 }
 
+// Up to out.size() bytes of the file, read through the transfer block in pieces of its size.
+size_t read_through(uint16_t handle, const pcsim::doscall::MemoryBlock& transfer, std::span<uint8_t> out) {
+    size_t done = 0;
+    while (done < out.size()) {
+        const auto chunk = uint16_t(std::min(out.size() - done, transfer.size()));
+        pcsim::doscall::Result<uint16_t> got = pcsim::doscall::read_far(handle, transfer.base(), chunk);
+        if (!got.ok() || got.value == 0) break;
+        pcsim::doscall::copy_from_far(transfer.base(), out.subspan(done, got.value));
+        done += got.value;
+        if (got.value < chunk) break;
+    }
+    return done;
+}
+
 // The help file's bytes as a text-mode read delivers them.
 void text_mode(const std::vector<uint8_t>& raw, char* out) {
     size_t n = 0;
@@ -160,19 +174,19 @@ char* helpopen(const char* language) {
     char filespec[20];
     std::snprintf(filespec, sizeof filespec, "HELP.%s", language);
 
-    DosBlock transfer(kTransferParagraphs);
+    pcsim::doscall::MemoryBlock transfer(kTransferParagraphs);
     if (!transfer.ok()) return nullptr;
-    DosReadFile file(filespec, transfer);
+    pcsim::doscall::File file(filespec, pcsim::doscall::open_mode::read);
     if (!file.ok()) return nullptr;
-    const auto helpsize = file.length();
-    if (!helpsize) return nullptr;
+    const pcsim::doscall::Result<uint32_t> helpsize = pcsim::doscall::file_length(file.handle());
+    if (!helpsize.ok()) return nullptr;
 
     // The text and its end byte live in one near-heap block.
-    char* text = near_alloc<char>(size_t(*helpsize) + 1);
+    char* text = near_alloc<char>(size_t(helpsize.value) + 1);
     if (text == nullptr) return nullptr;
-    std::memset(text, 0, size_t(*helpsize) + 1);
-    std::vector<uint8_t> raw(*helpsize);
-    raw.resize(file.read(raw.data(), raw.size()));
+    std::memset(text, 0, size_t(helpsize.value) + 1);
+    std::vector<uint8_t> raw(helpsize.value);
+    raw.resize(read_through(file.handle(), transfer, raw));
     text_mode(raw, text);
     return text;
 }

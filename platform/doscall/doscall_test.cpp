@@ -73,11 +73,26 @@ TEST_F(DosCall, FileCallsRoundTrip) {
     Result<uint16_t> got = read(h.value, buf);
     ASSERT_TRUE(got.ok());
     EXPECT_EQ(std::string(buf.begin(), buf.begin() + got.value), "world");
+    EXPECT_EQ(file_length(h.value).value, 12u);
+    EXPECT_EQ(seek(h.value, 0, SeekFrom::current).value, 12u) << "the position stays";
     Result<uint16_t> copy = duplicate(h.value);
     ASSERT_TRUE(copy.ok());
     EXPECT_EQ(close(copy.value), Error::none);
     EXPECT_EQ(close(h.value), Error::none);
     EXPECT_EQ(close(h.value), Error::invalid_handle);
+
+    uint16_t own = 0;
+    {
+        File f("C:\\NOTE.TXT", open_mode::read);
+        ASSERT_TRUE(f.ok());
+        own = f.handle();
+        EXPECT_EQ(file_length(f.handle()).value, 12u);
+        File none("C:\\NONE.TXT", open_mode::read);
+        EXPECT_EQ(none.error(), Error::file_not_found);
+        h = duplicate(f.handle());
+    }
+    EXPECT_EQ(close(own), Error::invalid_handle) << "the file was closed when it went";
+    EXPECT_EQ(close(h.value), Error::none) << "its duplicate stays open";
 
     EXPECT_EQ(get_attributes("C:\\NOTE.TXT").value, storage::attr::archive);
     EXPECT_EQ(set_attributes("C:\\NOTE.TXT", storage::attr::read_only), Error::none);

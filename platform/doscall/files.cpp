@@ -118,6 +118,16 @@ Result<uint32_t> seek(uint16_t handle, int32_t offset, SeekFrom from) {
     return {e, e == Error::none ? (uint32_t(r.dx()) << 16 | r.ax()) : 0u};
 }
 
+Result<uint32_t> file_length(uint16_t handle) {
+    Result<uint32_t> at = seek(handle, 0, SeekFrom::current);
+    if (!at.ok()) return at;
+    Result<uint32_t> end = seek(handle, 0, SeekFrom::end);
+    if (!end.ok()) return end;
+    Result<uint32_t> back = seek(handle, int32_t(at.value), SeekFrom::start);
+    if (!back.ok()) return back;
+    return end;
+}
+
 Error close(uint16_t handle) {
     Regs r;
     r.set_ah(0x3E);

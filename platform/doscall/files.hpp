@@ -50,6 +50,26 @@ Result<uint16_t> duplicate(uint16_t handle);
 // Makes `target` refer to what `handle` refers to, closing it first when open (46h).
 Error duplicate_to(uint16_t handle, uint16_t target);
 
+// The length of an open file; its position is left where it was.
+Result<uint32_t> file_length(uint16_t handle);
+
+// A file opened (3Dh) for the life of the object, and closed (3Eh) when it goes.
+class File {
+  public:
+    File(std::string_view path, uint8_t mode) : opened_(open(path, mode)) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() {
+        if (ok()) (void)close(opened_.value);
+    }
+    bool ok() const { return opened_.ok(); }
+    Error error() const { return opened_.error; }
+    uint16_t handle() const { return opened_.value; }
+
+  private:
+    Result<uint16_t> opened_;
+};
+
 Error delete_file(std::string_view path);
 Error rename(std::string_view from, std::string_view to);
 Result<uint8_t> get_attributes(std::string_view path);

@@ -14,14 +14,13 @@
 // 1 with its own text.
 
 #include <cstdlib>
-#include <span>
 #include <string>
 
 #include "apps/testhub/screen_save.hpp"
 #include "console/clvideo.hpp"
-#include "platform/dos/file_services.hpp"
-#include "platform/machine/program_io.hpp"
 #include "platform/runtime/program.hpp"
+#include "platform/doscall/console.hpp"
+#include "platform/doscall/files.hpp"
 #include "testfw/tmenv.hpp"
 #include "testfw/tminfo.hpp"
 
@@ -39,21 +38,19 @@ std::string var(const std::string& base, const char* what) {
 }
 
 void append(const std::string& path, const void* bytes, size_t size) {
-    pcsim::Machine& m = pcsim::machine();
-    auto h = pcsim::dos::open_file(m, path, pcsim::dos::open_mode::write);
-    if (!h.ok()) h = pcsim::dos::create_file(m, path);
+    namespace dos = pcsim::doscall;
+    auto h = dos::open(path, dos::open_mode::write);
+    if (!h.ok()) h = dos::create(path);
     if (!h.ok()) return;
-    pcsim::dos::seek_handle(m, h.value, 0, pcsim::dos::SeekFrom::end);
-    pcsim::dos::write_handle(m, h.value, std::span(static_cast<const uint8_t*>(bytes), size));
-    pcsim::dos::close_handle(m, h.value);
+    (void)dos::seek(h.value, 0, dos::SeekFrom::end);
+    (void)dos::write(h.value, {static_cast<const uint8_t*>(bytes), size});
+    (void)dos::close(h.value);
 }
 
 int act(const std::string& what) {
     if (what == "crash") std::abort();
     if (what == "key") {  // through DOS, which sees a Ctrl-Break there
-        pcsim::Regs r;
-        r.set_ah(0x08);
-        pcsim::intr(0x21, r);
+        pcsim::doscall::read_char();
         return 0;
     }
     return std::atoi(what.c_str());
@@ -82,7 +79,7 @@ int program_main(int argc, char** argv) {
         append("HUBFIX.LOG", line.data(), line.size());
         register_devices(var(base, "DEVICES"));
         if (var(base, "M") == "vanish") {
-            pcsim::dos::delete_file(pcsim::machine(), argv[0]);
+            (void)pcsim::doscall::delete_file(argv[0]);
             return 0;
         }
         return act(var(base, "M"));
