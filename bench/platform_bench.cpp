@@ -1,4 +1,5 @@
-// Costs of the platform's hot paths, on a throw-away machine in virtual time.
+// Costs of the platform's hot paths, on a throw-away machine; port access and intr in both clock
+// modes (argument 0: virtual time, 1: real time).
 #include <benchmark/benchmark.h>
 
 #include "platform/runtime/test_machine.hpp"
@@ -6,15 +7,19 @@
 namespace pcsim {
 namespace {
 
+std::string clock_profile(const benchmark::State& state) {
+    return state.range(0) ? std::string(Profile::default_text()) : testing::virtual_profile();
+}
+
 void BM_PortAccessSimpleDevice(benchmark::State& state) {
-    testing::TestMachine tm;
+    testing::TestMachine tm(clock_profile(state));
     Machine& m = tm.m();
     for (auto _ : state) benchmark::DoNotOptimize(m.in8(0x21));
 }
-BENCHMARK(BM_PortAccessSimpleDevice);
+BENCHMARK(BM_PortAccessSimpleDevice)->ArgName("real")->Arg(0)->Arg(1);
 
 void BM_IntrBuiltinHandler(benchmark::State& state) {
-    testing::TestMachine tm;
+    testing::TestMachine tm(clock_profile(state));
     Machine& m = tm.m();
     Regs r;
     for (auto _ : state) {
@@ -22,7 +27,7 @@ void BM_IntrBuiltinHandler(benchmark::State& state) {
         benchmark::DoNotOptimize(r.eax);
     }
 }
-BENCHMARK(BM_IntrBuiltinHandler);
+BENCHMARK(BM_IntrBuiltinHandler)->ArgName("real")->Arg(0)->Arg(1);
 
 // One AH=09h call writing all 2000 cells of the 80x25 screen.
 void BM_FullScreenThroughInt10Write(benchmark::State& state) {

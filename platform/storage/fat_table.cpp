@@ -1,5 +1,7 @@
 #include "platform/storage/fat_table.hpp"
 
+#include <algorithm>
+
 namespace pcsim::storage {
 
 FatTable::FatTable(const FatLayout& layout, std::vector<uint8_t> bytes)
@@ -19,6 +21,7 @@ uint32_t FatTable::get(uint32_t cluster) const {
 }
 
 void FatTable::set(uint32_t cluster, uint32_t value) {
+    if (value == 0 && cluster < free_hint_) free_hint_ = cluster;
     if (fat16()) {
         const size_t at = size_t{cluster} * 2;
         bytes_[at] = static_cast<uint8_t>(value);
@@ -55,10 +58,14 @@ ChainStatus FatTable::chain(uint32_t first, std::vector<uint32_t>& out) const {
     }
 }
 
-uint32_t FatTable::find_free() const {
-    for (uint32_t c = 2; c <= max_cluster_; ++c) {
-        if (get(c) == 0) return c;
+uint32_t FatTable::find_free() {
+    for (uint32_t c = std::max<uint32_t>(free_hint_, 2); c <= max_cluster_; ++c) {
+        if (get(c) == 0) {
+            free_hint_ = c;
+            return c;
+        }
     }
+    free_hint_ = max_cluster_ + 1;
     return 0;
 }
 

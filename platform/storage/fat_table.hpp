@@ -35,8 +35,9 @@ class FatTable {
     // itself or leads to a free, bad or nonexistent cluster is reported, not followed.
     ChainStatus chain(uint32_t first, std::vector<uint32_t>& out) const;
 
-    // The lowest free cluster, or 0 when the volume is full.
-    uint32_t find_free() const;
+    // The lowest free cluster, or 0 when the volume is full. The search starts at a hint below
+    // which every cluster is known to be in use, so filling a volume costs one pass over its FAT.
+    uint32_t find_free();
     uint32_t count_free() const;
 
     // True when every entry is free, an end marker, bad, or a cluster that exists.
@@ -67,6 +68,7 @@ class FatTable {
     std::vector<bool> dirty_;
     size_t dirty_count_ = 0;  // how many entries of dirty_ are set
     uint64_t revision_ = 0;
+    uint32_t free_hint_ = 2;  // no cluster below this one is free
 };
 
 }  // namespace pcsim::storage

@@ -116,6 +116,30 @@ TEST_P(FatEngineJudged, DeletesRenamesAndSlotReuseStayConsistent) {
                                         "FILE6.DAT", "FILE7.DAT"}));
 }
 
+// Allocation goes on from where it stopped, yet a cluster freed below that point is taken first.
+TEST_P(FatEngineJudged, ClustersAreAllocatedLowestFreeFirstAfterFrees) {
+    const uint32_t cb = cluster_bytes_;
+    auto first_cluster = [&](const char* name) {
+        FileRef ref{};
+        EXPECT_EQ(fs().open(path_of(name), ref), DosError::none) << name;
+        return ref.first_cluster;
+    };
+    ASSERT_EQ(write_whole(fs(), "A.BIN", pattern_bytes(cb, 1)), DosError::none);
+    ASSERT_EQ(write_whole(fs(), "B.BIN", pattern_bytes(2 * cb, 2)), DosError::none);
+    ASSERT_EQ(write_whole(fs(), "C.BIN", pattern_bytes(cb, 3)), DosError::none);
+    const uint32_t a = first_cluster("A.BIN"), b = first_cluster("B.BIN"), c = first_cluster("C.BIN");
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, b + 2);
+    ASSERT_EQ(fs().remove(path_of("B.BIN")), DosError::none);
+    // Three clusters: the two B left, then on after C.
+    ASSERT_EQ(write_whole(fs(), "D.BIN", pattern_bytes(3 * cb, 4)), DosError::none);
+    EXPECT_EQ(first_cluster("D.BIN"), b);
+    ASSERT_EQ(write_whole(fs(), "E.BIN", pattern_bytes(cb, 5)), DosError::none);
+    EXPECT_EQ(first_cluster("E.BIN"), c + 2);
+    expect_fsck_clean(drive_, dir_.path());
+    expect_mcopy("D.BIN", pattern_bytes(3 * cb, 4));
+}
+
 TEST_P(FatEngineJudged, FullMediumGivesAShortWriteAndStaysConsistent) {
     FreeSpace before;
     ASSERT_EQ(fs().free_space(before), DosError::none);
