@@ -52,6 +52,8 @@ void cmd_copy(Shell& sh, std::string_view tail) {
     std::string source_dir(dir_part(source));
     bool into_dir = is_directory(sh, target);
     bool list_names = has_wildcards(source) || found.size() > 1;
+    // Several files into one named file are joined, as DOS does.
+    const bool join = !into_dir && !has_wildcards(target) && found.size() > 1;
     unsigned count = 0;
     bool joining = false;
     for (const DirEntry& e : found) {
@@ -71,18 +73,16 @@ void cmd_copy(Shell& sh, std::string_view tail) {
             sh.out_line(msg::kCopyOntoItself);
             continue;
         }
-        std::string data;
-        if (sh.dos().read_file(from, data) != DosError::none) {
-            sh.out_line(msg::kFileNotFound);
+        const CopyInto into = !join ? CopyInto::copy : joining ? CopyInto::join_next : CopyInto::join_first;
+        if (CopyResult r = sh.dos().copy_file(from, to, into); r.error != DosError::none) {
+            if (r.in_source) {
+                sh.out_line(msg::kFileNotFound);
+            } else {
+                sh.out_line(r.error == DosError::access_denied ? msg::kAccessDenied : msg::kFileCreation);
+            }
             continue;
         }
-        // Several files into one named file are joined, as DOS does.
-        bool append = joining;
-        if (DosError err = sh.dos().write_file(to, data, append); err != DosError::none) {
-            sh.out_line(err == DosError::access_denied ? msg::kAccessDenied : msg::kFileCreation);
-            continue;
-        }
-        if (!into_dir && !has_wildcards(target) && found.size() > 1) {
+        if (join) {
             joining = true;
             count = 1;
         } else {

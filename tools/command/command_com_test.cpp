@@ -2,6 +2,8 @@
 // internal commands work on the machine's real drives.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 #include "tools/pcsim/test_machine_dir.hpp"
 
@@ -71,6 +73,35 @@ TEST_F(CommandCom, InternalCommandsOnTheMachinesDrives) {
     EXPECT_NE(screen().find(" Volume in drive A has no label\n"), std::string::npos) << screen();
     command("NOSUCH");
     EXPECT_NE(screen().find("Bad command or file name\n"), std::string::npos) << screen();
+}
+
+TEST_F(CommandCom, CopyKeepsTheSourcesDateAndAJoinedFileIsStampedNow) {
+    std::string data;
+    for (int i = 0; data.size() < 200 * 1024; ++i) data += std::to_string(i) + ",";  // several blocks
+    write_host_file(m.file("diskettes/test/OLD.TXT"), data);
+    write_host_file(m.file("diskettes/test/TWO.TXT"), "two");
+    const time_t old_time = 803219430;  // 1995-06-15 14:30:30 UTC: an even second, as DOS keeps it
+    struct utimbuf t {
+        old_time, old_time
+    };
+    ASSERT_EQ(::utime(m.file("diskettes/test/OLD.TXT").c_str(), &t), 0);
+    ASSERT_EQ(::utime(m.file("diskettes/test/TWO.TXT").c_str(), &t), 0);
+    auto mtime = [&](const std::string& rel) {
+        struct stat st {};
+        EXPECT_EQ(::stat(m.file(rel).c_str(), &st), 0) << rel;
+        return st.st_mtime;
+    };
+
+    // Host directory to image and back: the bytes and the stamp survive both.
+    ASSERT_EQ(command("COPY B:\\OLD.TXT C:\\").exit_code, 0);
+    EXPECT_NE(screen().find("        1 File(s) copied"), std::string::npos) << screen();
+    ASSERT_EQ(command("COPY C:\\OLD.TXT B:\\BACK.TXT").exit_code, 0);
+    EXPECT_EQ(read_host_file(m.file("diskettes/test/BACK.TXT")), data);
+    EXPECT_EQ(mtime("diskettes/test/BACK.TXT"), old_time);
+
+    ASSERT_EQ(command("COPY B:\\*.TXT B:\\JOINED.DAT").exit_code, 0);
+    EXPECT_NE(screen().find("        1 File(s) copied"), std::string::npos) << screen();
+    EXPECT_NE(mtime("diskettes/test/JOINED.DAT"), old_time);
 }
 
 TEST_F(CommandCom, CtrlCAtThePromptGivesANewPromptAndKeepsTheProcessor) {

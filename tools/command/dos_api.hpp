@@ -40,6 +40,17 @@ struct ExecResult {
 
 enum class RedirectMode : uint8_t { read, write, append };
 
+// How a file copy writes its target: a copy (created or truncated, with the source's date and
+// time), or a part of a joined file (the first creates or truncates it, the others go on at its end;
+// the joined file is stamped when it is closed, as a new file is).
+enum class CopyInto : uint8_t { copy, join_first, join_next };
+
+// What a file copy ran into: the error, and whether it came from the source (else the target).
+struct CopyResult {
+    DosError error = DosError::none;
+    bool in_source = false;
+};
+
 class DosApi {
   public:
     virtual ~DosApi() = default;
@@ -68,8 +79,8 @@ class DosApi {
     // Find-first and find-next to the end: every entry the pattern and the attribute find.
     virtual DosError find(std::string_view pattern, uint8_t search_attr, std::vector<DirEntry>& out) = 0;
     virtual DosError read_file(std::string_view path, std::string& data) = 0;
-    // Creates (or truncates) the file, or appends to it when it exists and `append` is set.
-    virtual DosError write_file(std::string_view path, std::string_view data, bool append) = 0;
+    // Copies a file in bounded blocks.
+    virtual CopyResult copy_file(std::string_view from, std::string_view to, CopyInto into) = 0;
     // The label of the drive's volume; empty when it has none.
     virtual DosError volume_label(uint8_t drive, std::string& label) = 0;
     virtual DosError free_space(uint8_t drive, uint64_t& bytes) = 0;

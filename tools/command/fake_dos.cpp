@@ -218,15 +218,18 @@ DosError FakeDos::read_file(std::string_view path, std::string& data) {
     return DosError::none;
 }
 
-DosError FakeDos::write_file(std::string_view path, std::string_view data, bool append) {
-    std::string abs = resolve(path);
-    if (abs.empty() || !dirs.count(parent_of(abs)) || dirs.count(abs)) return DosError::path_not_found;
-    if (append) {
+CopyResult FakeDos::copy_file(std::string_view from, std::string_view to, CopyInto into) {
+    std::string data;
+    if (DosError e = read_file(from, data); e != DosError::none) return {e, true};
+    std::string abs = resolve(to);
+    if (abs.empty() || !dirs.count(parent_of(abs)) || dirs.count(abs))
+        return {DosError::path_not_found, false};
+    if (into == CopyInto::join_next) {
         files[abs] += data;
     } else {
-        files[abs] = std::string(data);
+        files[abs] = data;
     }
-    return DosError::none;
+    return {};
 }
 
 DosError FakeDos::volume_label(uint8_t d, std::string& label) {

@@ -22,6 +22,7 @@ namespace {
 constexpr uint16_t kDeviceBit = 0x80;  // IOCTL information: a device, not a file
 constexpr uint16_t kStdinDevice = 0x01;
 constexpr uint8_t kMaxLine = 127;
+constexpr size_t kCopyBlock = 32 * 1024;  // COPY's buffer
 
 // A line ended by LF (a CR before it dropped); nothing at the end of the input.
 std::optional<std::string> read_handle_line(Machine& m, uint16_t handle) {
@@ -38,6 +39,15 @@ std::optional<std::string> read_handle_line(Machine& m, uint16_t handle) {
     if (!any) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+}
+
+// Opens the target of a copy: created (or truncated), or opened at its end to append.
+dos::Result<uint16_t> open_target(Machine& m, std::string_view path, bool append) {
+    if (!append) return dos::create_file(m, path);
+    dos::Result<uint16_t> h = dos::open_file(m, path, dos::open_mode::write);
+    if (!h.ok() && h.error == DosError::file_not_found) return dos::create_file(m, path);
+    if (h.ok()) dos::seek_handle(m, h.value, 0, dos::SeekFrom::end);
+    return h;
 }
 
 }  // namespace
@@ -198,18 +208,36 @@ DosError MachineDos::read_file(std::string_view path, std::string& data) {
     return dos::close_handle(m_, h.value);
 }
 
-DosError MachineDos::write_file(std::string_view path, std::string_view data, bool append) {
-    dos::Result<uint16_t> h =
-        append ? dos::open_file(m_, path, dos::open_mode::write) : dos::create_file(m_, path);
-    if (append && !h.ok() && h.error == DosError::file_not_found) h = dos::create_file(m_, path);
-    if (!h.ok()) return h.error;
-    if (append) dos::seek_handle(m_, h.value, 0, dos::SeekFrom::end);
-    dos::Result<uint32_t> w =
-        dos::write_handle(m_, h.value, {reinterpret_cast<const uint8_t*>(data.data()), data.size()});
-    DosError closed = dos::close_handle(m_, h.value);
-    if (!w.ok()) return w.error;
-    if (w.value != data.size()) return DosError::write_fault;
-    return closed;
+CopyResult MachineDos::copy_file(std::string_view from, std::string_view to, CopyInto into) {
+    dos::Result<uint16_t> in = dos::open_file(m_, from, dos::open_mode::read);
+    if (!in.ok()) return {in.error, true};
+    dos::Result<storage::DosStamp> stamp = dos::get_file_stamp(m_, in.value);
+    dos::Result<uint16_t> out = open_target(m_, to, into == CopyInto::join_next);
+    if (!out.ok()) {
+        dos::close_handle(m_, in.value);
+        return {out.error, false};
+    }
+    CopyResult result;
+    std::vector<uint8_t> buf(kCopyBlock);
+    for (;;) {
+        dos::Result<uint32_t> r = dos::read_handle(m_, in.value, buf);
+        if (!r.ok()) {
+            result = {r.error, true};
+            break;
+        }
+        if (r.value == 0) break;
+        dos::Result<uint32_t> w = dos::write_handle(m_, out.value, std::span(buf).first(r.value));
+        if (!w.ok() || w.value != r.value) {
+            result = {w.ok() ? DosError::write_fault : w.error, false};
+            break;
+        }
+    }
+    // A device target (NUL, PRN) takes no stamp; that is no error.
+    if (into == CopyInto::copy && stamp.ok()) dos::set_file_stamp(m_, out.value, stamp.value);
+    dos::close_handle(m_, in.value);
+    DosError closed = dos::close_handle(m_, out.value);
+    if (result.error == DosError::none && closed != DosError::none) result = {closed, false};
+    return result;
 }
 
 DosError MachineDos::volume_label(uint8_t drive, std::string& label) {

@@ -38,7 +38,7 @@ class MachineDos final : public DosApi {
     DosError get_attributes(std::string_view path, uint8_t& attributes) override;
     DosError find(std::string_view pattern, uint8_t search_attr, std::vector<DirEntry>& out) override;
     DosError read_file(std::string_view path, std::string& data) override;
-    DosError write_file(std::string_view path, std::string_view data, bool append) override;
+    CopyResult copy_file(std::string_view from, std::string_view to, CopyInto into) override;
     DosError volume_label(uint8_t drive, std::string& label) override;
     DosError free_space(uint8_t drive, uint64_t& bytes) override;
     void version(int& major, int& minor) override;
