@@ -27,7 +27,7 @@ ImageDrive::ImageDrive(const std::string& path) : path_(path) {
         throw MachineError(path + ": the image's path is too long");
     }
     device_ = std::make_unique<storage::BlockDevice>(media_);
-    volume_ = std::make_unique<storage::FatVolume>(*device_);
+    volume_ = std::make_unique<storage::FatVolume>(*device_, storage::FatVolume::Sole::yes);
     if (!volume_->layout()) throw MachineError(path + ": the image holds no FAT file system");
 }
 

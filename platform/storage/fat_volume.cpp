@@ -75,6 +75,7 @@ void FatVolume::drop_cache() {
     layout_.reset();
     fat_.reset();
     chain_cache_ = {};
+    dir_cache_.clear();
     foreign_write_seen_ = false;
 }
 
@@ -155,8 +156,23 @@ DosError FatVolume::write_sectors(uint32_t first, const uint8_t* buffer, uint32_
     if (s == IoStatus::ok) {
         if (before != known_generation_) foreign_write_seen_ = true;
         known_generation_ = before + 1;
+        note_written(first, buffer, count);
+    } else {
+        dir_cache_.clear();  // what reached the medium is not known
     }
     return from_io(s);
+}
+
+// Keeps the cached directory equal to the medium.
+void FatVolume::note_written(uint32_t first, const uint8_t* buffer, uint32_t count) {
+    for (DirCache& c : dir_cache_) {
+        if (first > c.highest || first + count <= c.lowest) continue;
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto it = c.at.find(first + i);
+            if (it == c.at.end()) continue;
+            std::memcpy(&c.dir.entries[it->second * kEntriesPerSector], buffer + size_t{i} * 512, 512);
+        }
+    }
 }
 
 DosError FatVolume::write_zero_sectors(uint32_t first, uint32_t count) {
@@ -203,12 +219,35 @@ DosError FatVolume::load_dir(uint32_t cluster, DirImage& dir) {
     dir = DirImage{};
     dir.cluster = cluster;
     RETURN_IF_ERROR(dir_sectors(cluster, dir.sectors));
-    dir.entries.resize(dir.sectors.size() * kEntriesPerSector);
-    for (size_t i = 0; i < dir.sectors.size(); ++i) {
-        SectorBuffer buf;
-        RETURN_IF_ERROR(read_sector(dir.sectors[i], buf.data()));
-        std::memcpy(&dir.entries[i * kEntriesPerSector], buf.data(), 512);
+    const auto cached = std::find_if(dir_cache_.begin(), dir_cache_.end(),
+                                     [&](const DirCache& c) { return c.dir.cluster == cluster; });
+    if (cached != dir_cache_.end()) {
+        if (cached->dir.sectors == dir.sectors) {
+            dir.entries = cached->dir.entries;
+            return DosError::none;
+        }
+        dir_cache_.erase(cached);
     }
+    dir.entries.resize(dir.sectors.size() * kEntriesPerSector);
+    for (size_t i = 0; i < dir.sectors.size();) {
+        // Sectors that follow each other on the medium are read in one go.
+        size_t run = 1;
+        while (i + run < dir.sectors.size() && dir.sectors[i + run] == dir.sectors[i] + run) ++run;
+        RETURN_IF_ERROR(read_sectors(dir.sectors[i],
+                                     reinterpret_cast<uint8_t*>(&dir.entries[i * kEntriesPerSector]),
+                                     static_cast<uint32_t>(run)));
+        i += run;
+    }
+    if (sole_ == Sole::no) return DosError::none;
+    DirCache cache{dir, {}, 0, 0};
+    for (size_t i = 0; i < dir.sectors.size(); ++i) cache.at.emplace(dir.sectors[i], i);
+    if (!dir.sectors.empty()) {
+        cache.lowest = *std::min_element(dir.sectors.begin(), dir.sectors.end());
+        cache.highest = *std::max_element(dir.sectors.begin(), dir.sectors.end());
+    }
+    constexpr size_t kKeptDirectories = 4;
+    if (dir_cache_.size() >= kKeptDirectories) dir_cache_.pop_back();
+    dir_cache_.insert(dir_cache_.begin(), std::move(cache));
     return DosError::none;
 }
 

@@ -5,8 +5,11 @@
 // medium: a media change (new image path, changed line) or a write by anyone else (the
 // medium's generation counter moved past this volume's own writes) drops the cache, and the
 // next access reads the medium again. FAT changes are written to every FAT copy before a call
-// returns. The cluster chain last walked for a file is kept while the FAT stays unchanged.
-// Directories and file data are not cached.
+// returns. The cluster chain last walked for a file is kept while the FAT stays unchanged. A volume
+// that has its image to itself (`Sole::yes`: the pcsim disk verbs) also keeps the directories last
+// loaded, written through by every sector it writes and used while their cluster chains stay the
+// same, so adding many files to one directory reads it once; a machine's drive does not, as the
+// image may be changed by a host tool between two calls. File data is not cached.
 //
 // Damage (a chain that loops or leads past the end or into a free cluster, a FAT entry past the
 // end, an entry whose first cluster is 1 or past the end, a file longer than its chain) fails the
@@ -21,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/storage/block_device.hpp"
@@ -33,7 +37,8 @@ namespace pcsim::storage {
 
 class FatVolume final : public DriveFs {
   public:
-    explicit FatVolume(BlockDevice& device) : device_(device) {}
+    enum class Sole : bool { no, yes };  // whether nothing else writes to the image meanwhile
+    explicit FatVolume(BlockDevice& device, Sole sole = Sole::no) : device_(device), sole_(sole) {}
 
     DosError open(PathView path, FileRef& ref) override;
     DosError create(PathView path, uint8_t attributes, DosStamp now, FileRef& ref) override;
@@ -103,6 +108,7 @@ class FatVolume final : public DriveFs {
     DosError write_boot_label(const Name83& label);
 
     BlockDevice& device_;
+    Sole sole_;
     std::optional<FatLayout> layout_;
     std::optional<FatTable> fat_;
     // The last chain walked: valid while `first` is nonzero and the FAT is still at `revision`.
@@ -112,6 +118,15 @@ class FatVolume final : public DriveFs {
         std::vector<uint32_t> clusters;
     };
     ChainCache chain_cache_;
+    // Directories last loaded (most recent first), as on the medium; `at` maps their sectors to
+    // their index.
+    struct DirCache {
+        DirImage dir;
+        std::unordered_map<uint32_t, size_t> at;
+        uint32_t lowest = 0, highest = 0;
+    };
+    std::vector<DirCache> dir_cache_;
+    void note_written(uint32_t first, const uint8_t* buffer, uint32_t count);
     uint32_t known_generation_ = 0;
     bool foreign_write_seen_ = false;
     bool corrupt_ = false;

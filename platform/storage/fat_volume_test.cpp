@@ -140,6 +140,35 @@ TEST_P(FatEngineJudged, ClustersAreAllocatedLowestFreeFirstAfterFrees) {
     expect_mcopy("D.BIN", pattern_bytes(3 * cb, 4));
 }
 
+// The pcsim disk verbs' volume keeps its directories; what it leaves must be what the medium holds.
+TEST_P(FatEngineJudged, AVolumeThatKeepsItsDirectoriesLeavesTheMediumAsItSeesIt) {
+    drive_.volume = std::make_unique<FatVolume>(*drive_.device, FatVolume::Sole::yes);
+    ASSERT_EQ(fs().make_dir(path_of("SUB"), kStamp), DosError::none);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i) {  // the directory grows by several clusters
+        const std::string name = "F" + std::to_string(i) + ".DAT";
+        ASSERT_EQ(write_whole(fs(), "SUB\\" + name, pattern_bytes(100 + i, i)), DosError::none) << name;
+        if (i % 3 == 0) {
+            ASSERT_EQ(fs().remove(path_of("SUB\\" + name)), DosError::none);
+        } else if (i % 3 == 1) {
+            ASSERT_EQ(fs().rename(path_of("SUB\\" + name), path_of("SUB\\R" + name)), DosError::none);
+            expected.push_back("R" + name);
+        } else {
+            expected.push_back(name);
+        }
+    }
+    ASSERT_EQ(fs().remove(path_of("SUB\\F2.DAT")), DosError::none);
+    expected.erase(std::find(expected.begin(), expected.end(), "F2.DAT"));
+    ASSERT_EQ(write_whole(fs(), "SUB\\LAST.DAT", pattern_bytes(7, 7)), DosError::none);  // in F2's slot
+    expected.insert(expected.begin() + 1, "LAST.DAT");
+    expected.insert(expected.begin(), {".", ".."});
+    EXPECT_EQ(list_names(fs(), "SUB\\*.*"), expected);
+    std::unique_ptr<BlockDevice> device;
+    EXPECT_EQ(list_names(*drive_.another_volume(device), "SUB\\*.*"), expected);
+    expect_fsck_clean(drive_, dir_.path());
+    expect_mcopy("SUB/RF148.DAT", pattern_bytes(248, 148));
+}
+
 TEST_P(FatEngineJudged, FullMediumGivesAShortWriteAndStaysConsistent) {
     FreeSpace before;
     ASSERT_EQ(fs().free_space(before), DosError::none);

@@ -515,6 +515,51 @@ std::optional<std::string> HostDirFs::find_search_dir(uint32_t hash) {
     return std::nullopt;
 }
 
+namespace {
+constexpr size_t kKeptListings = 4;
+}
+
+DosError HostDirFs::read_listing(const std::string& rel, Listing& out) {
+    out.entries.clear();
+    struct stat dir_st;
+    if (::stat(absolute(rel).c_str(), &dir_st) != 0) return DosError::path_not_found;
+    if (!rel.empty()) {
+        out.entries.push_back({dot_name(), attr::directory, dir_st, {}});
+        out.entries.push_back({dotdot_name(), attr::directory, dir_st, {}});
+    } else {
+        std::string label;
+        struct stat label_st;
+        if (get_label(label) == DosError::none && !label.empty() &&
+            ::stat((root_ + "/" + kHostLabelFileName).c_str(), &label_st) == 0) {
+            out.entries.push_back({*parse_label(label), attr::volume, label_st, {}});
+        }
+    }
+    std::vector<HostEntry> entries;
+    RETURN_IF_ERROR(list(rel, entries));
+    const HostAttrMap kept = load_host_attrs(absolute(rel));
+    for (const HostEntry& e : entries) {
+        if (e.escapes) continue;
+        const auto it = kept.find(e.name);
+        const uint8_t bits = it == kept.end() ? 0 : it->second;
+        out.entries.push_back({e.name, dos_attributes(e.is_dir, e.st.st_mode, bits), e.st, e.host_name});
+    }
+    return DosError::none;
+}
+
+const HostDirFs::Listing* HostDirFs::search_listing(uint32_t hash, DosError& error) {
+    error = DosError::none;
+    for (const Listing& l : listings_) {
+        if (l.hash == hash) return &l;
+    }
+    const std::optional<std::string> rel = find_search_dir(hash);
+    if (!rel) return nullptr;
+    Listing fresh{hash, *rel, {}};
+    if ((error = read_listing(*rel, fresh)) != DosError::none) return nullptr;
+    if (listings_.size() >= kKeptListings) listings_.pop_back();
+    listings_.push_front(std::move(fresh));
+    return &listings_.front();
+}
+
 DosError HostDirFs::find_first(PathView directory, const Name83& pattern, uint8_t search_attr,
                                FindState& state, FindEntry& out) {
     RETURN_IF_ERROR(ready());
@@ -522,6 +567,8 @@ DosError HostDirFs::find_first(PathView directory, const Name83& pattern, uint8_
     RETURN_IF_ERROR(resolve_dir(directory, rel));
     const uint32_t hash = directory_hash(directory);
     search_dirs_[hash] = rel;
+    // A new search sees the directory as it is now.
+    std::erase_if(listings_, [hash](const Listing& l) { return l.hash == hash; });
     begin_search(state, pattern, search_attr, hash);
     return find_next(state, out);
 }
@@ -529,41 +576,14 @@ DosError HostDirFs::find_first(PathView directory, const Name83& pattern, uint8_
 DosError HostDirFs::find_next(FindState& state, FindEntry& out) {
     RETURN_IF_ERROR(ready());
     if (state.next_index == kFindDone) return DosError::no_more_files;
-    const std::optional<std::string> rel = find_search_dir(state.directory);
-    if (!rel) {
+    DosError error = DosError::none;
+    const Listing* listing = search_listing(state.directory, error);
+    if (!listing) {
+        if (error != DosError::none) return error;
         state.next_index = kFindDone;
         return DosError::no_more_files;
     }
-
-    // The directory as a FAT directory would list it.
-    struct Listed {
-        Name83 name;
-        uint8_t attr;
-        struct stat st;
-    };
-    std::vector<Listed> listed;
-    struct stat dir_st;
-    if (::stat(absolute(*rel).c_str(), &dir_st) != 0) return DosError::path_not_found;
-    if (!rel->empty()) {
-        listed.push_back({dot_name(), attr::directory, dir_st});
-        listed.push_back({dotdot_name(), attr::directory, dir_st});
-    } else {
-        std::string label;
-        struct stat label_st;
-        if (get_label(label) == DosError::none && !label.empty() &&
-            ::stat((root_ + "/" + kHostLabelFileName).c_str(), &label_st) == 0) {
-            listed.push_back({*parse_label(label), attr::volume, label_st});
-        }
-    }
-    std::vector<HostEntry> entries;
-    RETURN_IF_ERROR(list(*rel, entries));
-    const HostAttrMap kept = load_host_attrs(absolute(*rel));
-    for (const HostEntry& e : entries) {
-        if (e.escapes) continue;
-        const auto it = kept.find(e.name);
-        const uint8_t bits = it == kept.end() ? 0 : it->second;
-        listed.push_back({e.name, dos_attributes(e.is_dir, e.st.st_mode, bits), e.st});
-    }
+    const std::vector<Listed>& listed = listing->entries;
 
     // Where to go on: after the entry returned last, wherever it now is.
     size_t start = state.next_index;
@@ -586,7 +606,10 @@ DosError HostDirFs::find_next(FindState& state, FindEntry& out) {
     for (size_t i = start; i < listed.size(); ++i) {
         const Listed& l = listed[i];
         if (!search_accepts(l.attr, state.search_attr) || !match83(pattern, l.name)) continue;
-        out = to_find_entry(l.name, l.attr, l.st);
+        struct stat now = l.st;
+        if (!l.host_name.empty() && ::stat(absolute(join(listing->rel, l.host_name)).c_str(), &now) != 0)
+            continue;
+        out = to_find_entry(l.name, l.attr, now);
         search_found(state, i);
         state.check = name_check(l.name);
         return DosError::none;

@@ -14,15 +14,18 @@
 // - Stamps are the host modification time, read as UTC (dos_stamp.hpp).
 // - The volume label is the text of the root's ".volume-label" file.
 // - A search state holds a hash of the directory's DOS path and, for its position, the index of
-//   the next entry and a hash of the name last returned: when entries before the position
-//   were created or deleted between the calls (the entry just returned deleted, typically), the
-//   search carries on after the entry it returned last. Another process finds the directory
-//   again by walking the tree.
+//   the next entry and a hash of the name last returned. Find-first reads the directory once and
+//   keeps the sorted listing (the last few directories searched); find-next walks it, so a change
+//   to the directory meanwhile is seen by the next search, as on DOS (an entry removed meanwhile
+//   is not returned). A search this object holds
+//   no listing for (another process began it) reads the directory again, finding it by walking the
+//   tree, and carries on after the entry it returned last, wherever that now is.
 // - Free space is reported in 32 KiB clusters (64 sectors of 512 bytes), counts capped at 65535.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -69,6 +72,18 @@ class HostDirFs final : public DriveFs {
         bool escapes = false;  // a link that leads outside the root
         struct stat st {};
     };
+    // A directory as a FAT directory would list it.
+    struct Listed {
+        Name83 name{};
+        uint8_t attr = 0;
+        struct stat st {};
+        std::string host_name;  // empty for ".", ".." and the label
+    };
+    struct Listing {
+        uint32_t hash = 0;
+        std::string rel;
+        std::vector<Listed> entries;
+    };
     struct Located {
         std::string parent;  // host path of the parent below the root ("" for the root)
         std::optional<HostEntry> entry;
@@ -88,10 +103,14 @@ class HostDirFs final : public DriveFs {
     DosError create_file(PathView path, uint8_t attributes, DosStamp now, FileRef& ref, bool exclusive);
     DosError fill_ref(const std::string& parent, const HostEntry& e, FileRef& ref) const;
     std::optional<std::string> find_search_dir(uint32_t hash);
+    DosError read_listing(const std::string& rel, Listing& out);
+    // The listing kept for a search, read anew when there is none; null when the directory is gone.
+    const Listing* search_listing(uint32_t hash, DosError& error);
 
     std::string given_root_;
     std::string root_;  // canonical; empty until the directory exists
     std::unordered_map<uint32_t, std::string> search_dirs_;
+    std::deque<Listing> listings_;  // most recent first
 };
 
 }  // namespace pcsim::storage

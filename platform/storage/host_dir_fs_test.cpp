@@ -173,6 +173,27 @@ TEST_F(HostDir, DosOnlyAttributesLiveInTheSidecarAndReadOnlyIsTheWriteBit) {
     EXPECT_FALSE(fs::exists(host(kHostAttrFileName)));  // no bits left to keep
 }
 
+TEST_F(HostDir, ASearchWalksWhatFindFirstReadAndTheNextSearchSeesChanges) {
+    for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) host_file(n, {1});
+    const SearchSpec s = search_of("*.TXT");
+    FindState state{};
+    FindEntry e;
+    ASSERT_EQ(drive_.find_first(s.directory, s.pattern, 0, state, e), DosError::none);
+    EXPECT_EQ(e.name, "A.TXT");
+    fs::remove(host("B.TXT"));
+    host_file("D.TXT", {2});
+    host_file("C.TXT", {3, 3, 3});
+    std::vector<std::string> rest;
+    std::vector<uint32_t> sizes;
+    while (drive_.find_next(state, e) == DosError::none) {
+        rest.push_back(e.name);
+        sizes.push_back(e.size);
+    }
+    EXPECT_EQ(rest, std::vector<std::string>{"C.TXT"});  // B went away; D came after find-first
+    EXPECT_EQ(sizes, std::vector<uint32_t>{3});
+    EXPECT_EQ(list_names(drive_, "*.TXT"), (std::vector<std::string>{"A.TXT", "C.TXT", "D.TXT"}));
+}
+
 TEST_F(HostDir, LabelIsTheTextOfTheLabelFile) {
     std::ofstream(host(kHostLabelFileName)) << "exam\n";
     std::string label;
