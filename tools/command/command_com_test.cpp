@@ -63,7 +63,7 @@ TEST_F(CommandCom, InternalCommandsOnTheMachinesDrives) {
     EXPECT_NE(screen().find(" Volume in drive C is HARDDISK\n Directory of C:\\\n\nAUTOEXEC BAT"),
               std::string::npos)
         << screen();
-    EXPECT_NE(screen().find("        1 File(s)"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("        1 file(s)"), std::string::npos) << screen();
 
     ASSERT_EQ(command("COPY C:\\AUTOEXEC.BAT B:\\AUTO.TXT >NUL").exit_code, 0);
     EXPECT_EQ(read_host_file(m.file("diskettes/test/AUTO.TXT")).substr(0, 11), "@ECHO OFF\r\n");
@@ -102,6 +102,42 @@ TEST_F(CommandCom, CopyKeepsTheSourcesDateAndAJoinedFileIsStampedNow) {
     ASSERT_EQ(command("COPY B:\\*.TXT B:\\JOINED.DAT").exit_code, 0);
     EXPECT_NE(screen().find("        1 File(s) copied"), std::string::npos) << screen();
     EXPECT_NE(mtime("diskettes/test/JOINED.DAT"), old_time);
+}
+
+TEST_F(CommandCom, DirSwitchesFindTheSameOnADirectoryDriveAndAnImage) {
+    const char* patterns[] = {"*.TXT", "A?.*",     "A*",   "NOEXT", "*.",
+                              "?.TXT", "*.TXT /S", "/A-D", "/OSN",  "/O-EN"};
+    std::string batch = "@ECHO OFF\r\n";
+    for (char drive : std::string("BC")) {
+        std::string d = std::string(1, drive) + ":\\W";
+        batch += "MD " + d + "\r\nMD " + d + "\\SUB\r\n";
+        for (const char* f : {"A.TXT", "AB.TXT", "ABC.DAT", "NOEXT", "SUB\\E.TXT"})
+            batch += "ECHO " + std::string(f) + " >" + d + "\\" + f + "\r\n";
+        batch += "CD " + d + "\r\n";
+        for (const char* p : patterns)
+            batch += std::string("DIR /B /L /ON ") + drive + ":" + (p[0] == '/' ? " " : "") + p +
+                     " >>B:\\OUT" + drive + ".TXT\r\n";
+    }
+    write_host_file(m.file("diskettes/test/LIST.BAT"), batch);
+    SpawnResult r = command("B:\\LIST.BAT");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string on_dir = read_host_file(m.file("diskettes/test/OUTB.TXT"));
+    std::string on_image = read_host_file(m.file("diskettes/test/OUTC.TXT"));
+    for (size_t at = on_image.find("c:\\"); at != std::string::npos; at = on_image.find("c:\\", at))
+        on_image[at] = 'b';
+    EXPECT_EQ(on_dir, on_image);
+    EXPECT_EQ(on_dir,
+              "a.txt\r\nab.txt\r\n"                                     // *.TXT
+              "a.txt\r\nab.txt\r\n"                                     // A?.*
+              "a.txt\r\nab.txt\r\nabc.dat\r\n"                          // A*
+              "noext\r\n"                                               // NOEXT
+              "noext\r\nsub\r\n"                                        // *.
+              "a.txt\r\n"                                               // ?.TXT
+              "b:\\w\\a.txt\r\nb:\\w\\ab.txt\r\nb:\\w\\sub\\e.txt\r\n"  // /S *.TXT
+              "a.txt\r\nab.txt\r\nabc.dat\r\nnoext\r\n"                 // /A-D
+              "sub\r\na.txt\r\nnoext\r\nab.txt\r\nabc.dat\r\n"          // /OSN
+              "a.txt\r\nab.txt\r\nabc.dat\r\nnoext\r\nsub\r\n")         // /O-EN
+        << on_dir;
 }
 
 TEST_F(CommandCom, CtrlCAtThePromptGivesANewPromptAndKeepsTheProcessor) {

@@ -204,8 +204,13 @@ DosError FakeDos::find(std::string_view pattern, uint8_t search_attr, std::vecto
         }
     }
     for (const auto& [f, data] : files) {
+        auto a = file_attrs.find(f);
+        uint8_t attributes = a == file_attrs.end() ? attr::archive : a->second;
+        if ((attributes & (attr::hidden | attr::system) & ~search_attr) != 0) continue;
+        auto d = file_dates.find(f);
+        uint16_t date = d == file_dates.end() ? 0x1621 : d->second;
         if (parent_of(f) == dir && matches(name, base_name(f))) {
-            out.push_back({base_name(f), attr::archive, uint32_t(data.size()), 0x6000, 0x1621});
+            out.push_back({base_name(f), attributes, uint32_t(data.size()), 0x6000, date});
         }
     }
     return out.empty() ? DosError::no_more_files : DosError::none;

@@ -33,7 +33,9 @@ class FakeDos : public DosApi {
     };
 
     std::map<std::string, std::string> files;
-    std::set<std::string> dirs;  // "C:\", "C:\DIR"
+    std::map<std::string, uint8_t> file_attrs;   // by path; archive when not given
+    std::map<std::string, uint16_t> file_dates;  // DOS packed dates by path; 1-01-91 when not given
+    std::set<std::string> dirs;                  // "C:\", "C:\DIR"
     std::map<uint8_t, std::string> labels;
     std::set<uint8_t> drives = {0, 1, 2};
     std::map<std::string, Program> programs;
