@@ -7,6 +7,7 @@
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/board_init.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/devices/cmos_image.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -14,7 +15,7 @@ namespace pcsim {
 namespace {
 
 constexpr uint8_t kSeconds = 0x00, kMinutes = 0x02, kHours = 0x04, kDay = 0x07, kMonth = 0x08, kYear = 0x09;
-constexpr uint8_t kStatusA = 0x0A, kStatusB = 0x0B, kCentury = 0x32;
+constexpr uint8_t kStatusA = 0x0A, kStatusB = 0x0B;
 
 // Waits out an update cycle (at most 2 ms of clock time, status A bit 7); false when the clock
 // keeps updating, as a stopped or absent clock does.
@@ -75,13 +76,20 @@ void bios_int1a(Machine& m, Regs& r) {
             r.set_dl(cmos_read(m, kDay));
             r.set_dh(cmos_read(m, kMonth));
             r.set_cl(cmos_read(m, kYear));
-            r.set_ch(cmos_read(m, kCentury));
+            // Without a century byte, the years 80-99 are 19xx and the rest 20xx.
+            r.set_ch(cmos_has_century(m.profile()) ? cmos_read(m, kCmosCentury)
+                     : r.cl() >= 0x80              ? 0x19
+                                                   : 0x20);
             r.set_cf(false);
             break;
         case 0x05:
             clock_ready(m);
-            set_clock(m, {{kDay, r.dl()}, {kMonth, r.dh()}, {kYear, r.cl()}, {kCentury, r.ch()}}, false,
-                      false);
+            if (cmos_has_century(m.profile())) {
+                set_clock(m, {{kDay, r.dl()}, {kMonth, r.dh()}, {kYear, r.cl()}, {kCmosCentury, r.ch()}},
+                          false, false);
+            } else {
+                set_clock(m, {{kDay, r.dl()}, {kMonth, r.dh()}, {kYear, r.cl()}}, false, false);
+            }
             r.set_cf(false);
             break;
         default:

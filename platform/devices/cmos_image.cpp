@@ -48,7 +48,11 @@ uint16_t cmos_crc(const uint8_t* cmos) {
     return crc16_ccitt_false({cmos + 0x10, 0x22});
 }
 
-void cmos_power_on_image(const Profile& profile, uint8_t* cmos) {
+bool cmos_has_century(const Profile& profile) {
+    return profile.root().get_bool("machine.eisa", true);
+}
+
+void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     const ProfileTable& root = profile.root();
     std::fill(cmos + 0x0A, cmos + 128, 0);
     cmos[0x0A] = 0x26;  // 32.768 kHz time base, 1024 Hz periodic rate
@@ -62,6 +66,7 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos) {
     put16(cmos, 0x15, profile.base_memory_kb());
     put16(cmos, 0x17, ext);
     put16(cmos, 0x30, ext);
+    if (cmos_has_century(profile)) cmos[kCmosCentury] = uint8_t((year / 1000 % 10) << 4 | (year / 100 % 10));
 
     std::bitset<128> set;
     for (const ProfileTable& o : root.tables("post.cmos")) {
@@ -79,7 +84,7 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos) {
         cmos[0x2E] = uint8_t(sum >> 8);
         cmos[0x2F] = uint8_t(sum);
     }
-    if (!root.get_bool("machine.eisa", true) && !set[0x32] && !set[0x33]) {
+    if (!cmos_has_century(profile) && !set[0x32] && !set[0x33]) {
         uint16_t crc = cmos_crc(cmos);
         cmos[0x32] = uint8_t(crc >> 8);
         cmos[0x33] = uint8_t(crc);

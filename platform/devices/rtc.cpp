@@ -55,10 +55,10 @@ uint64_t Rtc::next_periodic_ns() const {
 void Rtc::power_on() {
     uint64_t t = m_.now();
     if (!s_->initialised) {
-        cmos_power_on_image(m_.profile(), s_->cmos);
         std::time_t host = std::time(nullptr);
         std::tm local{};
         localtime_r(&host, &local);
+        cmos_power_on_image(m_.profile(), s_->cmos, unsigned(local.tm_year + 1900));
         rtc_set_time(s_->cmos, s_->cmos[kRegB], local);
         s_->initialised = 1;
     }
@@ -71,6 +71,13 @@ void Rtc::power_on() {
     s_->periodic_seen = 0;
     s_->next_update_ns = running() ? t + kNsPerSec / 2 : kNever;
     irq_.set(false);
+}
+
+void Rtc::shift_calendar(int64_t seconds) {
+    uint8_t* r = s_->cmos;
+    if (!running() || (r[kRegB] & kSet)) return;
+    settle(m_.now());
+    rtc_shift(r, r[kRegB], cmos_has_century(m_.profile()) ? &r[kCmosCentury] : nullptr, seconds);
 }
 
 void Rtc::settle(uint64_t t) {

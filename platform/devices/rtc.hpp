@@ -48,6 +48,9 @@ class Rtc : public Device {
     // The battery-backed bytes without side effects (for the platform and tests).
     uint8_t peek(uint8_t reg) const { return s_->cmos[reg & 0x7F]; }
     bool nmi_masked() const { return s_->index & 0x80; }
+    // Moves the time and date by `seconds` either way, as a battery-backed clock runs on while the
+    // machine is off (a clock held by SET or by its divider stays).
+    void shift_calendar(int64_t seconds);
 
   private:
     bool running() const;

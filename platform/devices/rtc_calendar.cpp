@@ -103,6 +103,27 @@ bool rtc_alarm_matches(const uint8_t* r) {
     return match(r[1], r[0]) && match(r[3], r[2]) && match(r[5], r[4]);
 }
 
+void rtc_shift(uint8_t* regs, uint8_t reg_b, uint8_t* century, int64_t seconds) {
+    Fields f{};
+    if (seconds == 0 || !read_fields(regs, reg_b, f)) return;
+    bool bin = reg_b & kBinary;
+    int hundreds = century ? decode(*century, bin) : (f.year < 80 ? 20 : 19);
+    if (hundreds < 0) return;
+    std::tm tm{};
+    tm.tm_year = hundreds * 100 + f.year - 1900;
+    tm.tm_mon = f.month - 1;
+    tm.tm_mday = f.day;
+    tm.tm_hour = f.hour;
+    tm.tm_min = f.min;
+    tm.tm_sec = f.sec;
+    std::time_t t = timegm(&tm) + std::time_t(seconds);
+    if (!gmtime_r(&t, &tm)) return;
+    int year = tm.tm_year + 1900;
+    if (year < 0 || year > 9999) return;
+    rtc_set_time(regs, reg_b, tm);
+    if (century) *century = encode(year / 100, bin);
+}
+
 void rtc_set_time(uint8_t* regs, uint8_t reg_b, const std::tm& tm) {
     Fields f{tm.tm_sec % 60, tm.tm_min,     tm.tm_hour,      tm.tm_wday + 1,
              tm.tm_mday,     tm.tm_mon + 1, tm.tm_year % 100};

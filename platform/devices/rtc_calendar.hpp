@@ -14,5 +14,9 @@ void rtc_advance(uint8_t* regs, uint8_t reg_b, uint64_t seconds);
 // The alarm registers (01h, 03h, 05h; C0h-FFh matches anything) against the time registers.
 bool rtc_alarm_matches(const uint8_t* regs);
 void rtc_set_time(uint8_t* regs, uint8_t reg_b, const std::tm& tm);
+// Moves the calendar by `seconds`, either way. `century` is the CMOS byte that holds the century, in
+// the registers' encoding, and moves with the year; without one, a year below 80 is 20xx. Registers
+// holding values out of range are left as they are.
+void rtc_shift(uint8_t* regs, uint8_t reg_b, uint8_t* century, int64_t seconds);
 
 }  // namespace pcsim

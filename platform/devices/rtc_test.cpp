@@ -202,6 +202,69 @@ TEST(RtcClock, CalendarAdvancesInTheSelectedEncoding) {
     }
 }
 
+TEST(RtcClock, ShiftMovesTheCalendarEitherWayWithItsCentury) {
+    struct Case {
+        uint8_t reg_b;
+        std::array<uint8_t, 10> before;
+        int century;  // the century byte before and after, or -1 for none
+        int64_t seconds;
+        std::array<uint8_t, 10> after;
+        int century_after;
+    };
+    const Case cases[] = {
+        // forward over the end of a century: the century byte moves with the year
+        {0x02,
+         {0x30, 0, 0x59, 0, 0x23, 0, 6, 0x31, 0x12, 0x99},
+         0x19,
+         3600,
+         {0x30, 0, 0x59, 0, 0x00, 0, 7, 0x01, 0x01, 0x00},
+         0x20},
+        // back over midnight and a new year (the host's clock set back)
+        {0x02,
+         {0x10, 0, 0x00, 0, 0x00, 0, 6, 0x01, 0x01, 0x27},
+         0x20,
+         -20,
+         {0x50, 0, 0x59, 0, 0x23, 0, 5, 0x31, 0x12, 0x26},
+         0x20},
+        // without a century byte, 26 is 2026 (a Sunday), and 2000 was a leap year
+        {0x02,
+         {0x00, 0, 0x00, 0, 0x12, 0, 1, 0x27, 0x12, 0x26},
+         -1,
+         8 * 60 + 22,
+         {0x22, 0, 0x08, 0, 0x12, 0, 1, 0x27, 0x12, 0x26},
+         -1},
+        {0x02,
+         {0x00, 0, 0x00, 0, 0x00, 0, 3, 0x01, 0x03, 0x00},
+         -1,
+         -86400,
+         {0x00, 0, 0x00, 0, 0x00, 0, 3, 0x29, 0x02, 0x00},
+         -1},
+        // binary 12-hour
+        {0x04,
+         {0, 0, 0, 0, 0x80 | 11, 0, 2, 10, 10, 91},
+         0x19,
+         3600,
+         {0, 0, 0, 0, 12, 0, 3, 11, 10, 91},
+         0x19},
+        // registers out of range stay as they are
+        {0x02,
+         {0x75, 0, 0x00, 0, 0x08, 0, 2, 0x01, 0x01, 0x91},
+         0x19,
+         60,
+         {0x75, 0, 0x00, 0, 0x08, 0, 2, 0x01, 0x01, 0x91},
+         0x19},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, 10> r = c.before;
+        uint8_t century = uint8_t(c.century);
+        rtc_shift(r.data(), c.reg_b, c.century < 0 ? nullptr : &century, c.seconds);
+        EXPECT_EQ(r, c.after) << "register B " << int(c.reg_b) << ", " << c.seconds << " s";
+        if (c.century >= 0) {
+            EXPECT_EQ(century, c.century_after) << c.seconds << " s";
+        }
+    }
+}
+
 class RtcInterruptTest : public ::testing::Test {
   protected:
     TestMachine tm;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "platform/dos/dos_test_support.hpp"
 
 namespace pcsim::dos {
@@ -68,6 +70,26 @@ TEST(DateTime, StampsOfNewFilesComeFromTheClock) {
     set_time(m, 9, 5, 7, 0);
     storage::DosStamp s = dos_now(m);
     EXPECT_EQ(s, storage::make_dos_stamp(1990, 12, 17, 9, 5, 6)) << "seconds in steps of two";
+}
+
+TEST(DateTime, ANewMachinesFilesCarryTheHostsDate) {
+    auto today = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return storage::make_dos_stamp(uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1),
+                                       uint8_t(tm.tm_mday), 0, 0, 0)
+            .date;
+    };
+    for (const char* eisa : {"true", "false"}) {
+        uint16_t before = today();
+        pcsim::testing::TestMachine tm(
+            pcsim::testing::virtual_profile("eisa = true", std::string("eisa = ") + eisa));
+        uint16_t date = dos_now(tm.m()).date;
+        uint16_t after = today();
+        EXPECT_TRUE(date == before || date == after) << "eisa = " << eisa << ": " << (1980 + (date >> 9))
+                                                     << "-" << ((date >> 5) & 15) << "-" << (date & 31);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,12 @@ uint64_t Clock::host_monotonic_ns() {
     return uint64_t(ts.tv_sec) * kNsPerSec + uint64_t(ts.tv_nsec);
 }
 
+int64_t Clock::host_wall_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * int64_t(kNsPerSec) + ts.tv_nsec;
+}
+
 uint64_t Clock::now() const {
     if (is_virtual()) return s_->now_ns;
     return uint64_t(int64_t(host_monotonic_ns()) - s_->real_offset_ns);
@@ -30,6 +36,7 @@ void Clock::advance_to(uint64_t t, uint64_t max_sleep_ns) {
 
 void Clock::save() {
     s_->now_ns = now();
+    s_->wall_at_save_ns = host_wall_ns();
 }
 
 void Clock::set_mode(ClockMode m) {

@@ -29,11 +29,16 @@ class Clock {
     // Virtual: time becomes t (never goes back). Real: sleeps until t, at most max_sleep_ns.
     void advance_to(uint64_t t, uint64_t max_sleep_ns = 2 * kNsPerMs);
 
-    // Switch mode keeping machine time continuous; `save` records the current time in the state.
+    // Switch mode keeping machine time continuous; `save` records the current time in the state,
+    // with the host's wall-clock time.
     void set_mode(ClockMode m);
     void save();
 
     static uint64_t host_monotonic_ns();
+    static int64_t host_wall_ns();
+    // Host wall-clock time since machine time was last saved (negative when the host's clock was
+    // set back).
+    int64_t wall_since_save() const { return host_wall_ns() - s_->wall_at_save_ns; }
 
   private:
     ClockState* s_;

@@ -10,19 +10,20 @@ namespace pcsim {
 
 inline constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 'F'};
 // Bump whenever a struct of the state file changes shape.
-inline constexpr uint32_t kLayoutVersion = 1;
+inline constexpr uint32_t kLayoutVersion = 2;
 
 enum class ClockMode : uint8_t { real = 0, virtual_time = 1 };
 
 struct [[gnu::packed]] ClockState {
     uint8_t mode;  // ClockMode
     uint8_t reserved[7];
-    uint64_t now_ns;         // machine time; in real mode the value at the last save
-    int64_t real_offset_ns;  // real mode: machine time = host monotonic - offset
-    uint32_t port_cost_ns;   // virtual mode: cost of one port access
-    uint32_t call_cost_ns;   // virtual mode: cost of one BIOS or DOS call
+    uint64_t now_ns;          // machine time; in real mode the value at the last save
+    int64_t real_offset_ns;   // real mode: machine time = host monotonic - offset
+    uint32_t port_cost_ns;    // virtual mode: cost of one port access
+    uint32_t call_cost_ns;    // virtual mode: cost of one BIOS or DOS call
+    int64_t wall_at_save_ns;  // the host's wall-clock time when machine time was last saved
 };
-static_assert(sizeof(ClockState) == 32);
+static_assert(sizeof(ClockState) == 40);
 static_assert(offsetof(ClockState, now_ns) == 8);
 
 struct [[gnu::packed]] CpuState {

@@ -4,6 +4,7 @@
 
 #include "platform/bios/install.hpp"
 #include "platform/devices/install.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
@@ -60,6 +61,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         c.mode = uint8_t(mode);
         c.now_ns = 0;
         c.real_offset_ns = int64_t(Clock::host_monotonic_ns());
+        c.wall_at_save_ns = Clock::host_wall_ns();
         m.trace().set_enabled(true);
         m.core().procs.current = 0xFF;
         s->power_on();
@@ -67,6 +69,12 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     }
     if (s->is_root()) {
         m.clock().set_mode(mode);
+        // The battery-backed clock ran on while the machine was off; virtual runs start where the
+        // last one left the clock, so they repeat.
+        if (mode == ClockMode::real) {
+            if (Rtc* rtc = m.find_device<Rtc>())
+                rtc->shift_calendar(m.clock().wall_since_save() / int64_t(kNsPerSec));
+        }
         s->begin_run();
     }
     m.reschedule();
