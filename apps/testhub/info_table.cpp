@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "apps/testhub/state.hpp"
-#include "platform/machine/program_io.hpp"
+#include "platform/doscall/memory.hpp"
 #include "testfw/tmfarview.hpp"
 #include "testfw/tmhandlers.hpp"
 #include "window/clfatal.hpp"
 
 namespace {
 
-constexpr uint16_t kTableParagraphs = (sizeof(info_block) + 15) / 16;
+constexpr uint16_t kTableParagraphs = pcsim::doscall::paragraphs_for(sizeof(info_block));
 
 tm_far_view<info_block> table() {
     std::optional<tm_far_view<info_block>> v = tm_far_view<info_block>::at({hub().table_segment, 0});
@@ -23,12 +23,9 @@ tm_far_view<info_block> table() {
 void info_block_install() {
     testhub_state& s = hub();
     if (s.table_installed) return;
-    pcsim::Regs r;
-    r.set_ah(0x48);
-    r.set_bx(kTableParagraphs);
-    pcsim::intr(0x21, r);
-    if (r.cf()) cl_fatal("Error:  can't allocate memory.");
-    s.table_segment = r.ax();
+    pcsim::doscall::Allocation block = pcsim::doscall::allocate(kTableParagraphs);
+    if (!block.ok()) cl_fatal("Error:  can't allocate memory.");
+    s.table_segment = block.segment;
     tm_far_view<info_block> t = table();
     for (size_t i = 0; i < sizeof(info_block); i += 2) t.put_word(i, 0);
     t.put_word(offsetof(info_block, signature1), kInfoSignature1);
@@ -43,10 +40,7 @@ void info_block_restore() {
     if (!s.table_installed) return;
     s.table_installed = false;
     tm_vector_put(kInfoVector, s.saved_vector61);
-    pcsim::Regs r;
-    r.set_ah(0x49);
-    r.es = s.table_segment;
-    pcsim::intr(0x21, r);
+    (void)pcsim::doscall::free_block(s.table_segment);
     s.table_segment = 0;
 }
 
