@@ -7,7 +7,9 @@
 namespace pcsim::doscall {
 namespace {
 
-constexpr uint16_t kDirectoryBytes = 64;  // what 47h may write, with the NUL
+// DOS keeps a directory to 64 bytes; the frame holds as much as any name, so a longer answer
+// cannot run past it.
+constexpr uint16_t kDirectoryBytes = kMaxName + 1;
 
 Error path_call(uint8_t ah, std::string_view path) {
     if (Error e = check_name(path); e != Error::none) return e;
