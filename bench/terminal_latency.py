@@ -20,7 +20,8 @@ import tempfile
 import time
 
 COLS, ROWS = 80, 25
-TIMEOUT_S = 5.0
+TIMEOUT_S = 5.0  # for the program to start and show its screens
+LOST_S = 1.0  # a key that has changed nothing by then counts as lost
 
 
 class Tmux:
@@ -60,24 +61,36 @@ def wait_for(tmux, name, predicate, timeout=TIMEOUT_S):
 
 
 def measure(tmux, name, keys, samples):
-    """Milliseconds from each key to the first capture that differs from the screen before it."""
+    """Milliseconds from each key to the first capture that differs from the screen before it, and
+    the number of keys that changed nothing within a second (a program that drops keys typed while
+    it is busy); those are left out of the figures."""
     figures = []
+    lost = 0
     screen = tmux.capture(name)
     for i in range(samples):
         # A random pause puts the keys at every phase of the program's drawing.
         time.sleep(random.uniform(0.02, 0.06))
         start = time.monotonic()
         tmux.send(name, keys[i % len(keys)])
-        screen = wait_for(tmux, name, lambda s, before=screen: s != before)
+        try:
+            screen = wait_for(tmux, name, lambda s, before=screen: s != before, timeout=LOST_S)
+        except RuntimeError:
+            lost += 1
+            screen = tmux.capture(name)
+            continue
         figures.append((time.monotonic() - start) * 1000.0)
-    return figures
+    return figures, lost
 
 
-def report(label, figures):
+def report(label, measured):
+    figures, lost = measured
+    if not figures:
+        print(f"{label:<34} no key changed the screen")
+        return
     ordered = sorted(figures)
     p95 = ordered[min(len(ordered) - 1, int(round(0.95 * len(ordered))) - 1)]
     print(f"{label:<34} median {statistics.median(ordered):6.1f} ms   95th percentile {p95:6.1f} ms"
-          f"   ({len(ordered)} keys)")
+          f"   ({len(ordered)} keys" + (f", {lost} changed nothing" if lost else "") + ")")
 
 
 def main():
