@@ -209,7 +209,7 @@ TEST_F(CuiShellMenu, EnterDoubleClickAndEsc) {
         auto& store = pcsim::key_script_store(m());
         auto e = pcsim::input::next_event(store);
         if (rg.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
-            pcsim::mouse_script_event(m(), *e);
+            pcsim::release_device_event(m(), *e);
             pcsim::input::advance(store);
             rg.set_zf(true);
             return;

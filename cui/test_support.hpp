@@ -31,7 +31,7 @@ inline pcsim::Hook feed_script_mouse(pcsim::Machine& m) {
         auto& store = pcsim::key_script_store(m);
         auto e = pcsim::input::next_event(store);
         if (r.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
-            pcsim::mouse_script_event(m, *e);
+            pcsim::release_device_event(m, *e);
             pcsim::input::advance(store);
             r.set_zf(true);
             return;

@@ -16,6 +16,30 @@ bool headless(Machine& m) {
     return (m.core().run_flags & kRunHeadless) != 0;
 }
 
+void release_mouse_item(Machine& m, const input::KeyScriptEvent& e) {
+    const MouseButton button =
+        e.arg == uint8_t(input::MouseButton::Right) ? MouseButton::right : MouseButton::left;
+    switch (KeyEventKind(e.kind)) {
+        case KeyEventKind::MouseMove:
+            mouse_move_to_cell(m, e.mouse.x, e.mouse.y);
+            break;
+        case KeyEventKind::MousePress:
+            mouse_button(m, button, true);
+            break;
+        case KeyEventKind::MouseRelease:
+            mouse_button(m, button, false);
+            break;
+        case KeyEventKind::MouseClick:
+            mouse_click(m, button, 1);
+            break;
+        case KeyEventKind::MouseDoubleClick:
+            mouse_click(m, button, 2);
+            break;
+        default:
+            break;
+    }
+}
+
 void end_poll_run(BiosState& st) {
     st.empty_polls = 0;
     st.first_empty_poll_ns = 0;
@@ -87,7 +111,7 @@ void release_device_event(Machine& m, const input::KeyScriptEvent& event) {
         case KeyEventKind::MouseRelease:
         case KeyEventKind::MouseClick:
         case KeyEventKind::MouseDoubleClick:
-            mouse_script_event(m, event);
+            release_mouse_item(m, event);
             break;
         default:
             break;

@@ -11,7 +11,6 @@
 #include "platform/devices/vga_state.hpp"
 #include "platform/devices/xcmos_state.hpp"
 #include "platform/machine/shared_state.hpp"
-#include "platform/mouse/mouse_state.hpp"
 
 namespace pcsim {
 
@@ -24,7 +23,6 @@ struct [[gnu::packed]] DeviceStates {
     BoardSetupState board_setup;
     XcmosState xcmos;
     KbcState kbc;
-    MouseState mouse;
     LptLatchState lpt;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);

@@ -1,7 +1,7 @@
 #pragma once
 // The state file that every process of a machine maps shared. Fixed layout: a header, the core
 // state (clock, processor, processes, trace), areas owned by other parts of the platform (devices,
-// key script, media, DOS), then physical memory.
+// key script, media, BIOS, DOS, mouse), then physical memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +138,7 @@ inline constexpr size_t kInputAreaSize = 128 * 1024;
 inline constexpr size_t kMediaAreaSize = 16 * 1024;
 inline constexpr size_t kBiosAreaSize = 64 * 1024;
 inline constexpr size_t kDosAreaSize = 512 * 1024;
+inline constexpr size_t kMouseAreaSize = 4 * 1024;
 
 struct [[gnu::packed]] StateHeader {
     char magic[8];
@@ -169,6 +170,7 @@ struct [[gnu::packed]] CoreState {
     uint8_t media_area[kMediaAreaSize];
     uint8_t bios_area[kBiosAreaSize];
     uint8_t dos_area[kDosAreaSize];
+    uint8_t mouse_area[kMouseAreaSize];
 };
 
 enum RunFlag : uint32_t {
@@ -176,6 +178,6 @@ enum RunFlag : uint32_t {
     kRunResetRequested = 1u << 1,
 };
 
-enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4 };
+enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5 };
 
 }  // namespace pcsim

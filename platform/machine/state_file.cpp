@@ -129,6 +129,8 @@ uint8_t* StateFile::area_base(Area a) const {
             return c.bios_area;
         case Area::dos:
             return c.dos_area;
+        case Area::mouse:
+            return c.mouse_area;
     }
     return nullptr;
 }

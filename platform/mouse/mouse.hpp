@@ -6,11 +6,13 @@
 // The pointer is kept in virtual pixels (a text cell is 8 x 8) within its ranges; while the hide
 // counter is 0 it is drawn as the cell under it with its colours inverted (screen mask 77FFh,
 // cursor mask 7700h).
-// Input comes from the key script (mouse items, in text cells) and from the terminal's mouse
-// reports. Each change becomes an event; the event subroutine is called far for the events of its
-// mask, with AX the conditions, BX the buttons, CX and DX the position, at the machine's next idle
-// point with interrupts enabled (as the driver's interrupt handler would), never from inside the
-// driver itself. A profile with [mouse] present = false has no driver: function 0 answers AX = 0.
+// Input comes through the calls below, in text cells: the key script's mouse items and the
+// terminal's mouse reports are turned into them by their front-ends. Each change becomes an event;
+// the event subroutine is called far for the events of its mask, with AX the conditions, BX the
+// buttons, CX and DX the position, at the machine's next idle point with interrupts enabled (as the
+// driver's interrupt handler would), never from inside the driver itself. A profile with
+// [mouse] present = false has no driver: function 0 answers AX = 0, and input is ignored.
+// The driver's state is the state file's mouse area.
 
 #include <cstdint>
 
@@ -18,27 +20,29 @@ namespace pcsim {
 
 class Machine;
 struct MouseState;
-namespace input {
-struct KeyScriptEvent;
-}
-namespace terminal {
-struct MouseReport;
-}
+
+// The condition bits of an event (AX of the event subroutine, the mask of functions 0Ch and 14h).
+namespace mouse_event {
+inline constexpr uint16_t kMoved = 0x01;
+inline constexpr uint16_t kLeftPressed = 0x02, kLeftReleased = 0x04;
+inline constexpr uint16_t kRightPressed = 0x08, kRightReleased = 0x10;
+inline constexpr uint16_t kMiddlePressed = 0x20, kMiddleReleased = 0x40;
+}  // namespace mouse_event
 
 // Registers the driver's handler and idle point in this process.
 void install_mouse(Machine& m);
 // Power-on: points INT 33h at the driver and resets its state from the profile.
 void mouse_power_on(Machine& m);
 MouseState& mouse_state(Machine& m);
+// The profile has a mouse.
+bool mouse_present(Machine& m);
 
 // Input. Positions in text cells.
+enum class MouseButton : uint8_t { left = 0, right = 1, middle = 2 };
 void mouse_move_to_cell(Machine& m, int col, int row);
-// Button 0 left, 1 right, 2 middle.
-void mouse_button(Machine& m, int button, bool down);
-// A mouse item of the key script, as it is released.
-void mouse_script_event(Machine& m, const input::KeyScriptEvent& event);
-// A mouse report of the terminal.
-void mouse_terminal_report(Machine& m, const terminal::MouseReport& report);
+void mouse_button(Machine& m, MouseButton button, bool down);
+// Presses and releases the button `times` times.
+void mouse_click(Machine& m, MouseButton button, int times = 1);
 
 // Hands waiting events to the event subroutine (the idle point calls it).
 void mouse_deliver(Machine& m);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/devices/device_states.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/mouse/mouse_ids.hpp"
@@ -136,10 +135,15 @@ void int33(Machine& m, Regs& r) {
 }  // namespace
 
 MouseState& mouse_state(Machine& m) {
-    return m.state().area<DeviceStates>(Area::devices).mouse;
+    return m.state().area<MouseState>(Area::mouse);
+}
+
+bool mouse_present(Machine& m) {
+    return mouse_state(m).present != 0;
 }
 
 void install_mouse(Machine& m) {
+    m.state().bind_area(Area::mouse, sizeof(MouseState), "mouse");
     m.register_builtin(kBuiltinMouseInt33, int33);
     m.add_idle_hook([&m] { mouse_deliver(m); });
 }

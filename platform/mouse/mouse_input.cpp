@@ -1,13 +1,12 @@
-// Mouse input from the key script and the terminal, and the calls of the event subroutine.
+// Mouse input (moves and buttons, from the key script and the terminal) and the calls of the event
+// subroutine.
 
 #include <algorithm>
 
-#include "platform/input/key_script.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/mouse/mouse_pointer.hpp"
 #include "platform/mouse/mouse_state.hpp"
-#include "platform/terminal/key_decoder.hpp"
 
 namespace pcsim {
 
@@ -31,15 +30,18 @@ void mouse_move_to_cell(Machine& m, int col, int row) {
     s.x = x;
     s.y = y;
     pointer_update(m);
-    queue(s, 0x01);
+    queue(s, mouse_event::kMoved);
 }
 
-void mouse_button(Machine& m, int button, bool down) {
+void mouse_button(Machine& m, MouseButton which, bool down) {
     MouseState& s = mouse_state(m);
-    if (!s.present || button < 0 || button > 2) return;
+    const int button = int(which);
+    if (!s.present || button > 2) return;
     const uint16_t bit = uint16_t(1u << button);
     if (bool(s.buttons & bit) == down) return;
-    static constexpr uint16_t kPress[3] = {0x02, 0x08, 0x20};
+    using namespace mouse_event;
+    static constexpr uint16_t kPress[3] = {kLeftPressed, kRightPressed, kMiddlePressed};
+    static constexpr uint16_t kRelease[3] = {kLeftReleased, kRightReleased, kMiddleReleased};
     if (down) {
         s.buttons |= bit;
         ++s.press_count[button];
@@ -51,46 +53,15 @@ void mouse_button(Machine& m, int button, bool down) {
         ++s.release_count[button];
         s.release_x[button] = s.x;
         s.release_y[button] = s.y;
-        queue(s, uint16_t(kPress[button] << 1));
+        queue(s, kRelease[button]);
     }
 }
 
-void mouse_script_event(Machine& m, const input::KeyScriptEvent& e) {
-    using input::KeyEventKind;
-    const int button = e.arg == uint8_t(input::MouseButton::Right) ? 1 : 0;
-    switch (KeyEventKind(e.kind)) {
-        case KeyEventKind::MouseMove:
-            mouse_move_to_cell(m, e.mouse.x, e.mouse.y);
-            break;
-        case KeyEventKind::MousePress:
-            mouse_button(m, button, true);
-            break;
-        case KeyEventKind::MouseRelease:
-            mouse_button(m, button, false);
-            break;
-        case KeyEventKind::MouseClick:
-            mouse_button(m, button, true);
-            mouse_button(m, button, false);
-            break;
-        case KeyEventKind::MouseDoubleClick:
-            for (int i = 0; i < 2; ++i) {
-                mouse_button(m, button, true);
-                mouse_button(m, button, false);
-            }
-            break;
-        default:
-            break;
+void mouse_click(Machine& m, MouseButton button, int times) {
+    for (int i = 0; i < times; ++i) {
+        mouse_button(m, button, true);
+        mouse_button(m, button, false);
     }
-}
-
-void mouse_terminal_report(Machine& m, const terminal::MouseReport& r) {
-    using A = terminal::MouseReport::Action;
-    using B = terminal::MouseReport::Button;
-    mouse_move_to_cell(m, r.column, r.row);
-    const int button = r.button == B::Left ? 0 : r.button == B::Right ? 1 : r.button == B::Middle ? 2 : -1;
-    if (button < 0) return;
-    if (r.action == A::Press) mouse_button(m, button, true);
-    if (r.action == A::Release) mouse_button(m, button, false);
 }
 
 void mouse_deliver(Machine& m) {

@@ -1,17 +1,19 @@
 #pragma once
-// The mouse driver's state in the state file's device area: the pointer in virtual pixels (a text
+// The mouse driver's state, in the state file's mouse area: the pointer in virtual pixels (a text
 // cell is 8 x 8), its ranges, the hide counter, the event subroutine and the events waiting to be
 // handed to it.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/machine/shared_state.hpp"
+
 namespace pcsim {
 
 inline constexpr int kMousePending = 16;
 
 struct [[gnu::packed]] MouseEventRecord {
-    uint16_t conditions;  // condition bits: 01h moved, 02h/04h left, 08h/10h right, 20h/40h middle
+    uint16_t conditions;  // mouse_event bits
     uint16_t buttons;     // button state after the event
     int16_t x, y;
 };
@@ -42,5 +44,6 @@ static_assert(offsetof(MouseState, event_mask) == 18);
 static_assert(offsetof(MouseState, drawn) == 60);
 static_assert(offsetof(MouseState, pending) == 74);
 static_assert(sizeof(MouseState) == 74 + 8 * kMousePending + 32);
+static_assert(sizeof(MouseState) <= kMouseAreaSize);
 
 }  // namespace pcsim

@@ -7,9 +7,11 @@
 
 #include <vector>
 
+#include "platform/bios/key_script_feed.hpp"
 #include "platform/input/key_script.hpp"
 #include "platform/machine/program_io.hpp"
 #include "platform/mouse/mouse_state.hpp"
+#include "platform/runtime/terminal_frontend.hpp"
 #include "platform/runtime/test_machine.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
@@ -138,10 +140,10 @@ TEST_F(MouseTest, PositionStaysWithinTheRanges) {
 TEST_F(MouseTest, ButtonPressAndReleaseInformationCountsSinceTheLastCall) {
     call(0x0000);
     mouse_move_to_cell(m(), 3, 4);
-    mouse_button(m(), 0, true);
-    mouse_button(m(), 0, false);
+    mouse_button(m(), MouseButton::left, true);
+    mouse_button(m(), MouseButton::left, false);
     mouse_move_to_cell(m(), 6, 7);
-    mouse_button(m(), 0, true);
+    mouse_button(m(), MouseButton::left, true);
     Regs p = call(0x0005, 0);
     EXPECT_EQ(p.ax(), 1) << "left held now";
     EXPECT_EQ(p.bx(), 2);
@@ -158,9 +160,9 @@ TEST_F(MouseTest, EventSubroutineGetsTheEventsOfItsMaskAtTheIdlePointOnly) {
     call(0x0000);
     EXPECT_EQ(install(0x0006), 0);
     mouse_move_to_cell(m(), 2, 3);  // a move: not in the mask
-    mouse_button(m(), 0, true);
-    mouse_button(m(), 1, true);  // right: not in the mask
-    mouse_button(m(), 0, false);
+    mouse_button(m(), MouseButton::left, true);
+    mouse_button(m(), MouseButton::right, true);  // right: not in the mask
+    mouse_button(m(), MouseButton::left, false);
     EXPECT_TRUE(calls_.empty()) << "nothing is called before the idle point";
     m().idle();
     ASSERT_EQ(calls_.size(), 2u);
@@ -176,7 +178,7 @@ TEST_F(MouseTest, EventSubroutineGetsTheEventsOfItsMaskAtTheIdlePointOnly) {
 TEST_F(MouseTest, NothingIsCalledWhileInterruptsAreOff) {
     call(0x0000);
     install(0x00FF);
-    mouse_button(m(), 0, true);
+    mouse_button(m(), MouseButton::left, true);
     m().cli();
     m().idle();
     EXPECT_TRUE(calls_.empty());
@@ -208,7 +210,7 @@ TEST_F(MouseTest, KeyScriptItemsMoveAndPressInTextCells) {
     install(0x00FF);
     auto parsed = input::parse_key_script("mouse move 10 5 mouse click left mouse dblclick right", "keys");
     ASSERT_TRUE(parsed.ok()) << parsed.error();
-    for (const auto& e : parsed.script().events) mouse_script_event(m(), e);
+    for (const auto& e : parsed.script().events) release_device_event(m(), e);
     for (int i = 0; i < 10; ++i) m().idle();
     std::vector<uint16_t> bits;
     for (const auto& c : calls_) bits.push_back(c.ax);
@@ -221,10 +223,10 @@ TEST_F(MouseTest, TerminalReportsMoveThenPress) {
     call(0x0000);
     install(0x00FF);
     using R = terminal::MouseReport;
-    mouse_terminal_report(m(), R{R::Action::Press, R::Button::Left, 7, 9, false, false, false});
-    mouse_terminal_report(m(), R{R::Action::Motion, R::Button::None, 8, 9, false, false, false});
-    mouse_terminal_report(m(), R{R::Action::Release, R::Button::Left, 8, 9, false, false, false});
-    mouse_terminal_report(m(), R{R::Action::WheelUp, R::Button::None, 8, 9, false, false, false});
+    mouse_from_terminal(m(), R{R::Action::Press, R::Button::Left, 7, 9, false, false, false});
+    mouse_from_terminal(m(), R{R::Action::Motion, R::Button::None, 8, 9, false, false, false});
+    mouse_from_terminal(m(), R{R::Action::Release, R::Button::Left, 8, 9, false, false, false});
+    mouse_from_terminal(m(), R{R::Action::WheelUp, R::Button::None, 8, 9, false, false, false});
     for (int i = 0; i < 10; ++i) m().idle();
     std::vector<uint16_t> bits;
     for (const auto& c : calls_) bits.push_back(c.ax);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "platform/bios/text_screen.hpp"
@@ -11,7 +12,6 @@
 #include "platform/dos/exec.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
-#include "platform/mouse/mouse_state.hpp"
 #include "platform/terminal/redraw_pacer.hpp"
 #include "platform/terminal/terminal_screen.hpp"
 
@@ -42,7 +42,7 @@ struct Frontend {
             if (const auto* keys = std::get_if<input::ScanBytes>(&in)) {
                 if (kbc) kbc->type_bytes(keys->view());
             } else {
-                mouse_terminal_report(m, std::get<terminal::MouseReport>(in));
+                mouse_from_terminal(m, std::get<terminal::MouseReport>(in));
             }
         }
         draw(m, screen->take_resized());
@@ -50,6 +50,19 @@ struct Frontend {
 };
 
 }  // namespace
+
+void mouse_from_terminal(Machine& m, const terminal::MouseReport& r) {
+    using A = terminal::MouseReport::Action;
+    using B = terminal::MouseReport::Button;
+    mouse_move_to_cell(m, r.column, r.row);
+    std::optional<MouseButton> button;
+    if (r.button == B::Left) button = MouseButton::left;
+    if (r.button == B::Right) button = MouseButton::right;
+    if (r.button == B::Middle) button = MouseButton::middle;
+    if (!button) return;
+    if (r.action == A::Press) mouse_button(m, *button, true);
+    if (r.action == A::Release) mouse_button(m, *button, false);
+}
 
 void attach_terminal_if_interactive(Machine& m) {
     if ((m.core().run_flags & kRunHeadless) || !::isatty(0) || !::isatty(1)) return;
@@ -62,7 +75,7 @@ void attach_terminal_if_interactive(Machine& m) {
     // Lives as long as the program: the machine's hooks refer to it until the process ends.
     auto fe = std::make_shared<Frontend>();
     fe->screen = std::move(screen);
-    fe->screen->set_mouse_reporting(mouse_state(m).present != 0);
+    fe->screen->set_mouse_reporting(mouse_present(m));
     m.add_idle_hook([fe, &m] { fe->poll(m); });
     m.add_exit_hook([fe] { fe->screen->close(); });
     dos::set_spawn_hooks(
