@@ -25,14 +25,15 @@ LOST_S = 1.0  # a key that has changed nothing by then counts as lost
 
 
 class Tmux:
-    """A tmux server on a socket of its own, so that nothing else of the user's is touched."""
+    """A tmux server on a socket of its own in the work directory, so that nothing else of the
+    user's is touched and nothing is left behind."""
 
-    def __init__(self):
-        self.socket = f"latency-{os.getpid()}"
+    def __init__(self, work):
+        self.socket = os.path.join(work, "tmux.socket")
         self.running = False
 
     def run(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=check, capture_output=True, text=True)
+        return subprocess.run(["tmux", "-S", self.socket, *args], check=check, capture_output=True, text=True)
 
     def start(self, name, command):
         self.run("new-session", "-d", "-s", name, "-x", str(COLS), "-y", str(ROWS), command)
@@ -103,11 +104,13 @@ def main():
     samples = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     pcsim = os.path.join(build, "tools", "pcsim", "pcsim")
 
-    tmux = Tmux()
-    # SIGTERM and SIGHUP end the script as Ctrl-C does, through the clean-up below.
+    # Ctrl-C (even where a shell started the script with it ignored), SIGTERM and SIGHUP end the
+    # script through the clean-up below.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     for sig in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, lambda *_: sys.exit(130))
     with tempfile.TemporaryDirectory() as work:
+        tmux = Tmux(work)
         try:
             machine = os.path.join(work, "m")
             subprocess.run([pcsim, "new", machine], check=True, capture_output=True)
