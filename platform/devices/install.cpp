@@ -17,6 +17,7 @@
 #include "platform/devices/rtc.hpp"
 #include "platform/devices/system_control.hpp"
 #include "platform/devices/vga.hpp"
+#include "platform/devices/video_board.hpp"
 #include "platform/devices/xcmos.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -50,8 +51,13 @@ void install_devices(Machine& m) {
 
     m.add_device(std::make_unique<Pic>(&ds.pic));
     install_board_chips(m, ds);
-    m.add_device(
-        std::make_unique<Vga>(m, &ds.vga, video_adapter_of(m.profile()), mono_monitor_of(m.profile())));
+    m.state().bind_area(Area::video, sizeof(VideoMemoryState), "video memory");
+    VideoMemoryState& vmem = m.state().area<VideoMemoryState>(Area::video);
+    const bool mono = mono_monitor_of(m.profile());
+    m.add_device(std::make_unique<Vga>(m, &ds.vga, &vmem, video_adapter_of(m.profile()), mono,
+                                       vga_chip_of(m.profile())));
+    if (int slot = video_board_slot(m); slot > 0 && m.profile().root().get_bool("machine.eisa", true))
+        m.add_device(std::make_unique<VideoBoard>(&ds.vga, &vmem, slot, mono));
     // After the display adapter: 3BCh lies in its range.
     m.add_device(std::make_unique<LptLatches>(&ds.lpt));
 }

@@ -1,5 +1,7 @@
 #include "platform/devices/vga.hpp"
 
+#include <cstring>
+
 #include "platform/machine/machine.hpp"
 #include "platform/machine/profile.hpp"
 
@@ -35,15 +37,35 @@ bool mono_monitor_of(const Profile& p) {
     return mon == "mono";
 }
 
-Vga::Vga(Machine& m, VgaState* s, VideoAdapter kind, bool mono_monitor)
-    : m_(m), s_(s), kind_(kind), mono_(mono_monitor) {}
+VgaChip vga_chip_of(const Profile& p) {
+    std::string c = p.root().get_string("video.chip", "82c452");
+    VgaChip chip;
+    if (c == "82c452")
+        chip = VgaChip::ct452;
+    else if (c == "82c451")
+        chip = VgaChip::ct451;
+    else if (c == "none")
+        chip = VgaChip::none;
+    else
+        p.root().fail("video.chip", "expected \"82c452\", \"82c451\" or \"none\", not \"" + c + "\"");
+    return video_adapter_of(p) == VideoAdapter::vga ? chip : VgaChip::none;
+}
+
+Vga::Vga(Machine& m, VgaState* s, VideoMemoryState* mem, VideoAdapter kind, bool mono_monitor, VgaChip chip)
+    : m_(m), s_(s), mem_(mem), kind_(kind), mono_(mono_monitor), chip_(chip) {}
 
 void Vga::claim(Machine& m) {
     m.bus().claim(vga::kFirstPort, vga::kLastPort, this);
+    if (kind_ != VideoAdapter::vga) return;
+    m.mem().map_mmio(0xA0000, 0x20000, this);
+    vint_line_ = m.claim_irq(9, *this);
 }
 
 void Vga::power_on() {
     *s_ = {};
+    std::memset(mem_, 0, sizeof(VideoMemoryState));
+    s_->dac_mask = 0xFF;
+    s_->vint_next_ns = kNever;
     // The adapter wakes addressed as its monitor needs; the BIOS's mode set programs the rest.
     s_->misc_output = mono_ ? 0x66 : 0x67;
     s_->attr[0x10] = 0x08;
@@ -112,6 +134,13 @@ uint64_t Vga::frame_ns() const {
     return line * uint64_t(total_lines());
 }
 
+uint64_t Vga::retrace_start_after(uint64_t t) const {
+    uint64_t frame = frame_ns();
+    uint64_t offset = (frame / uint64_t(total_lines())) * uint64_t(active_lines() + kRetraceGap);
+    uint64_t start = t - t % frame + offset;
+    return start > t ? start : start + frame;
+}
+
 uint8_t Vga::input_status1() {
     s_->attr_flipflop = 0;
     uint64_t frame = frame_ns();
@@ -139,6 +168,8 @@ uint8_t Vga::in8(uint16_t port) {
         return s_->crtc[reg];
     }
     if (port == crtc_port() + 6) return input_status1();
+    if (port == 0x3D6) return chip_ == VgaChip::none ? 0xFF : s_->ext_index;
+    if (port == 0x3D7) return chip_ == VgaChip::none ? 0xFF : ext_in();
     switch (port) {
         case 0x3B8:
             return 0xFF;  // the MDA's mode control is write-only
@@ -156,7 +187,12 @@ uint8_t Vga::in8(uint16_t port) {
         case 0x3C1:
             return s_->attr[s_->attr_index & 0x1F];
         case 0x3C2:
-            return 0x00;
+            return s_->vint_pending ? 0x80 : 0x00;
+        case 0x3C6:
+        case 0x3C7:
+        case 0x3C8:
+        case 0x3C9:
+            return dac_in(port);
         case 0x3C4:
             return s_->seq_index;
         case 0x3C5:
@@ -180,7 +216,15 @@ void Vga::out8(uint16_t port, uint8_t v) {
         if (!(port & 1))
             s_->crtc_index = v;
         else
-            s_->crtc[s_->crtc_index & 0x1F] = v;
+            crtc_write(v);
+        return;
+    }
+    if (port == 0x3D6 || port == 0x3D7) {
+        if (chip_ == VgaChip::none) return;
+        if (port == 0x3D6)
+            s_->ext_index = v;
+        else
+            ext_out(v);
         return;
     }
     if (port == crtc_port() + 6) {
@@ -215,8 +259,188 @@ void Vga::out8(uint16_t port, uint8_t v) {
         case 0x3CF:
             s_->gc[s_->gc_index & 0x0F] = v;
             break;
+        case 0x3C6:
+        case 0x3C7:
+        case 0x3C8:
+        case 0x3C9:
+            dac_out(port, v);
+            break;
         default:
             break;
+    }
+}
+
+void Vga::crtc_write(uint8_t v) {
+    int reg = s_->crtc_index & 0x1F;
+    // CRTC 11h bit 7 protects 00h-07h, but for 07h bit 4 (the line compare's bit 8).
+    if (kind_ == VideoAdapter::vga && (s_->crtc[0x11] & 0x80) && reg <= 0x07) {
+        if (reg != 0x07) return;
+        v = uint8_t((s_->crtc[0x07] & ~0x10) | (v & 0x10));
+    }
+    s_->crtc[reg] = v;
+    if (reg == 0x11 && kind_ == VideoAdapter::vga) {
+        if (!(v & 0x10)) s_->vint_pending = 0;
+        schedule_vint();
+        update_vint_line();
+    }
+}
+
+// The retrace start is an event only while the flip-flop can still be set by it.
+void Vga::schedule_vint() {
+    bool armed = (s_->crtc[0x11] & 0x10) && !s_->vint_pending;
+    uint64_t next = armed ? retrace_start_after(m_.now()) : kNever;
+    if (next != s_->vint_next_ns) {
+        s_->vint_next_ns = next;
+        m_.reschedule();
+    }
+}
+
+void Vga::update_vint_line() {
+    vint_line_.set(s_->vint_pending && !(s_->crtc[0x11] & 0x20));
+}
+
+uint64_t Vga::next_event() const {
+    return s_->vint_next_ns;
+}
+
+void Vga::on_event(uint64_t time_ns) {
+    if (time_ns < s_->vint_next_ns) return;
+    if (s_->crtc[0x11] & 0x10) s_->vint_pending = 1;
+    s_->vint_next_ns = kNever;
+    schedule_vint();
+    update_vint_line();
+}
+
+uint8_t Vga::dac_in(uint16_t port) {
+    switch (port) {
+        case 0x3C6:
+            return s_->dac_mask;
+        case 0x3C7:
+            return s_->dac_mode;
+        case 0x3C8:
+            return s_->dac_mode == 0 ? s_->dac_write_index : uint8_t(s_->dac_read_index + 1);
+        default: {
+            uint8_t v = s_->dac[s_->dac_read_index * 3 + s_->dac_step];
+            if (++s_->dac_step == 3) {
+                s_->dac_step = 0;
+                ++s_->dac_read_index;
+            }
+            return v;
+        }
+    }
+}
+
+void Vga::dac_out(uint16_t port, uint8_t v) {
+    switch (port) {
+        case 0x3C6:
+            s_->dac_mask = v;
+            break;
+        case 0x3C7:
+            s_->dac_read_index = v;
+            s_->dac_step = 0;
+            s_->dac_mode = 3;
+            break;
+        case 0x3C8:
+            s_->dac_write_index = v;
+            s_->dac_step = 0;
+            s_->dac_mode = 0;
+            break;
+        default:
+            s_->dac[s_->dac_write_index * 3 + s_->dac_step] = v & 0x3F;
+            if (++s_->dac_step == 3) {
+                s_->dac_step = 0;
+                ++s_->dac_write_index;
+            }
+            break;
+    }
+}
+
+uint8_t Vga::ext_in() {
+    int reg = s_->ext_index & 0x7F;
+    uint8_t v = s_->ext[reg];
+    if (reg == 0x02) v |= 0x80;  // bit 7 reads as the chip pleases
+    return v;
+}
+
+void Vga::ext_out(uint8_t v) {
+    int reg = s_->ext_index & 0x7F;
+    uint8_t keep = ct_ext_writable(chip_, reg);
+    s_->ext[reg] = uint8_t((s_->ext[reg] & ~keep) | (v & keep));
+}
+
+uint8_t ct_ext_writable(VgaChip chip, int reg) {
+    if (chip == VgaChip::none) return 0x00;
+    const bool c452 = chip == VgaChip::ct452;
+    if (reg == 0x7F) return 0xFF;
+    if (reg > 0x3A) return 0x00;
+    switch (reg) {
+        case 0x00:
+        case 0x01:
+        case 0x07:
+        case 0x0F:
+        case 0x12:
+        case 0x13:
+        case 0x17:
+        case 0x1F:
+        case 0x25:
+        case 0x26:
+            return 0x00;
+        case 0x02:
+            return 0x7F;
+        case 0x03:
+            return 0x01;
+        case 0x04:
+            return 0x07;
+        case 0x05:
+            return c452 ? 0x7B : 0x00;
+        case 0x06:
+            return c452 ? 0xFF : 0x00;
+        case 0x08:
+        case 0x09:
+            return 0x0F;
+        case 0x0A:
+            return 0x03;
+        case 0x0B:
+            return c452 ? 0x07 : 0x00;
+        case 0x0C:
+            return c452 ? 0x03 : 0x00;
+        case 0x0D:
+            return 0x03;
+        case 0x0E:
+            return c452 ? 0x03 : 0x00;
+        case 0x10:
+        case 0x11:
+            return c452 ? 0x3F : 0x00;
+        case 0x14:
+            return 0x73;
+        case 0x15:
+            return 0x7F;
+        case 0x16:
+            return 0x1F;
+        case 0x28:
+            return 0x0F;
+        case 0x29:
+            return 0x3F;
+        default:
+            break;
+    }
+    if (reg < 0x20) return 0xFF;
+    if (!c452) return 0x00;
+    switch (reg) {
+        case 0x20:
+            return 0x03;
+        case 0x2A:
+            return 0x1F;
+        case 0x2E:
+            return 0x03;
+        case 0x33:
+            return 0x8F;
+        case 0x35:
+            return 0x0F;
+        case 0x37:
+            return 0x1F;
+        default:
+            return 0xFF;
     }
 }
 

@@ -13,6 +13,22 @@
 //   3C4h/3C5h, 3CEh/3CFh  sequencer and graphics controller index/data (stored)
 //   3CAh read / 3BAh, 3DAh write  feature control
 //   3B8h, 3D8h  MDA and CGA mode control (bit 5 blink enable); 3D9h CGA colour select
+//   3C6h                  DAC pixel mask; 3C7h write: read index, read: DAC state (00b after a write
+//                         to 3C8h, 11b after one to 3C7h); 3C8h write index (reads the write index,
+//                         or the read index + 1); 3C9h data, three 6-bit components an entry
+//   3C2h read             input status 0: bit 7 the vertical interrupt is pending
+//   3D6h/3D7h             the 82C451/82C452 extension registers' index and data (whatever misc
+//                         bit 0 says); FFh without extensions. 0Bh bit 0 pages the 64 KB window,
+//                         10h the bank in 16 KB units
+//
+// CRTC 11h bit 7 write-protects CRTC 00h-07h (but 07h bit 4). The vertical interrupt: at a retrace
+// start with CRTC 11h bit 4 set the flip-flop sets; while it is set and 11h bit 5 is clear, bus IRQ 2
+// (IRQ 9 at the slave PIC) is up; a write of 11h with bit 4 clear clears it.
+//
+// Memory: four planes (64 KB each, 128 KB with the 82C452) behind the graphics controller's CPU
+// path (map mask, set/reset, rotate and function, bit mask, write modes 0-3, read modes 0-1, latches,
+// chain-4, odd/even), in the window GR6 selects while GR6 bit 0 (graphics) is set; text modes keep
+// their cells in RAM at B0000h and B8000h.
 //
 // EGA registers are write-only but for the CRTC's 0Ch-0Fh and the status ports; a CGA and an MDA
 // answer only at their own 6845 and mode ports. Other ports of 3B0h-3DFh read FFh.
@@ -23,6 +39,8 @@
 
 #include "platform/devices/vga_state.hpp"
 #include "platform/machine/device.hpp"
+#include "platform/machine/irq_line.hpp"
+#include "platform/machine/memory.hpp"
 
 namespace pcsim {
 
@@ -34,15 +52,21 @@ namespace vga {
 inline constexpr uint16_t kFirstPort = 0x3B0, kLastPort = 0x3DF;
 }  // namespace vga
 
-class Vga : public Device {
+class Vga : public Device, public MmioHandler {
   public:
-    Vga(Machine& m, VgaState* s, VideoAdapter kind, bool mono_monitor);
+    Vga(Machine& m, VgaState* s, VideoMemoryState* mem, VideoAdapter kind, bool mono_monitor, VgaChip chip);
     const char* name() const override { return "video adapter"; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
     void power_on() override;
+    uint64_t next_event() const override;
+    void on_event(uint64_t time_ns) override;
+
+    uint8_t mmio_read(uint32_t phys) override;
+    void mmio_write(uint32_t phys, uint8_t value) override;
+    bool mmio_claims(uint32_t phys) const override;
 
     VideoAdapter kind() const { return kind_; }
     bool mono_monitor() const { return mono_; }
@@ -54,23 +78,48 @@ class Vga : public Device {
     // Bit 7 of an attribute blinks (true) or selects a bright background (false).
     bool blink_enabled() const;
     const VgaState& state() const { return *s_; }
+    VgaChip chip() const { return chip_; }
+    // Bytes of one plane: 128 KB with the 82C452, else 64 KB.
+    uint32_t plane_bytes() const { return chip_ == VgaChip::ct452 ? kPlaneBytes : kPlaneBytes / 2; }
+    const uint8_t* plane(int p) const { return mem_->planes[p & 3]; }
+    // The picture's timing: frame length, lines, and the start of the next vertical retrace.
+    uint64_t frame_ns() const;
+    int total_lines() const;
+    int active_lines() const;
+    uint64_t retrace_start_after(uint64_t t) const;
 
   private:
     bool is_crtc(uint16_t port) const;
     uint8_t input_status1();
-    uint64_t frame_ns() const;
-    int total_lines() const;
-    int active_lines() const;
+    void crtc_write(uint8_t v);
+    void update_vint_line();
+    void schedule_vint();
+    uint8_t dac_in(uint16_t port);
+    void dac_out(uint16_t port, uint8_t v);
+    uint8_t ext_in();
+    void ext_out(uint8_t v);
+    // The CPU path: a window address to its plane offset, or false outside the window.
+    bool window_offset(uint32_t phys, uint32_t* offset) const;
+    void plane_write(uint32_t offset, uint8_t v);
+    uint8_t plane_read(uint32_t offset);
 
     Machine& m_;
+    IrqLine vint_line_;
     VgaState* s_;
+    VideoMemoryState* mem_;
     VideoAdapter kind_;
     bool mono_;
+    VgaChip chip_;
 };
+
+// Bits of the extension registers 00h-3Ah and 7Fh that hold a written value, for the chip.
+uint8_t ct_ext_writable(VgaChip chip, int reg);
 
 // The profile's video.adapter ("vga", "ega", "cga", "mda") and video.monitor ("color", "mono"; an
 // MDA's monitor is always mono); another value is a profile error.
 VideoAdapter video_adapter_of(const Profile& p);
 bool mono_monitor_of(const Profile& p);
+// The profile's video.chip: "82c452" (the default), "82c451" or "none"; a VGA's only.
+VgaChip vga_chip_of(const Profile& p);
 
 }  // namespace pcsim

@@ -52,6 +52,7 @@ call_cost_ns = 1000        # virtual time of one BIOS or DOS call
 [video]
 adapter = "vga"            # vga, ega, cga or mda
 monitor = "color"          # color or mono
+chip = "82c452"            # the VGA's extensions: 82c452 (512 KB), 82c451 (256 KB) or none
 
 [keyboard]
 layout = "us"

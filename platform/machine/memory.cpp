@@ -39,9 +39,10 @@ uint8_t Memory::read8(uint32_t phys) const {
         if (!(k & kMmioPage)) return 0xFF;
     }
     if (!mmio_.empty()) {
-        if (const MmioRange* r = find_mmio(phys)) return r->handler->mmio_read(phys);
+        if (const MmioRange* r = find_mmio(phys); r && r->handler->mmio_claims(phys))
+            return r->handler->mmio_read(phys);
     }
-    return 0xFF;
+    return underneath_readable(phys) ? base_[phys] : 0xFF;
 }
 
 void Memory::write8(uint32_t phys, uint8_t v) {
@@ -54,8 +55,18 @@ void Memory::write8(uint32_t phys, uint8_t v) {
         if (!(k & kMmioPage)) return;
     }
     if (!mmio_.empty()) {
-        if (const MmioRange* r = find_mmio(phys)) r->handler->mmio_write(phys, v);
+        if (const MmioRange* r = find_mmio(phys); r && r->handler->mmio_claims(phys)) {
+            r->handler->mmio_write(phys, v);
+            return;
+        }
     }
+    if (phys < size_ && (pages_[phys / kPage] & ~kMmioPage) == uint8_t(PageKind::ram)) base_[phys] = v;
+}
+
+bool Memory::underneath_readable(uint32_t phys) const {
+    if (phys >= size_) return false;
+    uint8_t k = pages_[phys / kPage] & ~kMmioPage;
+    return k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom);
 }
 
 void Memory::read_block(uint32_t phys, std::span<uint8_t> out) const {
@@ -84,6 +95,11 @@ std::span<uint8_t> Memory::raw(uint32_t phys, uint32_t length) {
     if (uint64_t(phys) + length > size_) return {};
     for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage) {
         uint8_t k = pages_[a / kPage];
+        if (k & kMmioPage) {
+            const MmioRange* r = find_mmio(uint32_t(a));
+            if (r && r->handler->mmio_claims(uint32_t(a))) return {};
+            k &= ~kMmioPage;
+        }
         if (k != uint8_t(PageKind::ram) && k != uint8_t(PageKind::rom)) return {};
     }
     return {base_ + phys, length};

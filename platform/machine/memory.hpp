@@ -18,6 +18,8 @@ class MmioHandler {
     virtual ~MmioHandler() = default;
     virtual uint8_t mmio_read(uint32_t phys) = 0;
     virtual void mmio_write(uint32_t phys, uint8_t value) = 0;
+    // False while the device leaves the address to the memory underneath (a window switched off).
+    virtual bool mmio_claims(uint32_t /*phys*/) const { return true; }
 };
 
 class Memory {
@@ -71,6 +73,7 @@ class Memory {
         MmioHandler* handler;
     };
     const MmioRange* find_mmio(uint32_t phys) const;
+    bool underneath_readable(uint32_t phys) const;
 
     uint8_t* base_;
     uint64_t size_;

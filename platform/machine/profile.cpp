@@ -127,7 +127,7 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
                   {"eisa", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes", "bios_version"});
     check_section("memory", {"base_kb", "extended_kb"});
     check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
-    check_section("video", {"adapter", "monitor"});
+    check_section("video", {"adapter", "monitor", "chip"});
     check_section("keyboard", {"layout"});
     check_section("post", {"diskette_a", "diskette_b", "cmos", "xcmos"});
     // Checked as given, before any narrowing: 4294967936 is not 640.

@@ -10,7 +10,7 @@ namespace pcsim {
 
 inline constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 'F'};
 // Bump whenever a struct of the state file changes shape.
-inline constexpr uint32_t kLayoutVersion = 2;
+inline constexpr uint32_t kLayoutVersion = 3;
 
 enum class ClockMode : uint8_t { real = 0, virtual_time = 1 };
 
@@ -138,7 +138,7 @@ inline constexpr size_t kInputAreaSize = 128 * 1024;
 inline constexpr size_t kMediaAreaSize = 16 * 1024;
 inline constexpr size_t kBiosAreaSize = 64 * 1024;
 inline constexpr size_t kDosAreaSize = 512 * 1024;
-inline constexpr size_t kMouseAreaSize = 4 * 1024;
+enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5, video = 6 };
 
 struct [[gnu::packed]] StateHeader {
     char magic[8];
@@ -170,7 +170,7 @@ struct [[gnu::packed]] CoreState {
     uint8_t media_area[kMediaAreaSize];
     uint8_t bios_area[kBiosAreaSize];
     uint8_t dos_area[kDosAreaSize];
-    uint8_t mouse_area[kMouseAreaSize];
+enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5, video = 6 };
 };
 
 enum RunFlag : uint32_t {
@@ -178,6 +178,6 @@ enum RunFlag : uint32_t {
     kRunResetRequested = 1u << 1,
 };
 
-enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5 };
+enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5, video = 6 };
 
 }  // namespace pcsim

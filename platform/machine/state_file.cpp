@@ -131,6 +131,8 @@ uint8_t* StateFile::area_base(Area a) const {
             return c.dos_area;
         case Area::mouse:
             return c.mouse_area;
+        case Area::video:
+            return c.video_area;
     }
     return nullptr;
 }
