@@ -21,6 +21,7 @@ bool start_event_wait(Machine& m, FarPtr flag, uint32_t us) {
     b.wait_count_us = us;
     b.wait_active = 0x01;
     m.out8(0xA1, uint8_t(m.in8(0xA1) & ~0x01));  // IRQ 8
+    (void)cmos_read(m, 0x0C);                    // a stale periodic flag would end the wait early
     periodic_interrupt(m, true);
     return true;
 }

@@ -23,6 +23,7 @@ bool maker_service(Machine& m, Regs& r) {
 }
 
 void set_active_page(Machine& m, uint8_t page) {
+    if (set_graphics_page(m, page)) return;
     BiosDataArea& b = bda(m);
     if (!is_text_mode(b.video_mode) || page >= text_pages(m, b.video_mode)) return;
     b.active_page = page;
@@ -31,6 +32,22 @@ void set_active_page(Machine& m, uint8_t page) {
     crtc_write(m, 0x0C, uint8_t(start >> 8));
     crtc_write(m, 0x0D, uint8_t(start));
     program_cursor_location(m);
+}
+
+// AX=5F00h: the extensions' BIOS answers AL = 5Fh with the chip in BL's high nibble.
+void chip_identify(Machine& m, Regs& r) {
+    switch (video_adapter(m).chip()) {
+        case VgaChip::ct451:
+            r.set_al(0x5F);
+            r.set_bl(0x00);
+            break;
+        case VgaChip::ct452:
+            r.set_al(0x5F);
+            r.set_bl(0x10);
+            break;
+        case VgaChip::none:
+            break;
+    }
 }
 
 void font_functions(Machine& m, Regs& r) {
@@ -83,10 +100,22 @@ void bios_int10(Machine& m, Regs& r) {
         }
         case 0x09:
         case 0x0A:
-            write_cells(m, r.bh(), r.al(), r.bl(), r.cx(), r.ah() == 0x09);
+            if (is_text_mode(b.video_mode))
+                write_cells(m, r.bh(), r.al(), r.bl(), r.cx(), r.ah() == 0x09);
+            else
+                graphics_write_cells(m, r.bh(), r.al(), r.bl(), r.cx());
+            break;
+        case 0x0C:
+            put_pixel(m, r.bh(), r.cx(), r.dx(), r.al());
+            break;
+        case 0x0D:
+            r.set_al(get_pixel(m, r.bh(), r.cx(), r.dx()));
             break;
         case 0x0E:
-            teletype(m, r.al());
+            if (is_text_mode(b.video_mode))
+                teletype(m, r.al());
+            else
+                graphics_teletype(m, r.al(), r.bl());
             break;
         case 0x0F:
             r.set_al(uint8_t(b.video_mode | (b.video_options & 0x80)));
@@ -107,6 +136,9 @@ void bios_int10(Machine& m, Regs& r) {
             break;
         case 0x1B:
             functionality_state(m, r);
+            break;
+        case 0x5F:
+            if (r.al() == 0x00) chip_identify(m, r);
             break;
         case 0xAA:
             maker_service(m, r);

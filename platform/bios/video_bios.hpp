@@ -35,6 +35,19 @@ void set_cursor_position(Machine& m, int page, int row, int col);
 
 // AH=00h; false when the adapter does not have the mode (nothing changes then).
 bool set_video_mode(Machine& m, uint8_t al);
+// Graphics modes (video_graphics.cpp): the mode set of a graphics mode (false for any other),
+// pixels, characters and pages; the mode set's common end (DAC, pixel mask, extensions, the video
+// board's direct display off) for every mode.
+bool is_graphics_mode(Machine& m, uint8_t mode);
+bool set_graphics_mode(Machine& m, uint8_t al);
+void finish_mode_set(Machine& m, uint8_t mode);
+void load_mode_dac(Machine& m, uint8_t mode);
+void put_pixel(Machine& m, int page, int x, int y, uint8_t colour);
+uint8_t get_pixel(Machine& m, int page, int x, int y);
+void graphics_write_cells(Machine& m, int page, uint8_t ch, uint8_t colour, int count);
+void graphics_teletype(Machine& m, uint8_t ch, uint8_t colour);
+bool set_graphics_page(Machine& m, uint8_t page);
+
 // AH=11h: AL=01h/11h 8x14, 02h/12h 8x8, 04h/14h 8x16 (rows follow from the scan lines).
 bool select_text_font(Machine& m, uint8_t al);
 // AH=12h BL=30h: scan lines of the next text mode set (AL 0: 200, 1: 350, 2: 400); VGA only.

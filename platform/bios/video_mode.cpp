@@ -245,6 +245,7 @@ void set_cursor_position(Machine& m, int page, int row, int col) {
 bool set_video_mode(Machine& m, uint8_t al) {
     Vga& vga = video_adapter(m);
     const uint8_t mode = al & 0x7F;
+    if (is_graphics_mode(m, mode)) return set_graphics_mode(m, al);
     const bool keep = (al & 0x80) != 0 && ega_or_vga(vga.kind());
     if (!mode_allowed(vga, mode)) return false;
     BiosDataArea& b = bda(m);
@@ -292,6 +293,7 @@ bool set_video_mode(Machine& m, uint8_t al) {
     program_cursor_lines(m);
     program_cursor_location(m);
 
+    finish_mode_set(m, mode);
     if (!keep) {
         uint32_t base = text_memory(mode);
         uint32_t size = text_memory_size(m, mode);

@@ -87,6 +87,8 @@ class Vga : public Device, public MmioHandler {
     int total_lines() const;
     int active_lines() const;
     uint64_t retrace_start_after(uint64_t t) const;
+    // The planes to zero, as the BIOS's mode set leaves them.
+    void clear_planes();
 
   private:
     bool is_crtc(uint16_t port) const;

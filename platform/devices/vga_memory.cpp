@@ -1,6 +1,9 @@
 // The VGA's CPU path to its planes: the window GR6 selects, chain-4 and odd/even addressing, the
 // write modes with set/reset, rotate, function and bit mask, the latches, and the read modes.
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -31,6 +34,10 @@ uint8_t alu(uint8_t data, uint8_t latch, int function) {
 }
 
 }  // namespace
+
+void Vga::clear_planes() {
+    for (auto& p : mem_->planes) std::fill(std::begin(p), std::end(p), uint8_t(0));
+}
 
 bool Vga::mmio_claims(uint32_t phys) const {
     // Text modes keep their cells in RAM; graphics modes own the whole A0000h-BFFFFh range, so what

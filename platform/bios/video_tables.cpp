@@ -1,0 +1,219 @@
+#include "platform/bios/video_tables.hpp"
+
+#include <cstddef>
+
+namespace pcsim {
+
+namespace {
+
+constexpr uint8_t kAttrEga[21] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
+                                  0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x01, 0x00, 0x0F, 0x00, 0x00};
+constexpr uint8_t kAttrLow16[21] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x10, 0x11, 0x12,
+                                    0x13, 0x14, 0x15, 0x16, 0x17, 0x01, 0x00, 0x0F, 0x00, 0x00};
+
+constexpr uint8_t kCrtc200x80[25] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                     0x8F, 0x28, 0x00, 0x96, 0xB9, 0xE3, 0xFF};
+constexpr uint8_t kCrtc350[25] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+                                  0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x83, 0x85,
+                                  0x5D, 0x28, 0x0F, 0x63, 0xBA, 0xE3, 0xFF};
+constexpr uint8_t kCrtc480[25] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0x0B, 0x3E, 0x00,
+                                  0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEA, 0x8C,
+                                  0xDF, 0x28, 0x00, 0xE7, 0x04, 0xE3, 0xFF};
+
+template <std::size_t N>
+void copy(uint8_t (&to)[N], const uint8_t (&from)[N]) {
+    for (std::size_t i = 0; i < N; ++i) to[i] = from[i];
+}
+
+VgaModeRegs planar(uint8_t mode, uint16_t w, uint16_t h, uint8_t cols, uint8_t rows, uint8_t ch,
+                   uint8_t pages, uint16_t page_size, uint8_t misc, const uint8_t (&crtc)[25],
+                   const uint8_t (&attr)[21]) {
+    VgaModeRegs r{mode,    w,    h,  16, cols, rows, ch, pages, page_size, PixelKind::planar,
+                  0xA0000, misc, {}, {}, {},   {}};
+    const uint8_t seq[5] = {0x03, uint8_t(w == 320 ? 0x09 : 0x01), 0x0F, 0x00, 0x06};
+    const uint8_t gc[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF};
+    copy(r.seq, seq);
+    copy(r.crtc, crtc);
+    copy(r.gc, gc);
+    copy(r.attr, attr);
+    return r;
+}
+
+struct ModeTable {
+    VgaModeRegs m[11];
+    ModeTable() {
+        // 04h: 320 x 200, 4 colours, CGA-style odd/even at B8000h.
+        m[0] = VgaModeRegs{0x04,
+                           320,
+                           200,
+                           4,
+                           40,
+                           25,
+                           8,
+                           1,
+                           0x4000,
+                           PixelKind::cga4,
+                           0xB8000,
+                           0x63,
+                           {0x03, 0x09, 0x03, 0x00, 0x02},
+                           {0x2D, 0x27, 0x28, 0x90, 0x2B, 0x80, 0xBF, 0x1F, 0x00, 0xC1, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x14, 0x00, 0x96, 0xB9, 0xA2, 0xFF},
+                           {0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x0F, 0x00, 0xFF},
+                           {0x00, 0x13, 0x15, 0x17, 0x02, 0x04, 0x06, 0x07, 0x10, 0x11, 0x12,
+                            0x13, 0x14, 0x15, 0x16, 0x17, 0x01, 0x00, 0x03, 0x00, 0x00}};
+        // 06h: 640 x 200, 2 colours, plane 0 at B8000h.
+        m[1] = VgaModeRegs{0x06,
+                           640,
+                           200,
+                           2,
+                           80,
+                           25,
+                           8,
+                           1,
+                           0x4000,
+                           PixelKind::planar,
+                           0xB8000,
+                           0x63,
+                           {0x03, 0x01, 0x01, 0x00, 0x06},
+                           {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0xC1, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x00, 0x96, 0xB9, 0xC2, 0xFF},
+                           {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0xFF},
+                           {0x00, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17,
+                            0x17, 0x17, 0x17, 0x17, 0x17, 0x01, 0x00, 0x01, 0x00, 0x00}};
+        uint8_t crtc40[25];
+        copy(crtc40, kCrtc200x80);
+        const uint8_t narrow[6] = {0x2D, 0x27, 0x28, 0x90, 0x2B, 0x80};
+        for (int i = 0; i < 6; ++i) crtc40[i] = narrow[i];
+        crtc40[0x13] = 0x14;
+        m[2] = planar(0x0D, 320, 200, 40, 25, 8, 8, 0x2000, 0x63, crtc40, kAttrLow16);
+        m[3] = planar(0x0E, 640, 200, 80, 25, 8, 4, 0x4000, 0x63, kCrtc200x80, kAttrLow16);
+        const uint8_t mono_attr[21] = {0x00, 0x08, 0x00, 0x00, 0x18, 0x18, 0x00, 0x00, 0x00, 0x08, 0x00,
+                                       0x00, 0x00, 0x18, 0x00, 0x00, 0x0B, 0x00, 0x05, 0x00, 0x00};
+        m[4] = planar(0x0F, 640, 350, 80, 25, 14, 2, 0x8000, 0xA2, kCrtc350, mono_attr);
+        m[4].colours = 2;
+        m[4].gc[7] = 0x05;
+        m[5] = planar(0x10, 640, 350, 80, 25, 14, 2, 0x8000, 0xA3, kCrtc350, kAttrEga);
+        uint8_t attr2[21];
+        copy(attr2, kAttrEga);
+        for (int i = 1; i < 16; ++i) attr2[i] = 0x3F;
+        m[6] = planar(0x11, 640, 480, 80, 30, 16, 1, 0xA000, 0xE3, kCrtc480, attr2);
+        m[6].colours = 2;
+        m[7] = planar(0x12, 640, 480, 80, 30, 16, 1, 0xA000, 0xE3, kCrtc480, kAttrEga);
+        // 13h: 320 x 200, 256 colours, chain-4.
+        m[8] = VgaModeRegs{0x13,
+                           320,
+                           200,
+                           256,
+                           40,
+                           25,
+                           8,
+                           1,
+                           0xFA00,
+                           PixelKind::packed256,
+                           0xA0000,
+                           0x63,
+                           {0x03, 0x01, 0x0F, 0x00, 0x0E},
+                           {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF},
+                           {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
+                           {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                            0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00}};
+        // 72h: 1024 x 768, 16 colours, planar; the 128 KB window holds the 768 rows of 128 bytes.
+        const uint8_t crtc1024[25] = {0xA3, 0x7F, 0x80, 0x86, 0x85, 0x96, 0x24, 0xF5, 0x00,
+                                      0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x88,
+                                      0xFF, 0x40, 0x00, 0xFF, 0x24, 0xE3, 0xFF};
+        m[9] = planar(0x72, 1024, 768, 128, 48, 16, 1, 0, 0xE3, crtc1024, kAttrEga);
+        m[9].gc[6] = 0x01;
+        // 79h: 640 x 480, 256 colours, byte n pixel n through the extensions' bank.
+        m[10] = VgaModeRegs{0x79,
+                            640,
+                            480,
+                            256,
+                            80,
+                            30,
+                            16,
+                            1,
+                            0,
+                            PixelKind::packed256,
+                            0xA0000,
+                            0xE3,
+                            {0x03, 0x01, 0x0F, 0x00, 0x0E},
+                            {0xC3, 0x9F, 0xA0, 0x86, 0xA4, 0x80, 0x0B, 0x3E, 0x00, 0x40, 0x00, 0x00, 0x00,
+                             0x00, 0x00, 0x00, 0xEA, 0x8C, 0xDF, 0x50, 0x40, 0xE7, 0x04, 0xA3, 0xFF},
+                            {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
+                            {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                             0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00}};
+    }
+};
+
+// Five-step ramps of the hue rings of entries 32-247: three saturations at each of three intensities.
+constexpr uint8_t kRamps[9][5] = {
+    {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F}, {0x2D, 0x31, 0x36, 0x3A, 0x3F},
+    {0x00, 0x07, 0x0E, 0x15, 0x1C}, {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
+    {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10}, {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
+};
+
+std::array<uint8_t, 768> make_default_dac() {
+    std::array<uint8_t, 768> d{};
+    // 0-15: the EGA's sixteen colours.
+    for (int i = 0; i < 16; ++i) {
+        int hi = (i & 8) ? 0x15 : 0;
+        d[i * 3] = uint8_t(((i & 4) ? 0x2A : 0) + hi);
+        d[i * 3 + 1] = uint8_t(((i & 2) ? 0x2A : 0) + hi);
+        d[i * 3 + 2] = uint8_t(((i & 1) ? 0x2A : 0) + hi);
+    }
+    d[6 * 3 + 1] = 0x15;  // brown
+    // 16-31: a grey ramp.
+    constexpr uint8_t grey[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
+                                  0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
+    for (int i = 0; i < 16; ++i) d[(16 + i) * 3] = d[(16 + i) * 3 + 1] = d[(16 + i) * 3 + 2] = grey[i];
+    // 32-247: 24 hues around the ring, blue to magenta to red to yellow to green to cyan.
+    int e = 32;
+    for (const auto& r : kRamps) {
+        for (int h = 0; h < 24; ++h, ++e) {
+            int seg = h / 4, step = h % 4;
+            uint8_t lo = r[0], top = r[4], up = r[step], down = r[4 - step];
+            uint8_t rgb[3];
+            switch (seg) {
+                case 0:
+                    rgb[0] = up, rgb[1] = lo, rgb[2] = top;
+                    break;  // blue, red rising
+                case 1:
+                    rgb[0] = top, rgb[1] = lo, rgb[2] = down;
+                    break;  // magenta, blue falling
+                case 2:
+                    rgb[0] = top, rgb[1] = up, rgb[2] = lo;
+                    break;  // red, green rising
+                case 3:
+                    rgb[0] = down, rgb[1] = top, rgb[2] = lo;
+                    break;  // yellow, red falling
+                case 4:
+                    rgb[0] = lo, rgb[1] = top, rgb[2] = up;
+                    break;  // green, blue rising
+                default:
+                    rgb[0] = lo, rgb[1] = down, rgb[2] = top;
+                    break;  // cyan, green falling
+            }
+            for (int c = 0; c < 3; ++c) d[std::size_t(e * 3 + c)] = rgb[c];
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+const VgaModeRegs* graphics_mode_regs(uint8_t mode) {
+    static const ModeTable table;
+    for (const VgaModeRegs& r : table.m) {
+        if (r.mode == mode) return &r;
+    }
+    return nullptr;
+}
+
+const std::array<uint8_t, 768>& default_dac() {
+    static const std::array<uint8_t, 768> dac = make_default_dac();
+    return dac;
+}
+
+}  // namespace pcsim
