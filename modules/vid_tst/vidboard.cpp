@@ -1,6 +1,6 @@
 #include "console/eisa_codes.hpp"
 #include "modules/vid_tst/vid_shared.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 

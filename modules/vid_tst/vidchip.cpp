@@ -1,5 +1,5 @@
 #include "modules/vid_tst/vid_shared.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 void ct_chip_identify(vid_config* cfg) {
     pcsim::Regs r;
