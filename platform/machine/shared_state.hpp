@@ -138,7 +138,9 @@ inline constexpr size_t kInputAreaSize = 128 * 1024;
 inline constexpr size_t kMediaAreaSize = 16 * 1024;
 inline constexpr size_t kBiosAreaSize = 64 * 1024;
 inline constexpr size_t kDosAreaSize = 512 * 1024;
-enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5, video = 6 };
+inline constexpr size_t kMouseAreaSize = 4 * 1024;
+// The display adapter's planes (512 KB) and the video board's frame buffer (1 MB).
+inline constexpr size_t kVideoAreaSize = 1536 * 1024;
 
 struct [[gnu::packed]] StateHeader {
     char magic[8];
@@ -170,7 +172,8 @@ struct [[gnu::packed]] CoreState {
     uint8_t media_area[kMediaAreaSize];
     uint8_t bios_area[kBiosAreaSize];
     uint8_t dos_area[kDosAreaSize];
-enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5, video = 6 };
+    uint8_t mouse_area[kMouseAreaSize];
+    uint8_t video_area[kVideoAreaSize];
 };
 
 enum RunFlag : uint32_t {
