@@ -1,14 +1,15 @@
 #include "platform/bios/cmos_ports.hpp"
 
+#include "platform/devices/rtc.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
 
 namespace {
 
-constexpr uint16_t kIndexPort = 0x70;  // reads back as last written
-constexpr uint16_t kDataPort = 0x71;
-constexpr uint8_t kNmiMask = 0x80;
+using rtc::kDataPort;
+using rtc::kIndexPort;  // reads back as last written
+constexpr uint8_t kNmiMask = rtc::kNmiOff;
 
 // Selects a register keeping the NMI mask as the machine has it, and puts the index a program left
 // selected back afterwards.

@@ -5,6 +5,8 @@
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/board_init.hpp"
 #include "platform/bios/video_bios.hpp"
+#include "platform/devices/cmos_image.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -36,10 +38,10 @@ bool bcd_valid(uint8_t v) {
 
 // The count of ticks since midnight that the clock's time of day stands for.
 uint32_t ticks_from_rtc(Machine& m) {
-    uint8_t status_b = cmos_read(m, 0x0B);
-    uint8_t h = cmos_read(m, 0x04), mi = cmos_read(m, 0x02), s = cmos_read(m, 0x00);
+    uint8_t status_b = cmos_read(m, rtc::kRegB);
+    uint8_t h = cmos_read(m, rtc::kHours), mi = cmos_read(m, rtc::kMinutes), s = cmos_read(m, rtc::kSeconds);
     if (status_b == 0xFF) return 0;  // no clock
-    if (!(status_b & 0x04)) {
+    if (!(status_b & rtc::kBinary)) {
         if (!bcd_valid(h) || !bcd_valid(mi) || !bcd_valid(s)) return 0;
         h = uint8_t((h >> 4) * 10 + (h & 0x0F));
         mi = uint8_t((mi >> 4) * 10 + (mi & 0x0F));
@@ -51,14 +53,14 @@ uint32_t ticks_from_rtc(Machine& m) {
 }
 
 uint16_t equipment_from_cmos(Machine& m) {
-    uint8_t diag = cmos_read(m, 0x0E);
-    if (diag & 0xC0) return 0;  // power lost or checksum bad: nothing to trust
-    uint8_t types = cmos_read(m, 0x10);
-    uint8_t equip = cmos_read(m, 0x14);
+    uint8_t diag = cmos_read(m, kCmosDiagnostic);
+    if (diag & (kCmosDiagPowerLost | kCmosDiagChecksumBad)) return 0;  // nothing to trust
+    uint8_t types = cmos_read(m, kCmosDisketteTypes);
+    uint8_t equip = cmos_read(m, kCmosEquipment);
     int drives = ((types >> 4) ? 1 : 0) + ((types & 0x0F) ? 1 : 0);
     uint16_t w = 0;
     if (drives) w |= uint16_t(0x01 | ((drives - 1) << 6));
-    if (equip & 0x02) w |= 0x02;  // coprocessor
+    if (equip & kCmosEquipCoprocessor) w |= 0x02;  // coprocessor
     return w;
 }
 

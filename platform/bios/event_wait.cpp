@@ -2,14 +2,16 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/board_init.hpp"
+#include "platform/devices/pic.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
 
 namespace {
 void periodic_interrupt(Machine& m, bool on) {
-    uint8_t b = cmos_read(m, 0x0B);
-    cmos_write(m, 0x0B, uint8_t(on ? (b | 0x40) : (b & ~0x40)));
+    uint8_t b = cmos_read(m, rtc::kRegB);
+    cmos_write(m, rtc::kRegB, uint8_t(on ? (b | rtc::kPie) : (b & ~rtc::kPie)));
 }
 }  // namespace
 
@@ -20,8 +22,8 @@ bool start_event_wait(Machine& m, FarPtr flag, uint32_t us) {
     b.wait_flag_seg = flag.seg;
     b.wait_count_us = us;
     b.wait_active = 0x01;
-    m.out8(0xA1, uint8_t(m.in8(0xA1) & ~0x01));  // IRQ 8
-    (void)cmos_read(m, 0x0C);                    // a stale periodic flag would end the wait early
+    m.out8(pic::kSlaveDataPort, uint8_t(m.in8(pic::kSlaveDataPort) & ~(1u << (rtc::kIrq - 8))));
+    (void)cmos_read(m, rtc::kRegC);  // a stale periodic flag would end the wait early
     periodic_interrupt(m, true);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/devices/pic.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -19,7 +20,7 @@ void bios_int08(Machine& m, Regs&) {
     }
     Regs user;
     m.intr(0x1C, user);
-    m.out8(0x20, 0x20);
+    m.out8(pic::kMasterCommandPort, pic::kEoi);
 }
 
 }  // namespace pcsim

@@ -6,6 +6,8 @@
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/bios/keyboard_buffer.hpp"
 #include "platform/bios/speaker.hpp"
+#include "platform/devices/kbc8042.hpp"
+#include "platform/devices/pic.hpp"
 #include "platform/input/bios_keymap.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -20,12 +22,12 @@ constexpr uint8_t kAck = 0xFA, kResend = 0xFE;
 // The keyboard interface stays off while the byte is handled, as an AT BIOS keeps it: the next byte
 // enters the controller's output buffer when it comes back on, with a new edge on IRQ 1.
 void disable_keyboard(Machine& m) {
-    m.out8(0x64, 0xAD);
+    m.out8(kbc::kCommandPort, kbc::kKeyboardDisable);
 }
 
 void eoi(Machine& m) {
-    m.out8(0x20, 0x20);
-    m.out8(0x64, 0xAE);
+    m.out8(pic::kMasterCommandPort, pic::kEoi);
+    m.out8(kbc::kCommandPort, kbc::kKeyboardEnable);
 }
 
 void system_request(Machine& m, uint8_t al) {
@@ -49,7 +51,7 @@ void hold_paused(Machine& m) {
 
 void bios_int09(Machine& m, Regs&) {
     disable_keyboard(m);
-    uint8_t byte = m.in8(0x60);
+    uint8_t byte = m.in8(kbc::kDataPort);
     Regs intercept;
     intercept.set_ah(0x4F);
     intercept.set_al(byte);

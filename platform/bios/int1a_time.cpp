@@ -8,20 +8,20 @@
 #include "platform/bios/board_init.hpp"
 #include "platform/bios/handlers.hpp"
 #include "platform/devices/cmos_image.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
 
 namespace {
 
-constexpr uint8_t kSeconds = 0x00, kMinutes = 0x02, kHours = 0x04, kDay = 0x07, kMonth = 0x08, kYear = 0x09;
-constexpr uint8_t kStatusA = 0x0A, kStatusB = 0x0B;
+using namespace rtc;
 
 // Waits out an update cycle (at most 2 ms of clock time, status A bit 7); false when the clock
 // keeps updating, as a stopped or absent clock does.
 bool clock_ready(Machine& m) {
     uint64_t deadline = m.now() + 2 * kNsPerMs;
-    while (cmos_read(m, kStatusA) & 0x80) {
+    while (cmos_read(m, kRegA) & kUip) {
         if (m.now() >= deadline) return false;
     }
     return true;
@@ -29,12 +29,12 @@ bool clock_ready(Machine& m) {
 
 void set_clock(Machine& m, std::initializer_list<std::pair<uint8_t, uint8_t>> regs, bool dst, bool set_dst) {
     // The time set also fixes daylight saving and the 24-hour clock; the date set leaves them.
-    uint8_t b = cmos_read(m, kStatusB);
-    cmos_write(m, kStatusB, uint8_t(b | 0x80));  // SET: hold the updates
+    uint8_t b = cmos_read(m, kRegB);
+    cmos_write(m, kRegB, uint8_t(b | kSet));  // hold the updates
     for (auto [reg, v] : regs) cmos_write(m, reg, v);
-    b = uint8_t(b & ~0x80);
-    if (set_dst) b = uint8_t((b & ~0x01) | (dst ? 0x01 : 0x00) | 0x02);  // and the 24-hour clock
-    cmos_write(m, kStatusB, b);
+    b = uint8_t(b & ~kSet);
+    if (set_dst) b = uint8_t((b & ~kDaylightSaving) | (dst ? kDaylightSaving : 0x00) | k24Hour);
+    cmos_write(m, kRegB, b);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void bios_int1a(Machine& m, Regs& r) {
             r.set_dh(cmos_read(m, kSeconds));
             r.set_cl(cmos_read(m, kMinutes));
             r.set_ch(cmos_read(m, kHours));
-            r.set_dl(uint8_t(cmos_read(m, kStatusB) & 0x01));
+            r.set_dl(uint8_t(cmos_read(m, kRegB) & kDaylightSaving));
             r.set_cf(false);
             break;
         case 0x03:

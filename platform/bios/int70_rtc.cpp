@@ -4,24 +4,27 @@
 #include "platform/bios/board_init.hpp"
 #include "platform/bios/event_wait.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/devices/pic.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
 
 void bios_int70(Machine& m, Regs&) {
     for (;;) {
-        uint8_t flags = cmos_read(m, 0x0C);
-        uint8_t enabled = cmos_read(m, 0x0B);
-        uint8_t due = uint8_t(flags & enabled & 0x60);
+        uint8_t flags = cmos_read(m, rtc::kRegC);
+        uint8_t enabled = cmos_read(m, rtc::kRegB);
+        // The flags PF and AF stand where their enables PIE and AIE do.
+        uint8_t due = uint8_t(flags & enabled & (rtc::kPf | rtc::kAf));
         if (!due) break;
-        if (due & 0x40) event_wait_period(m);
-        if (due & 0x20) {
+        if (due & rtc::kPf) event_wait_period(m);
+        if (due & rtc::kAf) {
             Regs alarm;
             m.intr(0x4A, alarm);
         }
     }
-    m.out8(0xA0, 0x20);
-    m.out8(0x20, 0x20);
+    m.out8(pic::kSlaveCommandPort, pic::kEoi);
+    m.out8(pic::kMasterCommandPort, pic::kEoi);
 }
 
 }  // namespace pcsim

@@ -4,41 +4,42 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/devices/pic.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
 
 namespace {
 uint8_t in_service(Machine& m, uint16_t port) {
-    m.out8(port, 0x0B);  // OCW3: read the ISR
+    m.out8(port, pic::kReadIsr);
     uint8_t isr = m.in8(port);
-    m.out8(port, 0x0A);  // back to the IRR
+    m.out8(port, pic::kReadIrr);
     return isr;
 }
 }  // namespace
 
 void bios_irq_master(Machine& m, Regs&) {
-    uint8_t isr = in_service(m, 0x20);
+    uint8_t isr = in_service(m, pic::kMasterCommandPort);
     if (!isr) {
         bda(m).last_interrupt = 0xFF;
         return;
     }
     bda(m).last_interrupt = isr;
-    isr &= uint8_t(~0x04);  // the cascade line stays open
-    if (isr) m.out8(0x21, uint8_t(m.in8(0x21) | isr));
-    m.out8(0x20, 0x20);
+    isr &= uint8_t(~(1u << pic::kCascadeIrq));  // the cascade line stays open
+    if (isr) m.out8(pic::kMasterDataPort, uint8_t(m.in8(pic::kMasterDataPort) | isr));
+    m.out8(pic::kMasterCommandPort, pic::kEoi);
 }
 
 void bios_irq_slave(Machine& m, Regs&) {
-    uint8_t isr = in_service(m, 0xA0);
+    uint8_t isr = in_service(m, pic::kSlaveCommandPort);
     if (!isr) {
         bda(m).last_interrupt = 0xFF;
         return;
     }
     bda(m).last_interrupt = isr;
-    m.out8(0xA1, uint8_t(m.in8(0xA1) | isr));
-    m.out8(0xA0, 0x20);
-    m.out8(0x20, 0x20);
+    m.out8(pic::kSlaveDataPort, uint8_t(m.in8(pic::kSlaveDataPort) | isr));
+    m.out8(pic::kSlaveCommandPort, pic::kEoi);
+    m.out8(pic::kMasterCommandPort, pic::kEoi);
 }
 
 }  // namespace pcsim

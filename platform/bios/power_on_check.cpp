@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/bios/cmos_ports.hpp"
+#include "platform/devices/cmos_image.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/profile.hpp"
 
@@ -13,14 +14,11 @@ namespace pcsim {
 
 namespace {
 
-constexpr uint8_t kCmosStatus = 0x0E;
-constexpr uint8_t kPowerLost = 0x80;
-constexpr uint8_t kChecksumBad = 0x40;
-
 bool checksum_holds(Machine& m) {
     uint16_t sum = 0;
-    for (uint8_t reg = 0x10; reg <= 0x2D; ++reg) sum = uint16_t(sum + cmos_port_read(m, reg));
-    return sum == uint16_t(cmos_port_read(m, 0x2E) << 8 | cmos_port_read(m, 0x2F));
+    for (uint8_t reg = kCmosSumFirst; reg <= kCmosSumLast; ++reg)
+        sum = uint16_t(sum + cmos_port_read(m, reg));
+    return sum == uint16_t(cmos_port_read(m, kCmosChecksum) << 8 | cmos_port_read(m, kCmosChecksum + 1));
 }
 
 // A decimal part of a code: digits only, 0 to 255.
@@ -57,9 +55,10 @@ void teletype(Machine& m, const std::string& text) {
 
 std::vector<PowerOnError> power_on_check(Machine& m) {
     std::vector<PowerOnError> errors;
-    uint8_t status = cmos_port_read(m, kCmosStatus);
-    if (status & kPowerLost) errors.push_back({{1, 62}, "CMOS power lost"});
-    if ((status & kChecksumBad) || !checksum_holds(m)) errors.push_back({{1, 63}, "CMOS checksum error"});
+    uint8_t status = cmos_port_read(m, kCmosDiagnostic);
+    if (status & kCmosDiagPowerLost) errors.push_back({{1, 62}, "CMOS power lost"});
+    if ((status & kCmosDiagChecksumBad) || !checksum_holds(m))
+        errors.push_back({{1, 63}, "CMOS checksum error"});
     for (const ProfileTable& t : m.profile().root().tables("faults.post_error")) {
         t.check_keys({"code", "text"});
         errors.push_back({parse_code(t), t.get_string("text", "")});

@@ -4,6 +4,8 @@
 
 namespace pcsim {
 
+using namespace board_setup;
+
 BoardSetup::BoardSetup(Machine& m, BoardSetupState* s) : m_(m), s_(s) {
     const ProfileTable& root = m.profile().root();
     int64_t id = root.get_int("machine.board_id", 0xFFFF);
@@ -12,7 +14,6 @@ BoardSetup::BoardSetup(Machine& m, BoardSetupState* s) : m_(m), s_(s) {
 }
 
 void BoardSetup::claim(Machine& m) {
-    using namespace board_setup;
     m.bus().claim(kSystemSetupPort, kSystemSetupPort, this);
     m.bus().claim(kAdapterSetupPort, kAdapterSetupPort, this);
     m.bus().claim(kIdLowPort, kIdHighPort, this);
@@ -24,32 +25,32 @@ void BoardSetup::power_on() {
     int64_t zero = root.get_int("faults.board_id_zero_reads", 0);
     if (zero < 0) root.fail("faults.board_id_zero_reads", "must not be negative");
     *s_ = {};
-    s_->port94 = 0xFF;
-    s_->port96 = 0x00;
-    s_->port107 = 0x01;
+    s_->port94 = kSystemSetupOff;
+    s_->port96 = kAdapterSetupOff;
+    s_->port107 = kSetupRegisterPowerOn;
     s_->zero_reads_left = uint32_t(zero);
 }
 
 uint8_t BoardSetup::in8(uint16_t port) {
     switch (port) {
-        case board_setup::kSystemSetupPort:
+        case kSystemSetupPort:
             return s_->port94;
-        case board_setup::kAdapterSetupPort:
+        case kAdapterSetupPort:
             return s_->port96;
-        case board_setup::kIdLowPort:
-        case board_setup::kIdHighPort: {
+        case kIdLowPort:
+        case kIdHighPort: {
             if (!setup_mode()) return 0xFF;
             if (s_->zero_reads_left) {
-                s_->id_ports_read |= port == board_setup::kIdLowPort ? 1 : 2;
+                s_->id_ports_read |= port == kIdLowPort ? 1 : 2;
                 if (s_->id_ports_read == 3) {
                     s_->id_ports_read = 0;
                     --s_->zero_reads_left;
                 }
                 return 0;
             }
-            return port == board_setup::kIdLowPort ? uint8_t(board_id_) : uint8_t(board_id_ >> 8);
+            return port == kIdLowPort ? uint8_t(board_id_) : uint8_t(board_id_ >> 8);
         }
-        case board_setup::kSetupRegisterPort:
+        case kSetupRegisterPort:
             return setup_mode() ? s_->port107 : 0xFF;
         default:
             return 0xFF;
@@ -58,13 +59,13 @@ uint8_t BoardSetup::in8(uint16_t port) {
 
 void BoardSetup::out8(uint16_t port, uint8_t v) {
     switch (port) {
-        case board_setup::kSystemSetupPort:
+        case kSystemSetupPort:
             s_->port94 = v;
             break;
-        case board_setup::kAdapterSetupPort:
+        case kAdapterSetupPort:
             s_->port96 = v;
             break;
-        case board_setup::kSetupRegisterPort:
+        case kSetupRegisterPort:
             if (setup_mode()) s_->port107 = v;
             break;
         default:

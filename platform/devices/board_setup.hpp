@@ -23,6 +23,10 @@ namespace board_setup {
 inline constexpr uint16_t kSystemSetupPort = 0x94, kAdapterSetupPort = 0x96;
 inline constexpr uint16_t kIdLowPort = 0x100, kIdHighPort = 0x101;
 inline constexpr uint16_t kSetupRegisterPort = 0x107;
+// Set-up mode: 94h kSystemSetupOn with 96h kAdapterSetupOff; left with 94h kSystemSetupOff.
+inline constexpr uint8_t kSystemSetupOn = 0x7F, kSystemSetupOff = 0xFF, kAdapterSetupOff = 0x00;
+// The set-up register.
+inline constexpr uint8_t kXcmosHighOpen = 0x80, kSetupRegisterPowerOn = 0x01;
 }  // namespace board_setup
 
 class BoardSetup : public Device {
@@ -35,8 +39,10 @@ class BoardSetup : public Device {
     void out8(uint16_t port, uint8_t v) override;
     void power_on() override;
 
-    bool setup_mode() const { return s_->port94 == 0x7F && s_->port96 == 0x00; }
-    bool xcmos_high_open() const { return s_->port107 & 0x80; }
+    bool setup_mode() const {
+        return s_->port94 == board_setup::kSystemSetupOn && s_->port96 == board_setup::kAdapterSetupOff;
+    }
+    bool xcmos_high_open() const { return s_->port107 & board_setup::kXcmosHighOpen; }
 
   private:
     Machine& m_;

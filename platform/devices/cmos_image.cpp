@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "platform/devices/rtc.hpp"
 #include "platform/machine/profile.hpp"
 
 namespace pcsim {
@@ -22,16 +23,16 @@ uint8_t diskette_type(const ProfileTable& root, const char* key) {
 
 uint8_t display_bits(const ProfileTable& root) {
     std::string a = root.get_string("video.adapter", "vga");
-    if (a == "cga") return 0x20;  // 80 columns
-    if (a == "mda") return 0x30;
-    return 0x00;  // EGA and VGA have their own BIOS
+    if (a == "cga") return kCmosEquipDisplayCga80;
+    if (a == "mda") return kCmosEquipDisplayMono;
+    return kCmosEquipDisplayOwnBios;
 }
 
 }  // namespace
 
 uint16_t cmos_sum(const uint8_t* cmos) {
     uint16_t sum = 0;
-    for (int r = 0x10; r <= 0x2D; ++r) sum = uint16_t(sum + cmos[r]);
+    for (int r = kCmosSumFirst; r <= kCmosSumLast; ++r) sum = uint16_t(sum + cmos[r]);
     return sum;
 }
 
@@ -45,7 +46,7 @@ uint16_t crc16_ccitt_false(std::span<const uint8_t> bytes) {
 }
 
 uint16_t cmos_crc(const uint8_t* cmos) {
-    return crc16_ccitt_false({cmos + 0x10, 0x22});
+    return crc16_ccitt_false({cmos + kCmosSumFirst, kCmosCrcLast - kCmosSumFirst + 1});
 }
 
 bool cmos_has_century(const Profile& profile) {
@@ -54,18 +55,19 @@ bool cmos_has_century(const Profile& profile) {
 
 void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     const ProfileTable& root = profile.root();
-    std::fill(cmos + 0x0A, cmos + 128, 0);
-    cmos[0x0A] = 0x26;  // 32.768 kHz time base, 1024 Hz periodic rate
-    cmos[0x0B] = 0x02;  // 24-hour BCD, no interrupts
-    cmos[0x0D] = 0x80;
+    std::fill(cmos + rtc::kRegA, cmos + 128, 0);
+    cmos[rtc::kRegA] = rtc::kDividerRun | rtc::kRate1024Hz;
+    cmos[rtc::kRegB] = rtc::k24Hour;  // BCD, no interrupts
+    cmos[rtc::kRegD] = rtc::kValidRam;
     uint8_t a = diskette_type(root, "post.diskette_a"), b = diskette_type(root, "post.diskette_b");
-    cmos[0x10] = uint8_t(a << 4 | b);
+    cmos[kCmosDisketteTypes] = uint8_t(a << 4 | b);
     int drives = (a != 0) + (b != 0);
-    cmos[0x14] = uint8_t((drives ? 0x01 | (drives - 1) << 6 : 0) | display_bits(root));
+    cmos[kCmosEquipment] =
+        uint8_t((drives ? kCmosEquipDiskettes | (drives - 1) << 6 : 0) | display_bits(root));
     uint32_t ext = std::min<uint32_t>(profile.extended_memory_kb(), 0xFFFF);
-    put16(cmos, 0x15, profile.base_memory_kb());
-    put16(cmos, 0x17, ext);
-    put16(cmos, 0x30, ext);
+    put16(cmos, kCmosBaseMemory, profile.base_memory_kb());
+    put16(cmos, kCmosExtendedMemory, ext);
+    put16(cmos, kCmosPostExtendedMemory, ext);
     if (cmos_has_century(profile)) cmos[kCmosCentury] = uint8_t((year / 1000 % 10) << 4 | (year / 100 % 10));
 
     std::bitset<128> set;
@@ -74,20 +76,21 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
         if (!o.has("register") || !o.has("value"))
             o.fail("register", "a CMOS override needs register and value");
         int64_t reg = o.get_int("register", 0), v = o.get_int("value", 0);
-        if (reg < 0x0E || reg > 0x7F) o.fail("register", "CMOS registers 0Eh-7Fh can be given");
+        if (reg < rtc::kClockRegisters || reg > 0x7F)
+            o.fail("register", "CMOS registers 0Eh-7Fh can be given");
         if (v < 0 || v > 0xFF) o.fail("value", "a byte is 0-255");
         cmos[reg] = uint8_t(v);
         set.set(size_t(reg));
     }
-    if (!set[0x2E] && !set[0x2F]) {
+    if (!set[kCmosChecksum] && !set[kCmosChecksum + 1]) {
         uint16_t sum = cmos_sum(cmos);
-        cmos[0x2E] = uint8_t(sum >> 8);
-        cmos[0x2F] = uint8_t(sum);
+        cmos[kCmosChecksum] = uint8_t(sum >> 8);
+        cmos[kCmosChecksum + 1] = uint8_t(sum);
     }
-    if (!cmos_has_century(profile) && !set[0x32] && !set[0x33]) {
+    if (!cmos_has_century(profile) && !set[kCmosCrc] && !set[kCmosCrc + 1]) {
         uint16_t crc = cmos_crc(cmos);
-        cmos[0x32] = uint8_t(crc >> 8);
-        cmos[0x33] = uint8_t(crc);
+        cmos[kCmosCrc] = uint8_t(crc >> 8);
+        cmos[kCmosCrc + 1] = uint8_t(crc);
     }
 }
 

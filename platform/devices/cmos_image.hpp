@@ -9,6 +9,26 @@ namespace pcsim {
 
 class Profile;
 
+// The battery-backed bytes after the clock's registers (rtc::kClockRegisters).
+// Diagnostic status, as the POST leaves it.
+inline constexpr uint8_t kCmosDiagnostic = 0x0E;
+inline constexpr uint8_t kCmosDiagPowerLost = 0x80, kCmosDiagChecksumBad = 0x40;
+inline constexpr uint8_t kCmosShutdown = 0x0F;
+inline constexpr uint8_t kCmosDisketteTypes = 0x10;  // drive A: in bits 7-4, B: in bits 3-0
+// Equipment: bits 7-6 diskette drives - 1, 5-4 display, 1 x87, 0 diskettes.
+inline constexpr uint8_t kCmosEquipment = 0x14;
+inline constexpr uint8_t kCmosEquipDiskettes = 0x01, kCmosEquipCoprocessor = 0x02;
+// Display: 00 one with its own BIOS (EGA, VGA), 10 a CGA in 80 columns, 11 a monochrome one.
+inline constexpr uint8_t kCmosEquipDisplayOwnBios = 0x00, kCmosEquipDisplayCga80 = 0x20,
+                         kCmosEquipDisplayMono = 0x30;
+inline constexpr uint8_t kCmosBaseMemory = 0x15;      // KB, a word (low byte first)
+inline constexpr uint8_t kCmosExtendedMemory = 0x17;  // KB, a word
+inline constexpr uint8_t kCmosSumFirst = 0x10, kCmosSumLast = 0x2D;
+inline constexpr uint8_t kCmosChecksum = 0x2E;            // the sum, high byte first
+inline constexpr uint8_t kCmosPostExtendedMemory = 0x30;  // KB the POST found, a word
+inline constexpr uint8_t kCmosCrc = 0x32;                 // without EISA: the CRC, high byte first
+inline constexpr uint8_t kCmosCrcLast = 0x31;             // the CRC covers kCmosSumFirst-31h
+
 // CRC-16 with polynomial 1021h, initial FFFFh, most significant bit first, no final inversion.
 uint16_t crc16_ccitt_false(std::span<const uint8_t> bytes);
 // 16-bit sum of registers 10h-2Dh (kept in 2Eh high, 2Fh low).

@@ -6,9 +6,7 @@
 namespace pcsim {
 
 namespace {
-constexpr uint8_t kKbdInterrupt = 0x01, kAuxInterrupt = 0x02, kSystemFlag = 0x04;
-constexpr uint8_t kKbdOff = 0x10, kAuxOff = 0x20;
-constexpr uint8_t kResetLine = 0x01, kA20 = 0x02;
+using namespace kbc;
 // A keyboard byte waiting behind one just read arrives this much later, so IRQ 1 drops between
 // bytes and the edge-triggered PIC sees each one.
 constexpr uint64_t kNextByteDelayNs = 500 * 1000;
@@ -22,15 +20,15 @@ Kbc8042::Kbc8042(Machine& m, KbcState* s)
 }
 
 void Kbc8042::claim(Machine& m) {
-    m.bus().claim(kbc::kDataPort, kbc::kDataPort, this);
-    m.bus().claim(kbc::kCommandPort, kbc::kCommandPort, this);
-    keyboard_irq_ = m.claim_irq(kbc::kKeyboardIrq, *this);
-    aux_irq_ = m.claim_irq(kbc::kAuxIrq, *this);
+    m.bus().claim(kDataPort, kDataPort, this);
+    m.bus().claim(kCommandPort, kCommandPort, this);
+    keyboard_irq_ = m.claim_irq(kKeyboardIrq, *this);
+    aux_irq_ = m.claim_irq(kAuxIrq, *this);
 }
 
 void Kbc8042::power_on() {
     *s_ = {};
-    s_->ram[0] = 0x47;  // as the POST leaves it: translate, system flag, both interrupts
+    s_->ram[0] = kTranslate | kSystemFlag | kAuxInterrupt | kKbdInterrupt;  // as the POST leaves it
     s_->system_flag = 1;
     s_->output_port = 0xCD;  // A20 off
     m_.core().cpu.a20_kbc = 0;
@@ -40,17 +38,17 @@ void Kbc8042::power_on() {
 }
 
 uint8_t Kbc8042::status() const {
-    uint8_t st = 0x10;
-    if (s_->source != uint8_t(KbcSource::none)) st |= 0x01;
-    if (s_->system_flag) st |= 0x04;
-    if (s_->last_was_command) st |= 0x08;
-    if (s_->source == uint8_t(KbcSource::aux)) st |= 0x20;
+    uint8_t st = kStatusNotInhibited;
+    if (s_->source != uint8_t(KbcSource::none)) st |= kStatusOutputFull;
+    if (s_->system_flag) st |= kStatusSystemFlag;
+    if (s_->last_was_command) st |= kStatusLastWasCommand;
+    if (s_->source == uint8_t(KbcSource::aux)) st |= kStatusAuxData;
     return st;
 }
 
 uint8_t Kbc8042::in8(uint16_t port) {
     if (dead_) return 0xFF;
-    if (port == kbc::kStatusPort) return status();
+    if (port == kStatusPort) return status();
     uint8_t v = s_->output;
     if (s_->source != uint8_t(KbcSource::none)) {
         bool from_device = s_->source != uint8_t(KbcSource::controller);
@@ -77,8 +75,8 @@ void Kbc8042::on_event(uint64_t) {
 
 void Kbc8042::out8(uint16_t port, uint8_t v) {
     if (dead_) return;
-    s_->last_was_command = port == kbc::kCommandPort;
-    if (port == kbc::kCommandPort) {
+    s_->last_was_command = port == kCommandPort;
+    if (port == kCommandPort) {
         command(v);
     } else if (s_->awaiting) {
         data(v);
@@ -95,55 +93,56 @@ void Kbc8042::reply(uint8_t v) {
 
 void Kbc8042::command(uint8_t cmd) {
     s_->awaiting = 0;
-    if (cmd >= 0x20 && cmd <= 0x3F) {
+    if (cmd >= kReadRam && cmd < kReadRam + 0x20) {
         reply(s_->ram[cmd & 0x1F]);
         return;
     }
-    if ((cmd >= 0x60 && cmd <= 0x7F) || cmd == 0xD1 || cmd == 0xD4) {
+    if ((cmd >= kWriteRam && cmd < kWriteRam + 0x20) || cmd == kWriteOutputPort || cmd == kWriteAux) {
         s_->awaiting = cmd;
         return;
     }
-    if (cmd >= 0xF0) {
+    if (cmd >= kPulseOutput) {
         if (!(cmd & kResetLine)) request_machine_reset(m_);
         return;
     }
     switch (cmd) {
-        case 0xA7:
+        case kAuxDisable:
             s_->ram[0] |= kAuxOff;
             break;
-        case 0xA8:
+        case kAuxEnable:
             s_->ram[0] &= uint8_t(~kAuxOff);
             break;
-        case 0xA9:  // auxiliary interface test: clock and data lines good
-            reply(0x00);
+        case kAuxTest:  // clock and data lines good
+            reply(kInterfaceTestPassed);
             break;
-        case 0xAA:
+        case kSelfTest:
             s_->system_flag = 1;
-            reply(0x55);
+            reply(kSelfTestPassed);
             break;
-        case 0xAB:
-            reply(0x00);
+        case kKeyboardTest:
+            reply(kInterfaceTestPassed);
             break;
-        case 0xAD:
+        case kKeyboardDisable:
             s_->ram[0] |= kKbdOff;
             break;
-        case 0xAE:
+        case kKeyboardEnable:
             s_->ram[0] &= uint8_t(~kKbdOff);
             break;
-        case 0xC0:
+        case kReadInputPort:
             reply(input_port_);
             break;
-        case 0xD0: {
-            uint8_t p = uint8_t((s_->output_port & ~(kA20 | 0x30)) | (m_.core().cpu.a20_kbc ? kA20 : 0));
-            if (s_->source == uint8_t(KbcSource::keyboard)) p |= 0x10;
-            if (s_->source == uint8_t(KbcSource::aux)) p |= 0x20;
+        case kReadOutputPort: {
+            uint8_t p = uint8_t((s_->output_port & ~(kA20 | kOutputKeyboardFull | kOutputAuxFull)) |
+                                (m_.core().cpu.a20_kbc ? kA20 : 0));
+            if (s_->source == uint8_t(KbcSource::keyboard)) p |= kOutputKeyboardFull;
+            if (s_->source == uint8_t(KbcSource::aux)) p |= kOutputAuxFull;
             reply(p);
             break;
         }
-        case 0xDD:
+        case kA20Off:
             write_output_port(uint8_t(s_->output_port & ~kA20));
             break;
-        case 0xDF:
+        case kA20On:
             write_output_port(uint8_t(s_->output_port | kA20));
             break;
         default:
@@ -156,13 +155,13 @@ void Kbc8042::command(uint8_t cmd) {
 void Kbc8042::data(uint8_t v) {
     uint8_t cmd = s_->awaiting;
     s_->awaiting = 0;
-    if (cmd == 0xD1) {
+    if (cmd == kWriteOutputPort) {
         write_output_port(v);
-    } else if (cmd == 0xD4) {
+    } else if (cmd == kWriteAux) {
         // Auxiliary device: none is attached yet, so the byte goes nowhere.
     } else {
         s_->ram[cmd & 0x1F] = v;
-        if (cmd == 0x60) s_->system_flag = (v & kSystemFlag) ? 1 : 0;
+        if (cmd == kWriteCommandByte) s_->system_flag = (v & kSystemFlag) ? 1 : 0;
     }
 }
 

@@ -36,6 +36,25 @@ class Machine;
 namespace kbc {
 inline constexpr uint16_t kDataPort = 0x60, kStatusPort = 0x64, kCommandPort = 0x64;
 inline constexpr int kKeyboardIrq = 1, kAuxIrq = 12;
+
+// Status (64h read).
+inline constexpr uint8_t kStatusOutputFull = 0x01, kStatusInputFull = 0x02, kStatusSystemFlag = 0x04;
+inline constexpr uint8_t kStatusLastWasCommand = 0x08, kStatusNotInhibited = 0x10, kStatusAuxData = 0x20;
+// Commands (64h write).
+inline constexpr uint8_t kReadRam = 0x20, kWriteRam = 0x60;  // + the RAM address 00h-1Fh
+inline constexpr uint8_t kReadCommandByte = kReadRam, kWriteCommandByte = kWriteRam;
+inline constexpr uint8_t kAuxDisable = 0xA7, kAuxEnable = 0xA8, kAuxTest = 0xA9, kSelfTest = 0xAA;
+inline constexpr uint8_t kKeyboardTest = 0xAB, kKeyboardDisable = 0xAD, kKeyboardEnable = 0xAE;
+inline constexpr uint8_t kReadInputPort = 0xC0, kReadOutputPort = 0xD0, kWriteOutputPort = 0xD1;
+inline constexpr uint8_t kWriteAux = 0xD4, kA20Off = 0xDD, kA20On = 0xDF;
+inline constexpr uint8_t kPulseOutput = 0xF0;  // bits 3-0 clear: pulse those output bits
+// Answers.
+inline constexpr uint8_t kSelfTestPassed = 0x55, kInterfaceTestPassed = 0x00;
+// The command byte (RAM 00h).
+inline constexpr uint8_t kKbdInterrupt = 0x01, kAuxInterrupt = 0x02, kSystemFlag = 0x04;
+inline constexpr uint8_t kKbdOff = 0x10, kAuxOff = 0x20, kTranslate = 0x40;
+// The output port.
+inline constexpr uint8_t kResetLine = 0x01, kA20 = 0x02, kOutputKeyboardFull = 0x10, kOutputAuxFull = 0x20;
 }  // namespace kbc
 
 class Kbc8042 : public Device {

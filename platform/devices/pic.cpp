@@ -5,7 +5,8 @@
 namespace pcsim {
 
 namespace {
-constexpr int kCascade = 2;
+using namespace pic;
+constexpr int kCascade = kCascadeIrq;
 
 // Levels in priority order, highest first, for a given lowest-priority level.
 int nth_priority(int lowest, int n) {
@@ -14,7 +15,6 @@ int nth_priority(int lowest, int n) {
 }  // namespace
 
 void Pic::claim(Machine& m) {
-    using namespace pic;
     m.bus().claim(kMasterCommandPort, kMasterDataPort, this);
     m.bus().claim(kSlaveCommandPort, kSlaveDataPort, this);
     m.bus().claim(kMasterElcrPort, kSlaveElcrPort, this);
@@ -27,9 +27,9 @@ void Pic::power_on() {
         p = {};
         p.imr = 0xFF;
         p.lowest_priority = 7;
-        p.vector_base = c == 0 ? 0x08 : 0x70;
-        p.icw1 = 0x11;
-        p.icw4 = 0x01;
+        p.vector_base = c == 0 ? kMasterVectors : kSlaveVectors;
+        p.icw1 = kIcw1 | kIcw1NeedsIcw4;
+        p.icw4 = kIcw4Mode8086;
     }
 }
 
@@ -59,7 +59,8 @@ int Pic::highest_request(int chip) const {
         // for the levels it masks in the ISR.
         if (in_service && !p.special_mask) {
             // In special fully nested mode the master's cascade input lets a higher slave request through.
-            bool nested = chip == 0 && lvl == kCascade && (p.icw4 & 0x10) && (req & (1u << lvl));
+            bool nested =
+                chip == 0 && lvl == kCascade && (p.icw4 & kIcw4SpecialFullyNested) && (req & (1u << lvl));
             return nested ? lvl : -1;
         }
         if (req & (1u << lvl)) return lvl;
@@ -82,13 +83,13 @@ uint8_t Pic::acknowledge() {
     if (lvl == kCascade && !(m.irr & (1u << kCascade))) {
         Pic8259State& sl = s_->chip[1];
         int sl_lvl = highest_request(1);
-        if (!(m.icw4 & 0x02)) m.isr |= 1u << kCascade;
+        if (!(m.icw4 & kIcw4AutoEoi)) m.isr |= 1u << kCascade;
         if (sl_lvl < 0) return uint8_t(sl.vector_base + 7);
-        if (!(sl.icw4 & 0x02)) sl.isr |= uint8_t(1u << sl_lvl);
+        if (!(sl.icw4 & kIcw4AutoEoi)) sl.isr |= uint8_t(1u << sl_lvl);
         if (!(sl.elcr & (1u << sl_lvl))) sl.irr &= uint8_t(~(1u << sl_lvl));
         return uint8_t(sl.vector_base + sl_lvl);
     }
-    if (!(m.icw4 & 0x02)) m.isr |= uint8_t(1u << lvl);
+    if (!(m.icw4 & kIcw4AutoEoi)) m.isr |= uint8_t(1u << lvl);
     if (!(m.elcr & (1u << lvl))) m.irr &= uint8_t(~(1u << lvl));
     return uint8_t(m.vector_base + lvl);
 }
@@ -98,7 +99,7 @@ void Pic::set_line(int irq, bool high) {
     uint8_t bit = uint8_t(1u << (irq & 7));
     bool was = p.lines & bit;
     p.lines = high ? (p.lines | bit) : (p.lines & ~bit);
-    bool level = (p.elcr & bit) || (p.icw1 & 0x08);
+    bool level = (p.elcr & bit) || (p.icw1 & kIcw1Level);
     if (level) {
         p.irr = high ? (p.irr | bit) : (p.irr & ~bit);
     } else if (high && !was) {
@@ -120,43 +121,43 @@ uint8_t Pic::poll_read(int chip) {
     if (lvl < 0) return 0;
     p.isr |= uint8_t(1u << lvl);
     if (!(p.elcr & (1u << lvl))) p.irr &= uint8_t(~(1u << lvl));
-    return uint8_t(0x80 | lvl);
+    return uint8_t(kPollRequest | lvl);
 }
 
 void Pic::write_command(int chip, uint8_t v) {
     Pic8259State& p = s_->chip[chip];
-    if (v & 0x10) {  // ICW1
+    if (v & kIcw1) {
         p.icw1 = v;
         p.imr = 0;
         p.isr = 0;
         p.read_isr = 0;
         p.special_mask = 0;
         p.lowest_priority = 7;
-        if (!(v & 0x01)) p.icw4 = 0;
+        if (!(v & kIcw1NeedsIcw4)) p.icw4 = 0;
         p.init_step = 2;
         return;
     }
-    if ((v & 0x18) == 0x08) {  // OCW3
-        if (v & 0x04) p.poll = 1;
-        if (v & 0x02) p.read_isr = v & 0x01;
-        if (v & 0x40) p.special_mask = (v >> 5) & 1;
+    if ((v & kOcw3Mask) == kOcw3) {
+        if (v & kOcw3Poll) p.poll = 1;
+        if (v & kOcw3ReadRegister) p.read_isr = v & kOcw3ReadIsr;
+        if (v & kOcw3SetSpecialMask) p.special_mask = (v & kOcw3SpecialMask) ? 1 : 0;
         return;
     }
     int level = v & 7;
-    switch (v >> 5) {  // OCW2
-        case 1:
+    switch (v & kOcw2CommandMask) {  // OCW2
+        case kEoi:
             eoi(chip, highest_in_service(chip), false);
             break;
-        case 3:
+        case kSpecificEoi:
             eoi(chip, level, false);
             break;
-        case 5:
+        case kRotateOnEoi:
             eoi(chip, highest_in_service(chip), true);
             break;
-        case 7:
+        case kRotateOnSpecificEoi:
             eoi(chip, level, true);
             break;
-        case 6:
+        case kSetPriority:
             p.lowest_priority = uint8_t(level);
             break;
         default:
@@ -169,10 +170,10 @@ void Pic::write_data(int chip, uint8_t v) {
     switch (p.init_step) {
         case 2:
             p.vector_base = v & 0xF8;
-            p.init_step = (p.icw1 & 0x02) ? ((p.icw1 & 0x01) ? 4 : 0) : 3;
+            p.init_step = (p.icw1 & kIcw1Single) ? ((p.icw1 & kIcw1NeedsIcw4) ? 4 : 0) : 3;
             return;
         case 3:
-            p.init_step = (p.icw1 & 0x01) ? 4 : 0;
+            p.init_step = (p.icw1 & kIcw1NeedsIcw4) ? 4 : 0;
             return;
         case 4:
             p.icw4 = v;
@@ -186,20 +187,20 @@ void Pic::write_data(int chip, uint8_t v) {
 
 uint8_t Pic::in8(uint16_t port) {
     switch (port) {
-        case pic::kMasterCommandPort:
-        case pic::kSlaveCommandPort: {
-            int chip = port == pic::kSlaveCommandPort;
+        case kMasterCommandPort:
+        case kSlaveCommandPort: {
+            int chip = port == kSlaveCommandPort;
             Pic8259State& p = s_->chip[chip];
             if (p.poll) return poll_read(chip);
             return p.read_isr ? p.isr : p.irr;
         }
-        case pic::kMasterDataPort:
+        case kMasterDataPort:
             return s_->chip[0].imr;
-        case pic::kSlaveDataPort:
+        case kSlaveDataPort:
             return s_->chip[1].imr;
-        case pic::kMasterElcrPort:
+        case kMasterElcrPort:
             return s_->chip[0].elcr;
-        case pic::kSlaveElcrPort:
+        case kSlaveElcrPort:
             return s_->chip[1].elcr;
         default:
             return 0xFF;
@@ -208,24 +209,24 @@ uint8_t Pic::in8(uint16_t port) {
 
 void Pic::out8(uint16_t port, uint8_t v) {
     switch (port) {
-        case pic::kMasterCommandPort:
+        case kMasterCommandPort:
             write_command(0, v);
             break;
-        case pic::kSlaveCommandPort:
+        case kSlaveCommandPort:
             write_command(1, v);
             break;
-        case pic::kMasterDataPort:
+        case kMasterDataPort:
             write_data(0, v);
             break;
-        case pic::kSlaveDataPort:
+        case kSlaveDataPort:
             write_data(1, v);
             break;
-        case pic::kMasterElcrPort:
-            s_->chip[0].elcr = v & 0xF8;
-            break;  // IRQ 0, 1 and 2 are always edge-triggered
-        case pic::kSlaveElcrPort:
-            s_->chip[1].elcr = v & 0xDE;
-            break;  // nor are IRQ 8 and 13
+        case kMasterElcrPort:
+            s_->chip[0].elcr = v & kMasterElcrWritable;
+            break;
+        case kSlaveElcrPort:
+            s_->chip[1].elcr = v & kSlaveElcrWritable;
+            break;
         default:
             break;
     }

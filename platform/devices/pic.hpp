@@ -17,6 +17,26 @@ namespace pic {
 inline constexpr uint16_t kMasterCommandPort = 0x20, kMasterDataPort = 0x21;
 inline constexpr uint16_t kSlaveCommandPort = 0xA0, kSlaveDataPort = 0xA1;
 inline constexpr uint16_t kMasterElcrPort = 0x4D0, kSlaveElcrPort = 0x4D1;
+
+inline constexpr int kCascadeIrq = 2;                                  // the slave's line at the master
+inline constexpr uint8_t kMasterVectors = 0x08, kSlaveVectors = 0x70;  // as the BIOS sets them
+
+// Even port: ICW1 (bit 4 set).
+inline constexpr uint8_t kIcw1 = 0x10, kIcw1NeedsIcw4 = 0x01, kIcw1Single = 0x02, kIcw1Level = 0x08;
+// ICW4.
+inline constexpr uint8_t kIcw4Mode8086 = 0x01, kIcw4AutoEoi = 0x02, kIcw4SpecialFullyNested = 0x10;
+// Even port: OCW3 (bits 4-3 = 01).
+inline constexpr uint8_t kOcw3 = 0x08, kOcw3Mask = 0x18;
+inline constexpr uint8_t kOcw3ReadIsr = 0x01, kOcw3ReadRegister = 0x02, kOcw3Poll = 0x04;
+inline constexpr uint8_t kOcw3SpecialMask = 0x20, kOcw3SetSpecialMask = 0x40;
+inline constexpr uint8_t kReadIrr = kOcw3 | kOcw3ReadRegister, kReadIsr = kReadIrr | kOcw3ReadIsr;
+inline constexpr uint8_t kPollCommand = kOcw3 | kOcw3Poll;
+inline constexpr uint8_t kPollRequest = 0x80;  // in the poll word, with the level in bits 2-0
+// Even port: OCW2, the command in bits 7-5 and a level in bits 2-0.
+inline constexpr uint8_t kEoi = 0x20, kSpecificEoi = 0x60, kRotateOnEoi = 0xA0;
+inline constexpr uint8_t kSetPriority = 0xC0, kRotateOnSpecificEoi = 0xE0, kOcw2CommandMask = 0xE0;
+// The ELCR bits that can be set: IRQ 0, 1, 2, 8 and 13 are always edge-triggered.
+inline constexpr uint8_t kMasterElcrWritable = 0xF8, kSlaveElcrWritable = 0xDE;
 }  // namespace pic
 
 class Pic : public Device, public InterruptController {

@@ -5,6 +5,8 @@
 
 namespace pcsim {
 
+using namespace pit;
+
 int64_t pit_ticks(uint64_t t) {
     return int64_t(t / kNsPerSec * kPitHz + t % kNsPerSec * kPitHz / kNsPerSec);
 }
@@ -19,8 +21,8 @@ int64_t Pit::tick() const {
 }
 
 void Pit::claim(Machine& m) {
-    m.bus().claim(pit::kCounter0Port, pit::kControlPort, this);
-    irq0_ = m.claim_irq(pit::kIrq, *this);
+    m.bus().claim(kCounter0Port, kControlPort, this);
+    irq0_ = m.claim_irq(kIrq, *this);
 }
 
 void Pit::power_on() {
@@ -46,7 +48,7 @@ void Pit::on_event(uint64_t) {
 }
 
 uint8_t Pit::in8(uint16_t port) {
-    if (port == pit::kControlPort) return 0xFF;  // the control register is write-only
+    if (port == kControlPort) return 0xFF;  // the control register is write-only
     return channel(port & 3).read(tick());
 }
 
@@ -54,17 +56,16 @@ void Pit::out8(uint16_t port, uint8_t v) {
     int64_t k = tick();
     int ch = port & 3;
     if (ch == 3) {
-        int sel = v >> 6;
-        if (sel == 3) {  // read-back
+        if ((v & kSelectMask) == kReadBack) {
             for (int i = 0; i < 3; ++i) {
-                if (!(v & (2 << i))) continue;
-                if (!(v & 0x10)) channel(i).latch_status(k);
-                if (!(v & 0x20)) channel(i).latch_count(k);
+                if (!(v & read_back_counter(i))) continue;
+                if (!(v & kReadBackNoStatus)) channel(i).latch_status(k);
+                if (!(v & kReadBackNoCount)) channel(i).latch_count(k);
             }
             return;
         }
-        ch = sel;
-        if ((v & 0x30) == 0) {
+        ch = v >> 6;
+        if ((v & kAccessMask) == kLatchCount) {
             channel(ch).latch_count(k);
             return;
         }

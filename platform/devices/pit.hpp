@@ -27,6 +27,30 @@ namespace pit {
 inline constexpr uint16_t kCounter0Port = 0x40, kCounter1Port = 0x41, kCounter2Port = 0x42;
 inline constexpr uint16_t kControlPort = 0x43;
 inline constexpr int kIrq = 0;  // counter 0's OUT
+
+// The control word (port 43h): the counter in bits 7-6, the access in bits 5-4, the mode in
+// bits 3-1, BCD in bit 0.
+inline constexpr uint8_t kSelect0 = 0x00, kSelect1 = 0x40, kSelect2 = 0x80, kReadBack = 0xC0;
+inline constexpr uint8_t kSelectMask = 0xC0;
+inline constexpr uint8_t kLatchCount = 0x00, kAccessLsb = 0x10, kAccessMsb = 0x20, kAccessLsbMsb = 0x30;
+inline constexpr uint8_t kAccessMask = 0x30;
+inline constexpr uint8_t kMode0 = 0x00, kMode1 = 0x02, kMode2 = 0x04, kMode3 = 0x06, kMode4 = 0x08,
+                         kMode5 = 0x0A;
+inline constexpr uint8_t kBcd = 0x01;
+constexpr uint8_t counter_select(int counter) {
+    return uint8_t(counter << 6);
+}
+constexpr uint8_t mode(int n) {
+    return uint8_t(n << 1);
+}
+// Read-back (kReadBack): bit 5 clear latches the counts, bit 4 clear the status, of the counters
+// whose bits are set.
+inline constexpr uint8_t kReadBackNoCount = 0x20, kReadBackNoStatus = 0x10;
+constexpr uint8_t read_back_counter(int counter) {
+    return uint8_t(2 << counter);
+}
+// The status byte: OUT, null count, then bits 5-0 of the control word.
+inline constexpr uint8_t kStatusOut = 0x80, kStatusNullCount = 0x40, kStatusControlMask = 0x3F;
 }  // namespace pit
 
 inline constexpr uint64_t kPitHz = 1193182;

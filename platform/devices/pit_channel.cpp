@@ -1,5 +1,7 @@
 #include "platform/devices/pit_channel.hpp"
 
+#include "platform/devices/pit.hpp"
+
 namespace pcsim {
 
 namespace {
@@ -25,7 +27,7 @@ bool gate_triggered(uint8_t mode) {
 void PitChannel::power_on(uint8_t mode, uint16_t count, bool gate, int64_t k) {
     s_ = {};
     s_.gate = gate;
-    write_control(uint8_t(0x30 | (mode << 1)), k);
+    write_control(uint8_t(pit::kAccessLsbMsb | pit::mode(mode)), k);
     write(uint8_t(count), k);
     write(uint8_t(count >> 8), k);
     s_.edges_base = 0;
@@ -81,7 +83,7 @@ void PitChannel::load(uint32_t count, int64_t k) {
 void PitChannel::write_control(uint8_t cw, int64_t k) {
     settle(k);
     fold_edges(k);
-    s_.control = cw & 0x3F;
+    s_.control = cw & pit::kStatusControlMask;
     uint8_t mode = (cw >> 1) & 7;
     s_.mode = mode >= 6 ? uint8_t(mode - 4) : mode;
     s_.loaded = 0;
@@ -203,7 +205,8 @@ void PitChannel::latch_status(int64_t k) {
     settle(k);
     bool null_count =
         !s_.loaded || s_.pending_count || k < s_.start_tick || (gate_triggered(s_.mode) && !s_.triggered);
-    s_.status = uint8_t((out(k) ? 0x80 : 0) | (null_count ? 0x40 : 0) | s_.control);
+    s_.status =
+        uint8_t((out(k) ? pit::kStatusOut : 0) | (null_count ? pit::kStatusNullCount : 0) | s_.control);
     s_.status_latched = 1;
 }
 

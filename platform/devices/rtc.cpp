@@ -12,10 +12,7 @@ namespace pcsim {
 
 namespace {
 
-constexpr uint8_t kRegA = 0x0A, kRegB = 0x0B, kRegC = 0x0C, kRegD = 0x0D;
-constexpr uint8_t kUip = 0x80;
-constexpr uint8_t kSet = 0x80, kPie = 0x40, kAie = 0x20, kUie = 0x10, kSqwe = 0x08;
-constexpr uint8_t kIrqf = 0x80, kPf = 0x40, kAf = 0x20, kUf = 0x10;
+using namespace rtc;
 constexpr uint64_t kUipLeadNs = 244 * kNsPerUs;
 constexpr uint64_t kTimeBaseHz = 32768;
 
@@ -35,15 +32,15 @@ void Rtc::claim(Machine& m) {
     m.bus().claim(rtc::kIndexPort, rtc::kDataPort, this);
     irq_ = m.claim_irq(rtc::kIrq, *this);
     RtcState* s = s_;
-    m.set_nmi_gate([s] { return !(s->index & 0x80); });
+    m.set_nmi_gate([s] { return !(s->index & kNmiOff); });
 }
 
 bool Rtc::running() const {
-    return ((s_->cmos[kRegA] >> 4) & 7) == 2;
+    return (s_->cmos[kRegA] & kDividerMask) == kDividerRun;
 }
 
 uint32_t Rtc::periodic_cycles() const {
-    unsigned rate = s_->cmos[kRegA] & 0x0F;
+    unsigned rate = s_->cmos[kRegA] & kRateMask;
     if (rate == 0) return 0;
     return rate <= 2 ? 1u << (rate + 6) : 1u << (rate - 1);
 }
@@ -136,7 +133,7 @@ uint8_t Rtc::read_register(uint8_t reg) {
     switch (reg) {
         case kRegA: {
             bool uip = running() && !(r[kRegB] & kSet) && t + kUipLeadNs >= s_->next_update_ns;
-            return uint8_t((r[kRegA] & 0x7F) | (uip ? kUip : 0));
+            return uint8_t((r[kRegA] & ~kUip) | (uip ? kUip : 0));
         }
         case kRegC: {
             uint8_t v = r[kRegC];
@@ -146,7 +143,7 @@ uint8_t Rtc::read_register(uint8_t reg) {
             return v;
         }
         case kRegD:
-            return 0x80;
+            return kValidRam;
         default:
             return r[reg];
     }
@@ -160,7 +157,7 @@ void Rtc::write_register(uint8_t reg, uint8_t v) {
         case kRegA: {
             bool was_running = running();
             uint32_t old_pc = periodic_cycles();
-            r[kRegA] = v & 0x7F;
+            r[kRegA] = uint8_t(v & ~kUip);
             if (!running()) {
                 s_->next_update_ns = kNever;
             } else if (!was_running) {
@@ -188,7 +185,7 @@ void Rtc::write_register(uint8_t reg, uint8_t v) {
 
 uint8_t Rtc::in8(uint16_t port) {
     if (port == rtc::kIndexPort) return s_->index;
-    return read_register(s_->index & 0x7F);
+    return read_register(s_->index & kIndexMask);
 }
 
 void Rtc::out8(uint16_t port, uint8_t v) {
@@ -196,7 +193,7 @@ void Rtc::out8(uint16_t port, uint8_t v) {
         s_->index = v;  // the machine delivers a waiting NMI once the mask is off
         return;
     }
-    write_register(s_->index & 0x7F, v);
+    write_register(s_->index & kIndexMask, v);
 }
 
 }  // namespace pcsim

@@ -30,6 +30,27 @@ class Machine;
 namespace rtc {
 inline constexpr uint16_t kIndexPort = 0x70, kDataPort = 0x71;
 inline constexpr int kIrq = 8;
+// Port 70h.
+inline constexpr uint8_t kIndexMask = 0x7F, kNmiOff = 0x80;
+
+// The clock's registers.
+inline constexpr uint8_t kSeconds = 0x00, kAlarmSeconds = 0x01, kMinutes = 0x02, kAlarmMinutes = 0x03;
+inline constexpr uint8_t kHours = 0x04, kAlarmHours = 0x05, kDayOfWeek = 0x06, kDay = 0x07;
+inline constexpr uint8_t kMonth = 0x08, kYear = 0x09;
+inline constexpr uint8_t kRegA = 0x0A, kRegB = 0x0B, kRegC = 0x0C, kRegD = 0x0D;
+inline constexpr int kClockRegisters = 0x0E;  // the battery-backed RAM follows
+
+// Register A: update in progress, the divider (bits 6-4) and the periodic rate (bits 3-0).
+inline constexpr uint8_t kUip = 0x80;
+inline constexpr uint8_t kDividerMask = 0x70, kDividerRun = 0x20, kRateMask = 0x0F;
+inline constexpr uint8_t kRate1024Hz = 0x06;
+// Register B.
+inline constexpr uint8_t kSet = 0x80, kPie = 0x40, kAie = 0x20, kUie = 0x10, kSqwe = 0x08;
+inline constexpr uint8_t kBinary = 0x04, k24Hour = 0x02, kDaylightSaving = 0x01;
+// Register C: the flags.
+inline constexpr uint8_t kIrqf = 0x80, kPf = 0x40, kAf = 0x20, kUf = 0x10;
+// Register D.
+inline constexpr uint8_t kValidRam = 0x80;
 }  // namespace rtc
 
 class Rtc : public Device {

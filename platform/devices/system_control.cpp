@@ -6,14 +6,11 @@
 
 namespace pcsim {
 
-namespace {
-constexpr uint8_t kParityOff = 0x04, kChannelCheckOff = 0x08;
-constexpr uint8_t kParitySeen = 0x80, kChannelCheckSeen = 0x40;
-}  // namespace
+using namespace sysctl;
 
 void SystemControl::claim(Machine& m) {
-    m.bus().claim(sysctl::kPortB, sysctl::kPortB, this);
-    m.bus().claim(sysctl::kPortA, sysctl::kPortA, this);
+    m.bus().claim(kPortB, kPortB, this);
+    m.bus().claim(kPortA, kPortA, this);
 }
 
 void SystemControl::power_on() {
@@ -22,28 +19,28 @@ void SystemControl::power_on() {
 }
 
 uint8_t SystemControl::in8(uint16_t port) {
-    if (port == sysctl::kPortA) return uint8_t((s_->port92 & ~0x02) | (m_.core().cpu.a20_fast ? 0x02 : 0));
+    if (port == kPortA) return uint8_t((s_->port92 & ~kFastA20) | (m_.core().cpu.a20_fast ? kFastA20 : 0));
     uint8_t v = uint8_t(s_->nmi_status | s_->nmi_disable);
-    if (pit_.gate2()) v |= 0x01;
-    if (pit_.speaker_data()) v |= 0x02;
-    if (pit_.refresh_toggle()) v |= 0x10;
-    if (pit_.out2()) v |= 0x20;
+    if (pit_.gate2()) v |= kGate2;
+    if (pit_.speaker_data()) v |= kSpeakerData;
+    if (pit_.refresh_toggle()) v |= kRefreshToggle;
+    if (pit_.out2()) v |= kOut2;
     return v;
 }
 
 void SystemControl::out8(uint16_t port, uint8_t v) {
-    if (port == sysctl::kPortA) {
-        bool reset = (v & 0x01) && !(s_->port92 & 0x01);
+    if (port == kPortA) {
+        bool reset = (v & kFastReset) && !(s_->port92 & kFastReset);
         s_->port92 = v;
-        m_.core().cpu.a20_fast = (v & 0x02) ? 1 : 0;
+        m_.core().cpu.a20_fast = (v & kFastA20) ? 1 : 0;
         if (reset) request_machine_reset(m_);
         return;
     }
     s_->nmi_disable = v & (kParityOff | kChannelCheckOff);
     if (v & kParityOff) s_->nmi_status &= uint8_t(~kParitySeen);
     if (v & kChannelCheckOff) s_->nmi_status &= uint8_t(~kChannelCheckSeen);
-    pit_.set_gate2(v & 0x01);
-    pit_.set_speaker_data(v & 0x02);
+    pit_.set_gate2(v & kGate2);
+    pit_.set_speaker_data(v & kSpeakerData);
 }
 
 void SystemControl::parity_error() {

@@ -20,6 +20,12 @@ class Pit;
 
 namespace sysctl {
 inline constexpr uint16_t kPortB = 0x61, kPortA = 0x92;
+// Port B.
+inline constexpr uint8_t kGate2 = 0x01, kSpeakerData = 0x02, kParityOff = 0x04, kChannelCheckOff = 0x08;
+inline constexpr uint8_t kRefreshToggle = 0x10, kOut2 = 0x20, kChannelCheckSeen = 0x40, kParitySeen = 0x80;
+inline constexpr uint8_t kPortBWritable = 0x0F;  // bits 4-7 follow time and status
+// Port A.
+inline constexpr uint8_t kFastReset = 0x01, kFastA20 = 0x02;
 }  // namespace sysctl
 
 class SystemControl : public Device {

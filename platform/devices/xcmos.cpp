@@ -12,7 +12,7 @@ void Xcmos::claim(Machine& m) {
 }
 
 void Xcmos::power_on() {
-    s_->address = 0x0186;
+    s_->address = xcmos::kParkedAddress;
     if (s_->initialised) return;
     std::fill(std::begin(s_->data), std::end(s_->data), 0);
     for (const ProfileTable& o : m_.profile().root().tables("post.xcmos")) {
@@ -28,7 +28,7 @@ void Xcmos::power_on() {
 
 bool Xcmos::reachable(uint16_t addr) const {
     if (addr >= kXcmosSize) return false;
-    return addr < 0x0800 || (setup_ && setup_->xcmos_high_open());
+    return addr < xcmos::kOpenBytes || (setup_ && setup_->xcmos_high_open());
 }
 
 uint8_t Xcmos::in8(uint16_t port) {

@@ -21,6 +21,8 @@ class BoardSetup;
 
 namespace xcmos {
 inline constexpr uint16_t kAddressLowPort = 0x74, kAddressHighPort = 0x75, kDataPort = 0x76;
+inline constexpr uint16_t kParkedAddress = 0x0186;  // where programs leave the address
+inline constexpr uint16_t kOpenBytes = 0x0800;      // 0000h-07FFh answer without set-up
 }  // namespace xcmos
 
 class Xcmos : public Device {
