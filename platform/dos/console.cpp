@@ -1,5 +1,9 @@
 #include "platform/dos/console.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/dos/breaks.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/kernel.hpp"
@@ -53,6 +57,16 @@ void con_out(Machine& m, uint8_t c) {
 
 void console_write_raw(Machine& m, std::string_view text) {
     for (char c : text) con_out(m, uint8_t(c));
+}
+
+void echo_stdout(Machine& m, std::string_view bytes) {
+    if (!(m.core().run_flags & kRunEchoStdout)) return;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed or full pipe costs the copy, never the program's output
+        bytes.remove_prefix(size_t(n));
+    }
 }
 
 uint16_t bios_read_key(Machine& m) {

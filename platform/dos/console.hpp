@@ -16,6 +16,9 @@ namespace pcsim::dos {
 // One byte to the screen, cooked: a tab becomes blanks to the next multiple of 8 columns.
 void con_out(Machine& m, uint8_t c);
 void console_write_raw(Machine& m, std::string_view text);
+// Bytes a program wrote to standard output while that is the console: copied to the host's
+// standard output too when the run asks for it (a headless pcsim run).
+void echo_stdout(Machine& m, std::string_view bytes);
 
 // A key word from the keyboard BIOS: waits (AH=00h); peek without taking it (AH=01h).
 uint16_t bios_read_key(Machine& m);

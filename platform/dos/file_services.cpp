@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos/char_devices.hpp"
+#include "platform/dos/console.hpp"
 #include "platform/dos/critical.hpp"
 #include "platform/dos/datetime.hpp"
 #include "platform/dos/dos_state.hpp"
@@ -231,7 +232,12 @@ Result<uint32_t> write_handle(Machine& m, uint16_t handle, std::span<const uint8
     SftEntry* e = entry(m, handle);
     if (!e) return Result<uint32_t>::failure(DosError::invalid_handle);
     if ((e->mode & 0x07) == open_mode::read) return Result<uint32_t>::failure(DosError::access_denied);
-    if (e->device != uint8_t(CharDevice::none)) return device_write(m, CharDevice(e->device), in);
+    if (e->device != uint8_t(CharDevice::none)) {
+        Result<uint32_t> r = device_write(m, CharDevice(e->device), in);
+        if (handle == 1 && e->device == uint8_t(CharDevice::con) && r.ok())
+            echo_stdout(m, std::string_view(reinterpret_cast<const char*>(in.data()), r.value));
+        return r;
+    }
     storage::DriveFs* fs = fs_of(m, *e);
     if (!fs) return Result<uint32_t>::failure(DosError::invalid_handle);
     uint32_t done = 0;

@@ -51,6 +51,7 @@ bool stdout_is_console(Machine& m) {
 void put_stdout(Machine& m, uint8_t c) {
     if (stdout_is_console(m)) {
         con_out(m, c);
+        echo_stdout(m, std::string_view(reinterpret_cast<const char*>(&c), 1));
         return;
     }
     write_handle(m, 1, std::span<const uint8_t>(&c, 1));

@@ -188,12 +188,12 @@ TEST_F(PcsimCommand, DiskMediaActionsChangeWhatTheNextRunFindsInTheDrive) {
     fs::create_directory(scratch / "other");
     write_host_file(scratch / "other/HELLO.TXT", "from the other diskette\r\n");
     const std::string screen = scratch / "screen.txt";
-    auto shown_by = [&](const std::string& keys, std::vector<std::string> command) {
+    auto shown_by = [&](const std::string& keys, std::vector<std::string> command, int code = 0) {
         std::vector<std::string> args = {"run",  "--keys",          keys, "--screen-text",
                                          screen, "A:\\COMMAND.COM", "/C"};
         args.insert(args.end(), command.begin(), command.end());
         SpawnResult r = on_machine(args);
-        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.exit_code, code) << r.err;
         return read_host_file(screen);
     };
     ASSERT_EQ(on_machine({"disk", "insert", "b:", scratch / "other"}).exit_code, 0);
@@ -208,7 +208,8 @@ TEST_F(PcsimCommand, DiskMediaActionsChangeWhatTheNextRunFindsInTheDrive) {
     EXPECT_TRUE(fs::exists(scratch / "other/NEW.TXT"));
 
     ASSERT_EQ(on_machine({"disk", "eject", "B:"}).exit_code, 0);
-    EXPECT_NE(shown_by("\"a\"", {"TYPE", "B:\\HELLO.TXT"}).find("Not ready reading drive B"),
+    // Abort ends the program with DOS's critical-error termination.
+    EXPECT_NE(shown_by("\"a\"", {"TYPE", "B:\\HELLO.TXT"}, 255).find("Not ready reading drive B"),
               std::string::npos);
 
     struct Case {

@@ -70,6 +70,77 @@ TEST_F(PcsimRun, WhatCannotStartExits126) {
     }
 }
 
+TEST_F(PcsimRun, StandardOutputOnTheConsoleGoesToTheHostsToo) {
+    testing::write_host_file(m.file("diskettes/test/TWO.BAT"),
+                             "@ECHO OFF\r\nECHO first %1\r\nSAYEXIT 3 second\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;  // pcsim's standard output: the program's alone
+    };
+    const Case cases[] = {
+        {{"B:\\SAYEXIT.EXE", "0", "one", "line"}, 0, "one line\r\n"},
+        {{"A:\\COMMAND.COM", "/C", "ECHO x >B:\\F.TXT"}, 0, ""},  // redirected: the file has it
+        {{"B:\\TWO.BAT", "arg"}, 3, "first arg\r\nsecond\r\n"},   // a batch file through COMSPEC /C
+        {{"b:two.bat"}, 3, "first \r\nsecond\r\n"},
+        {{"A:\\COMMAND.COM"}, 125, "A:\\>"},  // the prompt; the message is on standard error
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"run", "--screen-text", screen_file()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SpawnResult r = m.pcsim(args);
+        EXPECT_EQ(r.exit_code, c.code) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+    }
+    EXPECT_EQ(read_host_file(m.file("diskettes/test/F.TXT")), "x \r\n");
+    EXPECT_NE(read_host_file(screen_file()).find("first arg\nsecond\n"), std::string::npos);
+}
+
+TEST_F(PcsimRun, EnvPutsVariablesAfterComspecAndPath) {
+    SpawnResult r = m.pcsim({"run", "--env", "opt_lang=DEU", "--env", "Eq=a=b", "--env", "EMPTY=", "--env",
+                             "opt_lang=FRA", "A:\\COMMAND.COM", "/C", "SET"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "COMSPEC=A:\\COMMAND.COM\r\nPATH=C:\\;A:\\;B:\\\r\nOPT_LANG=FRA\r\nEQ=a=b\r\nEMPTY=\r\n");
+
+    SpawnResult before = m.pcsim({"screen"});
+    struct Case {
+        std::string item;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"NOEQUALS", "expected NAME=VALUE"},
+        {"=value", "the name is empty"},
+        {"BIG=" + std::string(40000, 'x'), "do not fit the environment"},
+    };
+    for (const Case& c : cases) {
+        SpawnResult bad = m.pcsim({"run", "--env", c.item, "B:\\SAYEXIT.EXE", "0", "ran"});
+        EXPECT_EQ(bad.exit_code, 2) << c.message;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.out, "") << "the program did not start";
+    }
+    EXPECT_EQ(m.pcsim({"screen"}).out, before.out) << "the machine is unchanged";
+}
+
+TEST_F(PcsimRun, AbortOnADriveNotReadyEndsTheRunWithItsStatus) {
+    ASSERT_EQ(m.pcsim({"disk", "eject", "A:"}).exit_code, 0);
+    SpawnResult start = m.pcsim({"run", "--keys", "a", "A:\\X.EXE"});
+    EXPECT_EQ(start.exit_code, 126) << start.err;
+    EXPECT_NE(start.err.find("Abort at a critical error stopped the start"), std::string::npos) << start.err;
+
+    SpawnResult running =
+        m.pcsim({"run", "--keys", "a", "--screen-text", screen_file(), "B:\\COMMAND.COM", "/C", "DIR A:"});
+    EXPECT_EQ(running.exit_code, 255) << running.err;
+    EXPECT_NE(running.err.find("B:\\COMMAND.COM was ended by Abort at a critical error"), std::string::npos)
+        << running.err;
+    EXPECT_NE(read_host_file(screen_file()).find("Not ready reading drive A\nAbort, Retry, Fail?A"),
+              std::string::npos);
+
+    // Fail instead: the program goes on and ends as it will.
+    SpawnResult failed = m.pcsim({"run", "--keys", "f", "B:\\COMMAND.COM", "/C", "DIR A:"});
+    EXPECT_EQ(failed.exit_code, 0) << failed.err;
+}
+
 TEST_F(PcsimRun, MistakesInTheRunItselfAreUsageErrors) {
     struct Case {
         std::vector<std::string> args;

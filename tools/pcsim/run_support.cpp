@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -21,9 +22,12 @@ namespace {
 
 constexpr size_t kMaxKeyScriptFile = 16 * 1024 * 1024;
 
-constexpr OptionSpec kOptionTable[] = {{"machine", true},  {"keys", true},        {"keys-file", true},
-                                       {"clock", true},    {"screen-text", true}, {"screen-png", true},
-                                       {"max-boots", true}};
+constexpr OptionSpec kRunTable[] = {{"machine", true}, {"keys", true},        {"keys-file", true},
+                                    {"clock", true},   {"screen-text", true}, {"screen-png", true},
+                                    {"env", true}};
+constexpr OptionSpec kBootTable[] = {{"machine", true},  {"keys", true},        {"keys-file", true},
+                                     {"clock", true},    {"screen-text", true}, {"screen-png", true},
+                                     {"max-boots", true}};
 
 input::ParsedKeyScript parse_script(const std::string& text, const std::string& source) {
     input::KeyScriptParseResult r = input::parse_key_script(text, source);
@@ -33,8 +37,8 @@ input::ParsedKeyScript parse_script(const std::string& text, const std::string& 
 
 }  // namespace
 
-const std::span<const OptionSpec> kRunOptions(kOptionTable, 6);
-const std::span<const OptionSpec> kBootOptions(kOptionTable, 7);
+const std::span<const OptionSpec> kRunOptions(kRunTable);
+const std::span<const OptionSpec> kBootOptions(kBootTable);
 
 RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
     RunOptions o;
@@ -62,6 +66,15 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
             throw UsageError("bad clock '" + *clock + "' (real or virtual)");
         }
     }
+    for (const auto& [name, value] : a.options) {
+        if (name != "env") continue;
+        size_t eq = value.find('=');
+        if (eq == std::string::npos) throw UsageError("--env '" + value + "': expected NAME=VALUE");
+        if (eq == 0) throw UsageError("--env '" + value + "': the name is empty");
+        std::string var = value.substr(0, eq);
+        for (char& c : var) c = char(std::toupper(static_cast<unsigned char>(c)));
+        o.env.emplace_back(var, value.substr(eq + 1));
+    }
     o.screen_text = a.value("screen-text");
     o.screen_png = a.value("screen-png");
     o.headless = o.keys.has_value() || !::isatty(0) || !::isatty(1);
@@ -69,12 +82,13 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
 }
 
 void prepare_run(Machine& m, const RunOptions& o) {
-    m.core().run_flags &= ~uint32_t(kRunHeadless | kRunResetRequested);
-    if (o.headless) m.core().run_flags |= kRunHeadless;
+    m.core().run_flags &= ~uint32_t(kRunHeadless | kRunEchoStdout | kRunResetRequested);
+    if (o.headless) m.core().run_flags |= kRunHeadless | kRunEchoStdout;
     input::load_into(key_script_store(m), o.keys.value_or(input::ParsedKeyScript{}));
 }
 
-int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body) {
+int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
+                         std::optional<std::vector<std::string>> environment) {
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) throw MachineError("cannot start the run: fork failed");
@@ -83,7 +97,7 @@ int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body) 
             m.begin_process("PCSIM");
             dos::ChildSpec self;
             self.dos_path = "PCSIM";
-            self.environment = dos::first_environment(m);
+            self.environment = environment ? *environment : dos::first_environment(m);
             if (!dos::start_program(m, self).ok()) throw MachineError("not enough memory to start the run");
             body(m);
             m.terminate(TermType::normal, 0);
@@ -97,6 +111,10 @@ int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body) 
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     m.reschedule();
+    if (TermType(dos::take_return_code(m) >> 8) == TermType::critical) {
+        std::fprintf(stderr, "pcsim: Abort at a critical error stopped the start\n");
+        return kExitCannotStart;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : kExitAbnormal;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/input/key_script.hpp"
 #include "platform/machine/shared_state.hpp"
@@ -19,7 +21,7 @@ class Session;
 
 namespace pcsim::tool {
 
-// --machine --keys --keys-file --clock --screen-text --screen-png; boot adds --max-boots.
+// --machine --keys --keys-file --clock --screen-text --screen-png; run adds --env, boot --max-boots.
 extern const std::span<const OptionSpec> kRunOptions;
 extern const std::span<const OptionSpec> kBootOptions;
 
@@ -29,15 +31,18 @@ struct RunOptions {
     std::optional<ClockMode> clock;
     std::optional<std::string> screen_text;
     std::optional<std::string> screen_png;
-    bool headless = true;  // false on a terminal without a key script
+    bool headless = true;                                  // false on a terminal without a key script
+    std::vector<std::pair<std::string, std::string>> env;  // --env NAME=VALUE, names in upper case
 };
+
+inline constexpr int kExitCannotStart = 126;
 
 // Reads the options; a bad clock mode, both key options or a key script that does not parse are
 // usage errors.
 RunOptions run_options(const ParsedArgs& a, const Invocation& inv);
 
 // Sets the machine up for a run: headless with the key script loaded (an empty one without
-// --keys), or on the terminal; no reset pending.
+// --keys) and standard output copied to the host's, or on the terminal; no reset pending.
 void prepare_run(Machine& m, const RunOptions& o);
 
 // Runs `body` in a child process of pcsim registered as the machine's first program of the run
@@ -45,8 +50,10 @@ void prepare_run(Machine& m, const RunOptions& o);
 // program. Its environment, which the programs it starts inherit: COMSPEC names the first
 // COMMAND.COM found in the roots of the boot drive and then of drives A: to Z:; PATH holds the
 // boot drive's root and then the roots of the host-directory drives (the program diskettes).
-// Returns the host exit status of the child (255 when it did not exit).
-int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body);
+// `environment`, when given, replaces that one. Returns the host exit status of the child (255
+// when it did not exit; 126 when an Abort at a critical error ended it before its program started).
+int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
+                         std::optional<std::vector<std::string>> environment = std::nullopt);
 
 // The screen files asked for; a file that cannot be written is reported on `err`.
 void write_screen_files(Machine& m, const RunOptions& o, std::ostream& err);

@@ -1,10 +1,13 @@
 // pcsim run: one program on the machine, on the terminal or headless with a key script.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
+#include "platform/dos/environment.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/dos/file_services.hpp"
+#include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
 #include "tools/pcsim/machine_access.hpp"
 #include "tools/pcsim/run_support.hpp"
@@ -13,8 +16,6 @@
 namespace pcsim::tool {
 
 namespace {
-
-constexpr int kExitCannotStart = 126;
 
 const char* start_error_text(dos::StartError e) {
     switch (e) {
@@ -52,8 +53,58 @@ void enter_program_directory(Machine& m, const std::string& program) {
     dos::change_dir(m, dir);
 }
 
-void run_program(Machine& m, const std::string& program, const std::vector<std::string>& args) {
-    enter_program_directory(m, program);
+bool is_batch_file(const std::string& program) {
+    if (program.size() < 4) return false;
+    std::string ext = program.substr(program.size() - 4);
+    for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".BAT";
+}
+
+std::string variable(const std::vector<std::string>& environment, const std::string& name) {
+    for (const std::string& v : environment) {
+        if (v.compare(0, name.size() + 1, name + "=") == 0) return v.substr(name.size() + 1);
+    }
+    return "";
+}
+
+// The first program's environment: COMSPEC and PATH, then the --env variables (one of the same name
+// is replaced, as SET does). Too large for DOS's environment is a usage error.
+std::vector<std::string> first_program_environment(Machine& m, const RunOptions& o) {
+    std::vector<std::string> env = dos::first_environment(m);
+    for (const auto& [name, value] : o.env) {
+        std::string item = name + "=" + value;
+        auto same = std::find_if(env.begin(), env.end(), [&](const std::string& v) {
+            return v.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (same != env.end()) {
+            *same = item;
+        } else {
+            env.push_back(item);
+        }
+    }
+    size_t size = dos::encode_environment(env, "PCSIM").size();
+    if (size > dos::kMaxEnvironmentSize) {
+        throw UsageError("--env: the variables do not fit the environment (" + std::to_string(size) +
+                         " bytes, DOS keeps at most " + std::to_string(dos::kMaxEnvironmentSize) + ")");
+    }
+    return env;
+}
+
+void run_program(Machine& m, const std::string& given, const std::vector<std::string>& given_args,
+                 const std::vector<std::string>& environment) {
+    enter_program_directory(m, given);
+    std::string program = given;
+    std::vector<std::string> args = given_args;
+    // A batch file runs through the command processor, as a shell's EXEC of one does.
+    if (is_batch_file(given)) {
+        program = variable(environment, "COMSPEC");
+        if (program.empty()) {
+            std::fprintf(stderr, "pcsim run: cannot start %s: no COMSPEC for the batch file\n",
+                         given.c_str());
+            m.terminate(TermType::normal, kExitCannotStart);
+        }
+        args.insert(args.begin(), {"/C", given});
+    }
     dos::ExecOptions opts;
     opts.search_path = true;
     dos::ExecResult r = dos::exec(m, program, args, opts);
@@ -63,6 +114,10 @@ void run_program(Machine& m, const std::string& program, const std::vector<std::
     }
     if (r.term == TermType::abnormal) {
         std::fprintf(stderr, "pcsim run: %s ended abnormally\n", program.c_str());
+        m.terminate(TermType::normal, uint8_t(kExitAbnormal));
+    }
+    if (r.term == TermType::critical) {
+        std::fprintf(stderr, "pcsim run: %s was ended by Abort at a critical error\n", program.c_str());
         m.terminate(TermType::normal, uint8_t(kExitAbnormal));
     }
     m.terminate(TermType::normal, r.exit_code);
@@ -81,8 +136,10 @@ int run_run(Invocation& inv) {
 
     auto session = open_named_machine(o.machine, o.clock);
     Machine& m = session->machine();
+    std::vector<std::string> environment = first_program_environment(m, o);
     prepare_run(m, o);
-    int status = run_as_first_program(m, [&](Machine& mm) { run_program(mm, program, args); });
+    int status = run_as_first_program(
+        m, [&](Machine& mm) { run_program(mm, program, args, environment); }, environment);
     if (status == kExitScriptExhausted) {
         inv.err << "pcsim run: the program waited for a key that the key script does not have\n";
     }
@@ -104,7 +161,10 @@ program's drive and directory become current), or a name found along the machine
 terminal (standard input and output both terminals, no key script) the program shows its screen
 there and reads the keyboard; otherwise it runs headless: its keys come from the key script (see
 the key script description in platform/input/KEYSCRIPT.md), and a program that waits for a key
-the script does not have ends the run at once, the screen left as it was.
+the script does not have ends the run at once, the screen left as it was. Headless, what the
+programs write to DOS's standard output while that is the console goes to pcsim's standard output
+as well as to the screen (pcsim's own messages go to standard error). A batch file (X.BAT) runs
+through COMSPEC with /C.
 
 Options:
   --keys SCRIPT        the key script itself, e.g. --keys 'Enter "1" Esc'
@@ -112,6 +172,8 @@ Options:
   --clock MODE         real or virtual time for the run (default: the profile's)
   --screen-text FILE   at the end, the screen as text into FILE
   --screen-png FILE    at the end, the picture of the screen into FILE
+  --env NAME=VALUE     a variable for the program's environment, after COMSPEC and PATH (the
+                       name in upper case, as SET makes it); repeatable
   --machine DIR        the machine (default: PCSIM_MACHINE, else the default machine)
   -h, --help           show this help
 
@@ -120,8 +182,8 @@ The options come before PROGRAM; what follows it are the program's own arguments
 Exit status:
   the program's exit code
   125  the program waited for a key that the key script does not have
-  126  the program could not be started
-  255  the program ended abnormally
+  126  the program could not be started (also when Abort at a critical error stopped its start)
+  255  the program ended abnormally, or by Abort at a critical error
   1    the machine could not be opened; 2 a usage error or a bad key script
 )",
                     run_run};
