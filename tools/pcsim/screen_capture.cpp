@@ -1,8 +1,11 @@
 #include "tools/pcsim/screen_capture.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/bios/graphics_screen.hpp"
 #include "platform/bios/text_screen.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/screen/cell_font.hpp"
@@ -13,25 +16,43 @@
 
 namespace pcsim::tool {
 
+namespace {
+
+// A text mode's cells, or in a graphics mode the characters the BIOS wrote there.
+screen::TextScreenView readable_text(Machine& m) {
+    screen::TextScreenView v = current_text_screen(m);
+    return v.rows > 0 ? v : graphics_text_screen(m);
+}
+
+}  // namespace
+
 bool screen_has_text(Machine& m) {
     return current_text_screen(m).rows > 0;
 }
 
 std::string screen_text_of(Machine& m) {
-    screen::TextScreenView v = current_text_screen(m);
+    screen::TextScreenView v = readable_text(m);
     return v.rows > 0 ? screen::screen_text(v) : std::string();
 }
 
 std::string screen_cells_of(Machine& m) {
-    screen::TextScreenView v = current_text_screen(m);
+    screen::TextScreenView v = readable_text(m);
     return v.rows > 0 ? screen::screen_cells_dump(v) : std::string();
 }
 
-void write_screen_png(Machine& m, const std::string& path) {
+screen::Image screen_picture(Machine& m) {
+    if (std::optional<screen::IndexedFrame> frame = current_graphics_frame(m))
+        return screen::frame_image(*frame);
     screen::TextScreenView v = current_text_screen(m);
-    if (v.rows == 0) throw MachineError("the screen is in a graphics mode; only text screens can be drawn");
+    if (v.rows == 0) throw MachineError("the screen shows a mode the picture cannot be drawn of");
+    screen::Image image = screen::render_text_screen(v, screen::load_cell_font(v.char_height));
+    if (screen_blanked(m)) std::fill(image.rgb.begin(), image.rgb.end(), uint8_t(0));
+    return image;
+}
+
+void write_screen_png(Machine& m, const std::string& path) {
     try {
-        screen::write_png(path, screen::render_text_screen(v, screen::load_cell_font(v.char_height)));
+        screen::write_png(path, screen_picture(m));
     } catch (const screen::FontError& e) {
         throw MachineError(std::string("cannot draw the screen: ") + e.what());
     } catch (const screen::PngError& e) {

@@ -25,7 +25,8 @@ int run_screen(Invocation& inv) {
     } else if (!a.has("png")) {
         inv.out << screen_text_of(m);
     }
-    if (!screen_has_text(m)) inv.err << "pcsim screen: the screen is in a graphics mode\n";
+    if (!screen_has_text(m) && !a.has("png"))
+        inv.err << "pcsim screen: a graphics mode: the characters the BIOS wrote there\n";
     return kExitOk;
 }
 
@@ -35,7 +36,8 @@ const Verb kScreenVerb{"screen", "show the machine's screen",
                        R"(Usage: pcsim screen [--png FILE] [--cells]
 
 Prints what the machine's monitor shows: the text screen as UTF-8 text, one line a row, blanks
-at the ends of rows left out.
+at the ends of rows left out. In a graphics mode: the characters the BIOS wrote there, at their
+cells; --png draws the graphics picture at the mode's pixel size.
 
 Options:
   --png FILE      write the picture of the screen as a PNG file instead
