@@ -17,7 +17,8 @@ namespace {
 
 using input::BiosKeyActionKind;
 
-constexpr uint8_t kAck = 0xFA, kResend = 0xFE;
+using ps2kbd::kAck;
+using ps2kbd::kResend;
 
 // The keyboard interface stays off while the byte is handled, as an AT BIOS keeps it: the next byte
 // enters the controller's output buffer when it comes back on, with a new edge on IRQ 1.

@@ -6,14 +6,23 @@
 #include <vector>
 
 #include "platform/devices/device_test_support.hpp"
+#include "platform/devices/pic.hpp"
+#include "platform/devices/system_control.hpp"
 #include "platform/devices/tone_log.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace pcsim {
 namespace {
 
+using namespace pit;
 using testing::idle_until;
 using testing::TestMachine;
+
+constexpr uint8_t kGateAndSpeaker = sysctl::kGate2 | sysctl::kSpeakerData;
+
+uint16_t counter_port(int ch) {
+    return uint16_t(kCounter0Port + ch);
+}
 
 class PitTest : public ::testing::Test {
   protected:
@@ -24,9 +33,10 @@ class PitTest : public ::testing::Test {
     // Programs a counter with a control word and a two-byte count; returns the tick at which its
     // count is loaded (elapsed 0).
     int64_t program(int ch, uint8_t mode, uint16_t count, bool bcd = false) {
-        m.out8(0x43, uint8_t(ch << 6 | 0x30 | mode << 1 | (bcd ? 1 : 0)));
-        m.out8(uint16_t(0x40 + ch), uint8_t(count));
-        m.out8(uint16_t(0x40 + ch), uint8_t(count >> 8));
+        m.out8(kControlPort,
+               uint8_t(counter_select(ch) | kAccessLsbMsb | pit::mode(mode) | (bcd ? kBcd : 0)));
+        m.out8(counter_port(ch), uint8_t(count));
+        m.out8(counter_port(ch), uint8_t(count >> 8));
         return pit_ticks(m.now()) + 1;
     }
     // Lets time run so that the next port access happens at tick k.
@@ -38,11 +48,11 @@ class PitTest : public ::testing::Test {
     // Read-back of status and count of one counter, latched at tick k.
     Reading read_back(int ch, int64_t k) {
         next_access_at(k);
-        m.out8(0x43, uint8_t(0xC0 | 2 << ch));
-        uint8_t status = m.in8(uint16_t(0x40 + ch));
-        uint8_t lo = m.in8(uint16_t(0x40 + ch));
-        uint8_t hi = m.in8(uint16_t(0x40 + ch));
-        return {(status & 0x80) != 0, uint16_t(hi << 8 | lo)};
+        m.out8(kControlPort, uint8_t(kReadBack | read_back_counter(ch)));
+        uint8_t status = m.in8(counter_port(ch));
+        uint8_t lo = m.in8(counter_port(ch));
+        uint8_t hi = m.in8(counter_port(ch));
+        return {(status & kStatusOut) != 0, uint16_t(hi << 8 | lo)};
     }
 };
 
@@ -99,33 +109,33 @@ TEST_F(PitTest, CountsAndOutputFollowTheModes) {
 TEST_F(PitTest, LatchHoldsTheCountUntilReadInTheAccessOrder) {
     int64_t start = program(0, 2, 1000);
     next_access_at(start + 100);
-    m.out8(0x43, 0x00);  // counter latch
+    m.out8(kControlPort, kSelect0 | kLatchCount);
     m.clock().advance_to(pit_tick_time(start + 500));
-    m.out8(0x43, 0x00);  // a second latch before the first is read changes nothing
-    EXPECT_EQ(m.in8(0x40), 900 & 0xFF);
-    EXPECT_EQ(m.in8(0x40), 900 >> 8);
+    m.out8(kControlPort, kSelect0 | kLatchCount);  // a second latch before the first is read changes nothing
+    EXPECT_EQ(m.in8(kCounter0Port), 900 & 0xFF);
+    EXPECT_EQ(m.in8(kCounter0Port), 900 >> 8);
 
     // LSB only and MSB only: one byte written and read per access.
-    m.out8(0x43, 0x14);  // counter 0, LSB, mode 2
-    m.out8(0x40, 0x80);
+    m.out8(kControlPort, kSelect0 | kAccessLsb | kMode2);
+    m.out8(kCounter0Port, 0x80);
     start = pit_ticks(m.now()) + 1;
     next_access_at(start + 0x10);
-    m.out8(0x43, 0x00);
-    EXPECT_EQ(m.in8(0x40), 0x70);
-    m.out8(0x43, 0x24);  // counter 0, MSB, mode 2
-    m.out8(0x40, 0x12);
+    m.out8(kControlPort, kSelect0 | kLatchCount);
+    EXPECT_EQ(m.in8(kCounter0Port), 0x70);
+    m.out8(kControlPort, kSelect0 | kAccessMsb | kMode2);
+    m.out8(kCounter0Port, 0x12);
     start = pit_ticks(m.now()) + 1;
     next_access_at(start + 0x100);
-    m.out8(0x43, 0x00);
-    EXPECT_EQ(m.in8(0x40), 0x11);
+    m.out8(kControlPort, kSelect0 | kLatchCount);
+    EXPECT_EQ(m.in8(kCounter0Port), 0x11);
 }
 
 TEST_F(PitTest, NewCountWhileCountingWaitsForTheCycleEnd) {
     // Mode 2: the period in progress completes with the old count.
     int64_t start = program(0, 2, 100);
     next_access_at(start + 30);
-    m.out8(0x40, 50);
-    m.out8(0x40, 0);
+    m.out8(kCounter0Port, 50);
+    m.out8(kCounter0Port, 0);
     EXPECT_EQ(read_back(0, start + 99).count, 1);
     EXPECT_EQ(read_back(0, start + 110).count, 40);
     EXPECT_EQ(read_back(0, start + 150).count, 50);
@@ -133,8 +143,8 @@ TEST_F(PitTest, NewCountWhileCountingWaitsForTheCycleEnd) {
     // Mode 3: the half period in progress completes; the new count starts with its low half.
     start = program(0, 3, 100);
     next_access_at(start + 10);
-    m.out8(0x40, 40);
-    m.out8(0x40, 0);
+    m.out8(kCounter0Port, 40);
+    m.out8(kCounter0Port, 0);
     Reading r = read_back(0, start + 49);
     EXPECT_EQ(r.count, 2);
     EXPECT_TRUE(r.out);
@@ -147,29 +157,29 @@ TEST_F(PitTest, NewCountWhileCountingWaitsForTheCycleEnd) {
 }
 
 TEST_F(PitTest, Counter2GateHoldsAndRestarts) {
-    m.out8(0x61, 0x00);
+    m.out8(sysctl::kPortB, 0x00);
     int64_t start = program(2, 0, 1000);
     EXPECT_EQ(read_back(2, start + 300).count, 1000) << "gate low: mode 0 does not count";
-    m.out8(0x61, 0x01);
+    m.out8(sysctl::kPortB, sysctl::kGate2);
     int64_t opened = pit_ticks(m.now());
     EXPECT_EQ(read_back(2, opened + 200).count, 800);
-    m.out8(0x61, 0x00);
+    m.out8(sysctl::kPortB, 0x00);
     int64_t closed = pit_ticks(m.now());
     uint16_t held = read_back(2, closed + 500).count;
     EXPECT_EQ(read_back(2, closed + 900).count, held);
 
     // Mode 2: gate low forces OUT high; the rising edge reloads the count.
     start = program(2, 2, 100);
-    m.out8(0x61, 0x01);
+    m.out8(sysctl::kPortB, sysctl::kGate2);
     int64_t rise = pit_ticks(m.now()) + 1;
     Reading r = read_back(2, rise + 40);
     EXPECT_EQ(r.count, 60);
-    m.out8(0x61, 0x00);
+    m.out8(sysctl::kPortB, 0x00);
     EXPECT_TRUE(read_back(2, pit_ticks(m.now()) + 99).out);
-    m.out8(0x61, 0x01);
+    m.out8(sysctl::kPortB, sysctl::kGate2);
     rise = pit_ticks(m.now()) + 1;
     EXPECT_EQ(read_back(2, rise + 10).count, 90);
-    EXPECT_TRUE(m.in8(0x61) & 0x20) << "port 61h bit 5 shows counter 2's OUT";
+    EXPECT_TRUE(m.in8(sysctl::kPortB) & sysctl::kOut2) << "port 61h bit 5 shows counter 2's OUT";
 }
 
 // IRQ 0 interrupts taken within `duration` of machine time, let pass through the idle point.
@@ -178,9 +188,9 @@ int count_irq0(Machine& m, uint64_t duration) {
     int ticks = 0;
     Hook h = m.hook_vector(0x08, [&](Regs&, const Chain&) {
         if (m.now() > begin && m.now() <= end) ++ticks;
-        m.out8(0x20, 0x20);
+        m.out8(pic::kMasterCommandPort, pic::kEoi);
     });
-    m.out8(0x21, 0xFE);
+    m.out8(pic::kMasterDataPort, uint8_t(~(1u << kIrq)));
     m.sti();  // an edge latched while IRQ 0 was masked comes in here, before the count begins
     begin = m.now();
     end = begin + duration;
@@ -218,10 +228,10 @@ TEST_F(PitTest, Irq0RateFollowsCounter0) {
 
 TEST_F(PitTest, RefreshBitTogglesEvery15Microseconds) {
     uint64_t t0 = m.now();
-    uint8_t last = m.in8(0x61) & 0x10;
+    uint8_t last = m.in8(sysctl::kPortB) & sysctl::kRefreshToggle;
     int changes = 0;
     while (m.now() - t0 < 100 * kNsPerMs) {
-        uint8_t b = m.in8(0x61) & 0x10;
+        uint8_t b = m.in8(sysctl::kPortB) & sysctl::kRefreshToggle;
         if (b != last) ++changes;
         last = b;
     }
@@ -233,18 +243,18 @@ TEST_F(PitTest, RefreshBitTogglesEvery15Microseconds) {
 TEST_F(PitTest, ToneLogRecordsSpeakerTonesAndTheirLengths) {
     uint64_t from = m.trace().total();
     const unsigned freqs[] = {50, 100, 200, 400, 800, 1600, 3200, 6400};
-    m.out8(0x43, 0xB6);
+    m.out8(kControlPort, kSelect2 | kAccessLsbMsb | kMode3);
     for (unsigned f : freqs) {
         uint16_t d = uint16_t(kPitHz / f);
-        m.out8(0x42, uint8_t(d));
-        m.out8(0x42, uint8_t(d >> 8));
-        m.out8(0x61, uint8_t(m.in8(0x61) | 0x03));
+        m.out8(kCounter2Port, uint8_t(d));
+        m.out8(kCounter2Port, uint8_t(d >> 8));
+        m.out8(sysctl::kPortB, uint8_t(m.in8(sysctl::kPortB) | kGateAndSpeaker));
         m.clock().advance_to(m.now() + 10 * 54925 * kNsPerUs);  // ten timer ticks
     }
-    m.out8(0x61, uint8_t(m.in8(0x61) & ~0x03));
-    m.out8(0x61, 0x02);  // speaker data without the gate: no tone
+    m.out8(sysctl::kPortB, uint8_t(m.in8(sysctl::kPortB) & ~kGateAndSpeaker));
+    m.out8(sysctl::kPortB, sysctl::kSpeakerData);  // without the gate: no tone
     m.clock().advance_to(m.now() + kNsPerMs);
-    m.out8(0x61, 0x00);
+    m.out8(sysctl::kPortB, 0x00);
 
     std::vector<Tone> tones = tone_log(m.trace(), m.now(), from);
     ASSERT_EQ(tones.size(), 8u);
@@ -255,7 +265,7 @@ TEST_F(PitTest, ToneLogRecordsSpeakerTonesAndTheirLengths) {
     }
 
     // A tone still sounding lasts up to now.
-    m.out8(0x61, 0x03);
+    m.out8(sysctl::kPortB, kGateAndSpeaker);
     m.clock().advance_to(m.now() + 5 * kNsPerMs);
     tones = tone_log(m.trace(), m.now(), from);
     ASSERT_EQ(tones.size(), 9u);

@@ -2,9 +2,7 @@
 
 namespace pcsim {
 
-namespace {
-constexpr uint8_t kAck = 0xFA, kResend = 0xFE, kSelfTestPassed = 0xAA, kEcho = 0xEE;
-}
+using namespace ps2kbd;
 
 void Ps2Keyboard::power_on() {
     s_ = {};
@@ -25,15 +23,15 @@ void Ps2Keyboard::type(std::span<const uint8_t> scan_bytes) {
 
 void Ps2Keyboard::parameter(uint8_t command, uint8_t byte) {
     switch (command) {
-        case 0xED:
+        case kSetIndicators:
             s_.leds = byte & 7;
             reply(kAck);
             break;
-        case 0xF3:
+        case kSetTypematic:
             s_.typematic = byte & 0x7F;
             reply(kAck);
             break;
-        case 0xF0:
+        case kScanCodeSet:
             reply(kAck);
             if (byte == 0) {
                 reply(s_.scan_set);
@@ -54,7 +52,7 @@ void Ps2Keyboard::receive(uint8_t byte) {
         return;
     }
     switch (byte) {
-        case 0xFF:
+        case kReset:
             s_.replies.clear();
             defaults();
             s_.leds = 0;
@@ -62,34 +60,34 @@ void Ps2Keyboard::receive(uint8_t byte) {
             reply(kAck);
             reply(kSelfTestPassed);
             break;
-        case 0xFE:
+        case kResend:
             reply(s_.last_sent);
             break;
-        case 0xF6:
+        case kSetDefaults:
             defaults();
             reply(kAck);
             break;
-        case 0xF5:
+        case kDisableScanning:
             defaults();
             s_.scanning = 0;
             reply(kAck);
             break;
-        case 0xF4:
+        case kEnableScanning:
             s_.scanning = 1;
             reply(kAck);
             break;
-        case 0xF3:
-        case 0xF0:
-        case 0xED:
+        case kSetTypematic:
+        case kScanCodeSet:
+        case kSetIndicators:
             s_.awaiting = byte;
             reply(kAck);
             break;
-        case 0xF2:
+        case kIdentify:
             reply(kAck);
-            reply(0xAB);
-            reply(0x83);
+            reply(kIdFirst);
+            reply(kIdSecond);
             break;
-        case 0xEE:
+        case kEcho:
             reply(kEcho);
             break;
         default:

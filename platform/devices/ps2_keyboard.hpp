@@ -19,6 +19,17 @@
 
 namespace pcsim {
 
+namespace ps2kbd {
+// Commands (bytes to the keyboard through port 60h).
+inline constexpr uint8_t kSetIndicators = 0xED, kEcho = 0xEE, kScanCodeSet = 0xF0, kIdentify = 0xF2;
+inline constexpr uint8_t kSetTypematic = 0xF3, kEnableScanning = 0xF4, kDisableScanning = 0xF5;
+inline constexpr uint8_t kSetDefaults = 0xF6, kResend = 0xFE, kReset = 0xFF;
+// Answers.
+inline constexpr uint8_t kAck = 0xFA, kSelfTestPassed = 0xAA, kIdFirst = 0xAB, kIdSecond = 0x83;
+// The indicator byte.
+inline constexpr uint8_t kScrollLockLed = 0x01, kNumLockLed = 0x02, kCapsLockLed = 0x04;
+}  // namespace ps2kbd
+
 class Ps2Keyboard {
   public:
     explicit Ps2Keyboard(Ps2KeyboardState& s) : s_(s) {}

@@ -39,6 +39,8 @@ inline constexpr uint8_t kHours = 0x04, kAlarmHours = 0x05, kDayOfWeek = 0x06, k
 inline constexpr uint8_t kMonth = 0x08, kYear = 0x09;
 inline constexpr uint8_t kRegA = 0x0A, kRegB = 0x0B, kRegC = 0x0C, kRegD = 0x0D;
 inline constexpr int kClockRegisters = 0x0E;  // the battery-backed RAM follows
+inline constexpr uint8_t kHourPm = 0x80;      // in the hours of the 12-hour clock
+inline constexpr uint8_t kAlarmAny = 0xC0;    // an alarm byte from C0h up matches every value
 
 // Register A: update in progress, the divider (bits 6-4) and the periodic rate (bits 3-0).
 inline constexpr uint8_t kUip = 0x80;

@@ -1,10 +1,12 @@
 #include "platform/devices/rtc_calendar.hpp"
 
+#include "platform/devices/rtc.hpp"
+
 namespace pcsim {
 
 namespace {
 
-constexpr uint8_t kBinary = 0x04, k24Hour = 0x02;
+using namespace rtc;
 constexpr int64_t kDaysPerCentury = 100 * 365 + 25;
 
 struct Fields {
@@ -47,19 +49,19 @@ void from_day_number(int64_t n, int& yy, int& month, int& day) {
 
 bool read_fields(const uint8_t* r, uint8_t reg_b, Fields& f) {
     bool bin = reg_b & kBinary;
-    f.sec = decode(r[0], bin);
-    f.min = decode(r[2], bin);
+    f.sec = decode(r[kSeconds], bin);
+    f.min = decode(r[kMinutes], bin);
     if (reg_b & k24Hour) {
-        f.hour = decode(r[4], bin);
+        f.hour = decode(r[kHours], bin);
     } else {
-        int h12 = decode(r[4] & 0x7F, bin);
+        int h12 = decode(r[kHours] & ~kHourPm, bin);
         if (h12 < 1 || h12 > 12) return false;
-        f.hour = h12 % 12 + ((r[4] & 0x80) ? 12 : 0);
+        f.hour = h12 % 12 + ((r[kHours] & kHourPm) ? 12 : 0);
     }
-    f.dow = decode(r[6], bin);
-    f.day = decode(r[7], bin);
-    f.month = decode(r[8], bin);
-    f.year = decode(r[9], bin);
+    f.dow = decode(r[kDayOfWeek], bin);
+    f.day = decode(r[kDay], bin);
+    f.month = decode(r[kMonth], bin);
+    f.year = decode(r[kYear], bin);
     return f.sec >= 0 && f.sec < 60 && f.min >= 0 && f.min < 60 && f.hour >= 0 && f.hour < 24 && f.dow >= 1 &&
            f.dow <= 7 && f.month >= 1 && f.month <= 12 && f.year >= 0 && f.year < 100 && f.day >= 1 &&
            f.day <= days_in_month(f.month, f.year);
@@ -67,18 +69,18 @@ bool read_fields(const uint8_t* r, uint8_t reg_b, Fields& f) {
 
 void write_fields(uint8_t* r, uint8_t reg_b, const Fields& f) {
     bool bin = reg_b & kBinary;
-    r[0] = encode(f.sec, bin);
-    r[2] = encode(f.min, bin);
+    r[kSeconds] = encode(f.sec, bin);
+    r[kMinutes] = encode(f.min, bin);
     if (reg_b & k24Hour) {
-        r[4] = encode(f.hour, bin);
+        r[kHours] = encode(f.hour, bin);
     } else {
         int h12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
-        r[4] = uint8_t(encode(h12, bin) | (f.hour >= 12 ? 0x80 : 0));
+        r[kHours] = uint8_t(encode(h12, bin) | (f.hour >= 12 ? kHourPm : 0));
     }
-    r[6] = encode(f.dow, bin);
-    r[7] = encode(f.day, bin);
-    r[8] = encode(f.month, bin);
-    r[9] = encode(f.year, bin);
+    r[kDayOfWeek] = encode(f.dow, bin);
+    r[kDay] = encode(f.day, bin);
+    r[kMonth] = encode(f.month, bin);
+    r[kYear] = encode(f.year, bin);
 }
 
 }  // namespace
@@ -99,8 +101,8 @@ void rtc_advance(uint8_t* regs, uint8_t reg_b, uint64_t seconds) {
 }
 
 bool rtc_alarm_matches(const uint8_t* r) {
-    auto match = [](uint8_t alarm, uint8_t now) { return alarm >= 0xC0 || alarm == now; };
-    return match(r[1], r[0]) && match(r[3], r[2]) && match(r[5], r[4]);
+    auto match = [](uint8_t alarm, uint8_t now) { return alarm >= kAlarmAny || alarm == now; };
+    return match(r[1], r[kSeconds]) && match(r[3], r[kMinutes]) && match(r[5], r[kHours]);
 }
 
 void rtc_shift(uint8_t* regs, uint8_t reg_b, uint8_t* century, int64_t seconds) {
