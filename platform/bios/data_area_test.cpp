@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios/bios_test_util.hpp"
+#include "platform/devices/pic.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace pcsim {
@@ -35,8 +36,8 @@ TEST(DataArea, AfterPowerOn) {
     EXPECT_EQ(b.com_timeout[0], 0x01);
     EXPECT_EQ(m.mem().read16(0xB8000), 0x0720);
     // Only the timer, the keyboard and the cascade are open.
-    EXPECT_EQ(m.in8(0x21), 0xF8);
-    EXPECT_EQ(m.in8(0xA1) & 0xFE, 0xFE);
+    EXPECT_EQ(m.in8(pic::kMasterDataPort), 0xF8);
+    EXPECT_EQ(m.in8(pic::kSlaveDataPort) & 0xFE, 0xFE);
     EXPECT_TRUE(m.interrupts_enabled());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/bios/cmos_ports.hpp"
 #include "platform/bios/power_on_check.hpp"
 #include "platform/bios/power_on_log.hpp"
+#include "platform/devices/cmos_image.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/runtime/test_machine.hpp"
 
@@ -29,8 +30,8 @@ TEST(PowerOnCheck, CmosStatusAndChecksumAndPlantedErrorsInOrder) {
     TestMachine t(virtual_profile() +
                   "\n[[faults.post_error]]\ncode = \"2-01\"\ntext = \"Memory parity\"\n"
                   "\n[[faults.post_error]]\ncode = \"255-0\"\n");
-    cmos_port_write(t.m(), 0x0E, 0x80);
-    cmos_port_write(t.m(), 0x2E, uint8_t(cmos_port_read(t.m(), 0x2E) ^ 0x01));
+    cmos_port_write(t.m(), kCmosDiagnostic, kCmosDiagPowerLost);
+    cmos_port_write(t.m(), kCmosChecksum, uint8_t(cmos_port_read(t.m(), kCmosChecksum) ^ 0x01));
     std::vector<PowerOnError> errors = power_on_check(t.m());
     EXPECT_EQ(codes_of(errors), (std::vector<PowerOnCode>{{1, 62}, {1, 63}, {2, 1}, {255, 0}}));
     EXPECT_EQ(errors[2].text, "Memory parity");

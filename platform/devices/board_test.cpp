@@ -11,6 +11,8 @@
 #include "platform/devices/device_test_support.hpp"
 #include "platform/devices/eisa_id.hpp"
 #include "platform/devices/eisa_slots.hpp"
+#include "platform/devices/kbc8042.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/devices/system_control.hpp"
 #include "platform/devices/xcmos.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -18,6 +20,7 @@
 namespace pcsim {
 namespace {
 
+using namespace board_setup;
 using testing::TestMachine;
 using testing::virtual_profile;
 
@@ -31,28 +34,28 @@ std::string non_eisa_profile() {
 }
 
 void setup_on(Machine& m) {
-    m.out8(0x96, 0x00);
-    m.out8(0x94, 0x7F);
+    m.out8(kAdapterSetupPort, kAdapterSetupOff);
+    m.out8(kSystemSetupPort, kSystemSetupOn);
 }
 void setup_off(Machine& m) {
-    m.out8(0x96, 0x00);
-    m.out8(0x94, 0xFF);
+    m.out8(kAdapterSetupPort, kAdapterSetupOff);
+    m.out8(kSystemSetupPort, kSystemSetupOff);
 }
 uint16_t read_id(Machine& m) {
-    uint8_t hi = m.in8(0x101);
-    return uint16_t(hi << 8 | m.in8(0x100));
+    uint8_t hi = m.in8(kIdHighPort);
+    return uint16_t(hi << 8 | m.in8(kIdLowPort));
 }
 
 TEST(BoardSetup, IdentifierAnswersOnlyInSetUpMode) {
     TestMachine tm;
     Machine& m = tm.m();
     EXPECT_EQ(read_id(m), 0xFFFF);
-    EXPECT_EQ(m.in8(0x107), 0xFF);
+    EXPECT_EQ(m.in8(kSetupRegisterPort), 0xFF);
     setup_on(m);
     EXPECT_EQ(read_id(m), 0xF9FF);
-    m.out8(0x96, 0x01);
+    m.out8(kAdapterSetupPort, 0x01);
     EXPECT_EQ(read_id(m), 0xFFFF) << "96h must hold 0";
-    m.out8(0x96, 0x00);
+    m.out8(kAdapterSetupPort, kAdapterSetupOff);
     EXPECT_EQ(read_id(m), 0xF9FF);
     setup_off(m);
     EXPECT_EQ(read_id(m), 0xFFFF);
@@ -82,47 +85,43 @@ TEST(BoardSetup, Port107OnlyInSetUpMode) {
     TestMachine tm(non_eisa_profile());
     Machine& m = tm.m();
     setup_on(m);
-    EXPECT_EQ(m.in8(0x107), 0x01);
-    m.out8(0x107, 0x81);
+    EXPECT_EQ(m.in8(kSetupRegisterPort), kSetupRegisterPowerOn);
+    m.out8(kSetupRegisterPort, kXcmosHighOpen | kSetupRegisterPowerOn);
     setup_off(m);
-    m.out8(0x107, 0x00);  // ignored outside set-up mode
-    EXPECT_EQ(m.in8(0x107), 0xFF);
+    m.out8(kSetupRegisterPort, 0x00);  // ignored outside set-up mode
+    EXPECT_EQ(m.in8(kSetupRegisterPort), 0xFF);
     setup_on(m);
-    EXPECT_EQ(m.in8(0x107), 0x81);
+    EXPECT_EQ(m.in8(kSetupRegisterPort), kXcmosHighOpen | kSetupRegisterPowerOn);
 }
 
 // The console library's extended-CMOS read: enable, address, data, park, disable.
 uint8_t xcmos_read(Machine& m, uint16_t addr, bool enable) {
-    if (enable) {
-        m.out8(0x94, 0x7F);
-        m.out8(0x96, 0x00);
-        m.out8(0x107, uint8_t(m.in8(0x107) | 0x81));
-        m.out8(0x94, 0xFF);
-        m.out8(0x96, 0x00);
-    }
-    m.out16(0x74, addr);
-    uint8_t v = m.in8(0x76);
-    m.out16(0x74, 0x0186);
-    if (enable) {
-        m.out8(0x94, 0x7F);
-        m.out8(0x96, 0x00);
-        m.out8(0x107, uint8_t((m.in8(0x107) & 0x7F) | 0x01));
-        m.out8(0x94, 0xFF);
-        m.out8(0x96, 0x00);
-    }
+    auto set_up = [&m](uint8_t set, uint8_t clear) {
+        m.out8(kSystemSetupPort, kSystemSetupOn);
+        m.out8(kAdapterSetupPort, kAdapterSetupOff);
+        m.out8(kSetupRegisterPort, uint8_t((m.in8(kSetupRegisterPort) & ~clear) | set));
+        m.out8(kSystemSetupPort, kSystemSetupOff);
+        m.out8(kAdapterSetupPort, kAdapterSetupOff);
+    };
+    if (enable) set_up(kXcmosHighOpen | kSetupRegisterPowerOn, 0);
+    m.out16(xcmos::kAddressLowPort, addr);
+    uint8_t v = m.in8(xcmos::kDataPort);
+    m.out16(xcmos::kAddressLowPort, xcmos::kParkedAddress);
+    if (enable) set_up(kSetupRegisterPowerOn, kXcmosHighOpen);
     return v;
 }
 
 void xcmos_write(Machine& m, uint16_t addr, uint8_t v) {
-    m.out16(0x74, addr);
-    m.out8(0x76, v);
-    m.out16(0x74, 0x0186);
+    m.out16(xcmos::kAddressLowPort, addr);
+    m.out8(xcmos::kDataPort, v);
+    m.out16(xcmos::kAddressLowPort, xcmos::kParkedAddress);
 }
 
 TEST(ExtendedCmos, HighAddressesOnlyWhilePort107Bit7IsSet) {
     TestMachine tm(non_eisa_profile());
     Machine& m = tm.m();
-    EXPECT_EQ(m.in8(0x74) | m.in8(0x75) << 8, 0x0186) << "parked at power-on";
+    EXPECT_EQ(m.in8(xcmos::kAddressLowPort) | m.in8(xcmos::kAddressHighPort) << 8, xcmos::kParkedAddress)
+        << "parked at power-on";
     struct Case {
         uint16_t addr;
         bool enabled;
@@ -134,23 +133,25 @@ TEST(ExtendedCmos, HighAddressesOnlyWhilePort107Bit7IsSet) {
     };
     for (const Case& c : cases) {
         setup_on(m);
-        m.out8(0x107, c.enabled ? 0x81 : 0x01);
+        m.out8(kSetupRegisterPort,
+               c.enabled ? kXcmosHighOpen | kSetupRegisterPowerOn : kSetupRegisterPowerOn);
         setup_off(m);
         uint8_t v = uint8_t(c.addr * 7 + 1);
         xcmos_write(m, c.addr, v);
-        m.out16(0x74, c.addr);
-        EXPECT_EQ(m.in8(0x76), c.reachable ? v : 0xFF) << std::hex << c.addr << " enabled " << c.enabled;
-        m.out16(0x74, 0x0186);
-        EXPECT_EQ(m.in8(0x74), 0x86);
-        EXPECT_EQ(m.in8(0x75), 0x01);
+        m.out16(xcmos::kAddressLowPort, c.addr);
+        EXPECT_EQ(m.in8(xcmos::kDataPort), c.reachable ? v : 0xFF)
+            << std::hex << c.addr << " enabled " << c.enabled;
+        m.out16(xcmos::kAddressLowPort, xcmos::kParkedAddress);
+        EXPECT_EQ(m.in8(xcmos::kAddressLowPort), 0x86);
+        EXPECT_EQ(m.in8(xcmos::kAddressHighPort), 0x01);
     }
     // Written while enabled, kept while disabled, and read back through the full sequence.
     setup_on(m);
-    m.out8(0x107, 0x01);
+    m.out8(kSetupRegisterPort, kSetupRegisterPowerOn);
     setup_off(m);
     EXPECT_EQ(xcmos_read(m, 0x1FFF, false), 0xFF);
     EXPECT_EQ(xcmos_read(m, 0x1FFF, true), uint8_t(0x1FFF * 7 + 1));
-    EXPECT_EQ(m.find_device<Xcmos>()->address(), 0x0186);
+    EXPECT_EQ(m.find_device<Xcmos>()->address(), xcmos::kParkedAddress);
 }
 
 TEST(ExtendedCmos, ProfileOverridesAndSurvivalIntoTheNextProgram) {
@@ -158,8 +159,8 @@ TEST(ExtendedCmos, ProfileOverridesAndSurvivalIntoTheNextProgram) {
     Machine& m = tm.m();
     xcmos_write(m, 0x0042, 0x99);
     auto child = testing::run_child_program(tm.dir(), [](Machine& cm) {
-        cm.out16(0x74, 0x0042);
-        return cm.in8(0x76) == 0x99 ? 0 : 1;
+        cm.out16(xcmos::kAddressLowPort, 0x0042);
+        return cm.in8(xcmos::kDataPort) == 0x99 ? 0 : 1;
     });
     m.reschedule();
     ASSERT_TRUE(child.exited);
@@ -184,7 +185,7 @@ TEST(ExtendedCmos, PortsExistOnlyOnTheMakersMachinesWithoutEisa) {
     };
     for (const Case& c : cases) {
         TestMachine tm(c.profile);
-        for (uint16_t port = 0x74; port <= 0x76; ++port) {
+        for (uint16_t port = xcmos::kAddressLowPort; port <= xcmos::kDataPort; ++port) {
             EXPECT_EQ(tm.m().bus().owner(port) != nullptr, c.present)
                 << c.what << ", port " << std::hex << port;
         }
@@ -266,19 +267,21 @@ class SystemControlTest : public ::testing::Test {
 };
 
 TEST_F(SystemControlTest, PortBDataPathAndStatusBits) {
-    m.out8(0x61, 0x05);
-    EXPECT_EQ(m.in8(0x61) & 0x0F, 0x05);
-    m.out8(0x61, 0x0A);
-    EXPECT_EQ(m.in8(0x61) & 0x0F, 0x0A);
-    m.out8(0x61, 0x00);
-    EXPECT_EQ(m.in8(0x61) & 0xC0, 0x00);
+    using namespace sysctl;
+    for (uint8_t v : {uint8_t(kGate2 | kParityOff), uint8_t(kSpeakerData | kChannelCheckOff)}) {
+        m.out8(kPortB, v);
+        EXPECT_EQ(m.in8(kPortB) & kPortBWritable, v);
+    }
+    m.out8(kPortB, 0x00);
+    EXPECT_EQ(m.in8(kPortB) & (kParitySeen | kChannelCheckSeen), 0x00);
 }
 
 TEST_F(SystemControlTest, ParityAndChannelCheckRaiseNmiUnlessTurnedOff) {
     auto& sc = *m.find_device<SystemControl>();
     int nmis = 0;
     Hook h = m.hook_vector(0x02, [&](Regs&, const Chain&) { ++nmis; });
-    m.out8(0x70, 0x0D);
+    m.out8(rtc::kIndexPort, rtc::kRegD);  // NMI on
+    using namespace sysctl;
     struct Case {
         uint8_t port_b;
         bool parity;
@@ -286,12 +289,15 @@ TEST_F(SystemControlTest, ParityAndChannelCheckRaiseNmiUnlessTurnedOff) {
         uint8_t status;
     };
     const Case cases[] = {
-        {0x00, true, 1, 0x80},  {0x00, false, 1, 0x40}, {0x04, true, 0, 0x00},
-        {0x08, false, 0, 0x00}, {0x08, true, 1, 0x80},
+        {0x00, true, 1, kParitySeen},
+        {0x00, false, 1, kChannelCheckSeen},
+        {kParityOff, true, 0, 0x00},
+        {kChannelCheckOff, false, 0, 0x00},
+        {kChannelCheckOff, true, 1, kParitySeen},
     };
     for (const Case& c : cases) {
-        m.out8(0x61, 0x0C);  // clears both status bits
-        m.out8(0x61, c.port_b);
+        m.out8(kPortB, kParityOff | kChannelCheckOff);  // clears both status bits
+        m.out8(kPortB, c.port_b);
         nmis = 0;
         if (c.parity) {
             sc.parity_error();
@@ -299,22 +305,24 @@ TEST_F(SystemControlTest, ParityAndChannelCheckRaiseNmiUnlessTurnedOff) {
             sc.channel_check();
         }
         EXPECT_EQ(nmis, c.nmis) << int(c.port_b) << " parity " << c.parity;
-        EXPECT_EQ(m.in8(0x61) & 0xC0, c.status) << int(c.port_b) << " parity " << c.parity;
+        EXPECT_EQ(m.in8(kPortB) & (kParitySeen | kChannelCheckSeen), c.status)
+            << int(c.port_b) << " parity " << c.parity;
     }
     m.unhook(h);
 }
 
 TEST_F(SystemControlTest, FastA20ThroughPort92) {
-    m.out8(0x92, 0x00);
+    using namespace sysctl;
+    m.out8(kPortA, 0x00);
     m.poke16({0x0000, 0x0000}, 0x1234);
     m.poke16({0xFFFF, 0x0010}, 0xA755);
     EXPECT_EQ(m.peek16({0x0000, 0x0000}), 0xA755) << "A20 off: FFFF:0010 wraps to 0";
-    m.out8(0x92, 0x02);
-    EXPECT_EQ(m.in8(0x92) & 0x02, 0x02);
+    m.out8(kPortA, kFastA20);
+    EXPECT_EQ(m.in8(kPortA) & kFastA20, kFastA20);
     EXPECT_EQ(m.core().cpu.a20_fast, 1);
     m.poke16({0xFFFF, 0x0010}, 0xAA55);
     EXPECT_EQ(m.peek16({0x0000, 0x0000}), 0xA755);
-    m.out8(0x92, 0x00);
+    m.out8(kPortA, 0x00);
     EXPECT_EQ(m.core().cpu.a20_fast, 0);
 }
 
@@ -324,9 +332,9 @@ TEST_F(SystemControlTest, ResetLinesEndTheProgramWithAResetRequest) {
         std::vector<std::pair<uint16_t, uint8_t>> outs;
     };
     const std::vector<Case> cases = {
-        {"port 92h bit 0", {{0x92, 0x01}}},
-        {"8042 pulse FEh", {{0x64, 0xFE}}},
-        {"8042 output port bit 0", {{0x64, 0xD1}, {0x60, 0xDC}}},
+        {"port 92h bit 0", {{sysctl::kPortA, sysctl::kFastReset}}},
+        {"8042 pulse FEh", {{kbc::kCommandPort, kbc::kPulseOutput | 0x0E}}},
+        {"8042 output port bit 0", {{kbc::kCommandPort, kbc::kWriteOutputPort}, {kbc::kDataPort, 0xDC}}},
     };
     for (const Case& c : cases) {
         m.core().run_flags &= ~kRunResetRequested;
@@ -340,7 +348,7 @@ TEST_F(SystemControlTest, ResetLinesEndTheProgramWithAResetRequest) {
         EXPECT_TRUE(m.core().run_flags & kRunResetRequested) << c.name;
     }
     m.core().run_flags &= ~kRunResetRequested;
-    m.out8(0x92, 0x02);  // bit 0 clear: no reset
+    m.out8(sysctl::kPortA, sysctl::kFastA20);  // bit 0 clear: no reset
     EXPECT_FALSE(m.core().run_flags & kRunResetRequested);
 }
 

@@ -7,16 +7,18 @@
 namespace pcsim {
 namespace {
 
+using namespace pic;
+
 // Programs the pair as a PC BIOS does: edge-triggered, cascaded, vectors 08h and 70h.
 void init_pair(Machine& m) {
-    m.out8(0x20, 0x11);
-    m.out8(0x21, 0x08);
-    m.out8(0x21, 0x04);
-    m.out8(0x21, 0x01);
-    m.out8(0xA0, 0x11);
-    m.out8(0xA1, 0x70);
-    m.out8(0xA1, 0x02);
-    m.out8(0xA1, 0x01);
+    m.out8(kMasterCommandPort, kIcw1 | kIcw1NeedsIcw4);
+    m.out8(kMasterDataPort, kMasterVectors);
+    m.out8(kMasterDataPort, 1u << kCascadeIrq);
+    m.out8(kMasterDataPort, kIcw4Mode8086);
+    m.out8(kSlaveCommandPort, kIcw1 | kIcw1NeedsIcw4);
+    m.out8(kSlaveDataPort, kSlaveVectors);
+    m.out8(kSlaveDataPort, kCascadeIrq);
+    m.out8(kSlaveDataPort, kIcw4Mode8086);
 }
 
 class PicTest : public ::testing::Test {
@@ -27,55 +29,55 @@ class PicTest : public ::testing::Test {
     void SetUp() override {
         m.cli();
         init_pair(m);
-        m.out8(0x21, 0x00);
-        m.out8(0xA1, 0x00);
+        m.out8(kMasterDataPort, 0x00);
+        m.out8(kSlaveDataPort, 0x00);
     }
 };
 
 TEST_F(PicTest, MasksReadBackAtOddPorts) {
-    m.out8(0x21, 0xB8);
-    m.out8(0xA1, 0x9D);
-    EXPECT_EQ(m.in8(0x21), 0xB8);
-    EXPECT_EQ(m.in8(0xA1), 0x9D);
+    m.out8(kMasterDataPort, 0xB8);
+    m.out8(kSlaveDataPort, 0x9D);
+    EXPECT_EQ(m.in8(kMasterDataPort), 0xB8);
+    EXPECT_EQ(m.in8(kSlaveDataPort), 0x9D);
 }
 
 TEST_F(PicTest, PriorityAndCascade) {
     pic.pulse(12);
     pic.pulse(3);
     pic.pulse(1);
-    EXPECT_EQ(pic.acknowledge(), 0x09);  // IRQ 1 first
+    EXPECT_EQ(pic.acknowledge(), kMasterVectors + 1);  // IRQ 1 first
     EXPECT_FALSE(pic.interrupt_pending()) << "IRQ 1 in service blocks lower levels";
-    m.out8(0x20, 0x20);
-    EXPECT_EQ(pic.acknowledge(), 0x74);  // IRQ 12 through the cascade outranks IRQ 3
-    EXPECT_EQ(pic.in_service(0), 0x04);
+    m.out8(kMasterCommandPort, kEoi);
+    EXPECT_EQ(pic.acknowledge(), kSlaveVectors + 4);  // IRQ 12 through the cascade outranks IRQ 3
+    EXPECT_EQ(pic.in_service(0), 1u << kCascadeIrq);
     EXPECT_EQ(pic.in_service(1), 0x10);
-    m.out8(0xA0, 0x20);
-    m.out8(0x20, 0x20);
-    EXPECT_EQ(pic.acknowledge(), 0x0B);
+    m.out8(kSlaveCommandPort, kEoi);
+    m.out8(kMasterCommandPort, kEoi);
+    EXPECT_EQ(pic.acknowledge(), kMasterVectors + 3);
 }
 
 TEST_F(PicTest, ReadIrrAndIsrThroughOcw3) {
-    m.out8(0x21, 0xFF);
+    m.out8(kMasterDataPort, 0xFF);
     pic.pulse(5);
-    m.out8(0x20, 0x0A);
-    EXPECT_EQ(m.in8(0x20), 0x20);
-    m.out8(0x21, 0x00);
+    m.out8(kMasterCommandPort, kReadIrr);
+    EXPECT_EQ(m.in8(kMasterCommandPort), 0x20);
+    m.out8(kMasterDataPort, 0x00);
     pic.acknowledge();
-    m.out8(0x20, 0x0B);
-    EXPECT_EQ(m.in8(0x20), 0x20);
-    m.out8(0x20, 0x65);  // specific EOI for level 5
-    EXPECT_EQ(m.in8(0x20), 0x00);
+    m.out8(kMasterCommandPort, kReadIsr);
+    EXPECT_EQ(m.in8(kMasterCommandPort), 0x20);
+    m.out8(kMasterCommandPort, kSpecificEoi | 5);
+    EXPECT_EQ(m.in8(kMasterCommandPort), 0x00);
 }
 
 TEST_F(PicTest, LevelTriggeredThroughEdgeLevelRegister) {
-    m.out8(0x4D1, 0x08);  // IRQ 11 level-triggered
-    EXPECT_EQ(m.in8(0x4D1), 0x08);
-    m.out8(0x4D0, 0xFF);
-    EXPECT_EQ(m.in8(0x4D0), 0xF8) << "IRQ 0-2 stay edge-triggered";
+    m.out8(kSlaveElcrPort, 1u << (11 - 8));  // IRQ 11 level-triggered
+    EXPECT_EQ(m.in8(kSlaveElcrPort), 1u << (11 - 8));
+    m.out8(kMasterElcrPort, 0xFF);
+    EXPECT_EQ(m.in8(kMasterElcrPort), kMasterElcrWritable) << "IRQ 0-2 stay edge-triggered";
     pic.set_line(11, true);
-    EXPECT_EQ(pic.acknowledge(), 0x73);
-    m.out8(0xA0, 0x20);
-    m.out8(0x20, 0x20);
+    EXPECT_EQ(pic.acknowledge(), kSlaveVectors + 3);
+    m.out8(kSlaveCommandPort, kEoi);
+    m.out8(kMasterCommandPort, kEoi);
     EXPECT_TRUE(pic.interrupt_pending()) << "a level request stays while the line is high";
     pic.set_line(11, false);
     EXPECT_FALSE(pic.interrupt_pending());
@@ -85,14 +87,14 @@ TEST_F(PicTest, DeliveryHonoursInterruptFlagAndMask) {
     int calls = 0;
     Hook h = m.hook_vector(0x0D, [&](Regs&, const Chain&) {
         ++calls;
-        m.out8(0x20, 0x20);
+        m.out8(kMasterCommandPort, kEoi);
     });
-    m.out8(0x21, 0x20);  // IRQ 5 masked
+    m.out8(kMasterDataPort, 0x20);  // IRQ 5 masked
     m.pulse_irq(5);
     m.sti();
     EXPECT_EQ(calls, 0);
     m.cli();
-    m.out8(0x21, 0x00);
+    m.out8(kMasterDataPort, 0x00);
     EXPECT_EQ(calls, 0) << "IF clear holds the request";
     m.sti();
     EXPECT_EQ(calls, 1);

@@ -8,6 +8,7 @@
 #include "platform/bios/bios_test_util.hpp"
 #include "platform/devices/cmos_image.hpp"
 #include "platform/devices/device_states.hpp"
+#include "platform/devices/rtc.hpp"
 #include "platform/devices/rtc_calendar.hpp"
 #include "platform/machine/state_file.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -62,7 +63,7 @@ class ClockAcrossRuns : public ::testing::Test {
         StateFile state = StateFile::open(MachinePaths{dir_.path()}.state());
         state.core().clock.wall_at_save_ns -= seconds * int64_t(kNsPerSec);
         uint8_t* cmos = state.area<DeviceStates>(Area::devices).rtc.cmos;
-        rtc_shift(cmos, cmos[0x0B], &cmos[kCmosCentury], -seconds);
+        rtc_shift(cmos, cmos[rtc::kRegB], &cmos[kCmosCentury], -seconds);
     }
 
     drives::ScratchDir dir_{"pcsim-clock"};

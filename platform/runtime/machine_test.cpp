@@ -49,11 +49,11 @@ TEST(Ports, UnclaimedPortsReadFFAndWordsSplitOnByteDevices) {
     TestMachine tm;
     Machine& m = tm.m();
     EXPECT_EQ(m.in8(0x3F0 - 0x100), 0xFF);
-    m.out8(0x21, 0x12);
-    m.out8(0xA1, 0x34);
+    m.out8(pic::kMasterDataPort, 0x12);
+    m.out8(pic::kSlaveDataPort, 0x34);
     uint64_t before = m.trace().total();
-    m.out16(0x21, 0xBEEF);  // 21h gets EFh, 22h (unclaimed) BEh
-    EXPECT_EQ(m.in8(0x21), 0xEF);
+    m.out16(pic::kMasterDataPort, 0xBEEF);  // 21h gets EFh, 22h (unclaimed) BEh
+    EXPECT_EQ(m.in8(pic::kMasterDataPort), 0xEF);
     auto t = m.trace().since(before);
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[0].port, 0x21);
