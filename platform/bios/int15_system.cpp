@@ -1,11 +1,15 @@
 // INT 15h, system services: the event waits (83h, 86h), the keyboard intercept (4Fh), extended
-// memory size (88h) and the system configuration table (C0h). Other functions: CF=1, AH=86h.
+// memory size (88h), the system configuration table (C0h) and the EISA configuration memory (D8h).
+// Other functions: CF=1, AH=86h.
+
+#include <array>
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/event_wait.hpp"
 #include "platform/bios/handlers.hpp"
 #include "platform/bios/power_on_log.hpp"
 #include "platform/bios/rom_layout.hpp"
+#include "platform/devices/eisa_config.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -53,6 +57,24 @@ void wait(Machine& m, Regs& r) {
     r.set_cf(false);
 }
 
+// AX=D801h: function CH of slot CL into the 320 bytes at DS:SI. Machines without EISA have no
+// configuration memory and answer every D8xxh as unsupported.
+void eisa_config_service(Machine& m, Regs& r) {
+    EisaConfig* store = m.find_device<EisaConfig>();
+    if (!store || r.al() != 0x01) {
+        unsupported(r);
+        return;
+    }
+    std::array<uint8_t, eisa_config::kBlockSize> block{};
+    const auto [status, copied] = store->read(r.cl(), r.ch(), block);
+    if (copied) {
+        const FarPtr at{r.ds, r.si()};
+        for (size_t i = 0; i < block.size(); ++i) m.poke8(at + uint16_t(i), block[i]);
+    }
+    r.set_ah(status);
+    r.set_cf(status != eisa_config::kOk);
+}
+
 }  // namespace
 
 void bios_int15(Machine& m, Regs& r) {
@@ -83,6 +105,9 @@ void bios_int15(Machine& m, Regs& r) {
             r.set_di(kPowerOnLogCodes.off);
             r.set_ah(0x00);
             r.set_cf(false);
+            break;
+        case 0xD8:
+            eisa_config_service(m, r);
             break;
         case 0xC0:
             r.es = kBiosSeg;

@@ -2,6 +2,7 @@
 // The shared states of the system-board devices, in the state file's device area.
 
 #include "platform/devices/board_setup_state.hpp"
+#include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/kbc_state.hpp"
 #include "platform/devices/lpt_latch_state.hpp"
 #include "platform/devices/pic_state.hpp"
@@ -24,6 +25,7 @@ struct [[gnu::packed]] DeviceStates {
     XcmosState xcmos;
     KbcState kbc;
     LptLatchState lpt;
+    EisaConfigState eisa_config;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

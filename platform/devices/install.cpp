@@ -9,6 +9,7 @@
 
 #include "platform/devices/board_setup.hpp"
 #include "platform/devices/device_states.hpp"
+#include "platform/devices/eisa_config.hpp"
 #include "platform/devices/eisa_slots.hpp"
 #include "platform/devices/kbc8042.hpp"
 #include "platform/devices/lpt_latch.hpp"
@@ -26,7 +27,7 @@ namespace pcsim {
 namespace {
 
 // Timer, system control ports, clock and CMOS, the maker's set-up ports and extended CMOS, EISA slot
-// identification, keyboard controller.
+// identification and configuration memory, keyboard controller.
 void install_board_chips(Machine& m, DeviceStates& ds) {
     const ProfileTable& root = m.profile().root();
     Pit* pit = m.add_device(std::make_unique<Pit>(m, &ds.pit));
@@ -38,7 +39,10 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
     bool eisa = root.get_bool("machine.eisa", true);
     if (!eisa && !root.get_string("machine.maker", "").empty())
         m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup));
-    if (eisa) m.add_device(std::make_unique<EisaSlotIds>(m));
+    if (eisa) {
+        m.add_device(std::make_unique<EisaSlotIds>(m));
+        m.add_device(std::make_unique<EisaConfig>(m, &ds.eisa_config));
+    }
 
     m.add_device(std::make_unique<Kbc8042>(m, &ds.kbc));
 }

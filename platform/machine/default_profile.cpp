@@ -37,12 +37,19 @@ id = "KES1011"
 # an override sets them. The contents are made once, with the machine; resets keep them.
 #   cmos = [ { register = 0x22, value = 1 } ]       # bytes 0Eh-7Fh
 #   xcmos = [ { address = 0x1FFC, value = 2 } ]     # bytes 0000h-1FFFh
+# EISA machines: the EISA configuration memory's function blocks, made with the machine like CMOS.
+# One entry per function; a slot's functions (slot 0 the system board, 1-15 the expansion slots,
+# 16-63 virtual) are its entries in order: slot, and optionally id, selections (up to 26 bytes) and
+# irq (up to 7 IRQ numbers).
+#   [[faults.eisa_read]]  slot = 0x12, function = 0 (optional), status = 0x80-0x87: INT 15h D801h
+#                         answers that status (with 87h the block is still copied)
 # Faults of the board chips, in [faults]:
 #   board_id_zero_reads = 3    # the identifier reads 0 for its first three readings after power-on
 #   kbc_dead = true            # the keyboard controller answers nothing
 [post]
 diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB
 diskette_b = 4
+eisa = [ { slot = 0, id = "KES0109" }, { slot = 0x12, irq = [15] } ]   # the system board, the i860 board
 
 [clock]
 mode = "real"              # real or virtual

@@ -51,6 +51,20 @@ std::optional<int64_t> ProfileTable::find_int(std::string_view key) const {
     fail(key, "expected an integer");
 }
 
+std::optional<std::vector<int64_t>> ProfileTable::find_int_array(std::string_view key) const {
+    const toml::node* n = as_node(find(key));
+    if (!n) return std::nullopt;
+    const toml::array* a = n->as_array();
+    if (!a) fail(key, "expected an array of integers");
+    std::vector<int64_t> out;
+    for (const toml::node& e : *a) {
+        auto v = e.value<int64_t>();
+        if (!v || !e.is_integer()) fail(key, "expected an array of integers");
+        out.push_back(*v);
+    }
+    return out;
+}
+
 int64_t ProfileTable::get_int(std::string_view key, int64_t fallback) const {
     return find_int(key).value_or(fallback);
 }
@@ -129,7 +143,7 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
     check_section("video", {"adapter", "monitor", "chip"});
     check_section("keyboard", {"layout"});
-    check_section("post", {"diskette_a", "diskette_b", "cmos", "xcmos"});
+    check_section("post", {"diskette_a", "diskette_b", "cmos", "xcmos", "eisa"});
     // Checked as given, before any narrowing: 4294967936 is not 640.
     int64_t base_kb = p.root_.get_int("memory.base_kb", 640);
     if (base_kb < 64 || base_kb > 640) p.root_.fail("memory.base_kb", "must be between 64 and 640");

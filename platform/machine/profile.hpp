@@ -20,6 +20,8 @@ class ProfileTable {
     std::string get_string(std::string_view key, std::string_view fallback) const;
     std::optional<std::string> find_string(std::string_view key) const;
     std::optional<int64_t> find_int(std::string_view key) const;
+    // an array of integers ([1, 2, 3]); an element of another type is an error
+    std::optional<std::vector<int64_t>> find_int_array(std::string_view key) const;
     // [[name]] arrays of tables; an absent key gives an empty list
     std::vector<ProfileTable> tables(std::string_view key) const;
     std::optional<ProfileTable> table(std::string_view key) const;

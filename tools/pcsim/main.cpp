@@ -15,7 +15,7 @@ namespace pcsim::tool {
 namespace {
 
 const std::array kVerbs = {&kNewVerb,  &kRunVerb,   &kBootVerb, &kScreenVerb,
-                           &kCmosVerb, &kTraceVerb, &kDiskVerb};
+                           &kCmosVerb, &kTraceVerb, &kDiskVerb, &kEisaVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

@@ -119,6 +119,31 @@ TEST_F(PcsimCommand, CmosSetAndGetRoundTripInEveryNumberForm) {
     EXPECT_NE(dump.out.find("\n40: 5A A5 FF"), std::string::npos) << dump.out;
 }
 
+TEST_F(PcsimCommand, EisaShowsEachFunctionBlockOfEachFilledSlot) {
+    SpawnResult r = on_machine({"eisa"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u + 2 * 21) << r.out;
+    EXPECT_EQ(lines[0], "last clear 0000h");
+    EXPECT_EQ(lines[1], "slot 00h function 0");
+    EXPECT_EQ(lines[2], "2C B3 01 09 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(lines[22], "slot 12h function 0");
+    EXPECT_EQ(lines[25], "00 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00")
+        << "the function information byte";
+    EXPECT_EQ(lines[34], "00 00 0F 00 00 00 00 00 00 00 00 00 00 00 00 00") << "the IRQ entry at B2h";
+
+    EXPECT_EQ(on_machine({"eisa", "x"}).exit_code, 2);
+    write_host_file(scratch / "plain.toml",
+                    std::string(Profile::default_text())
+                        .replace(Profile::default_text().find("eisa = true"), 11, "eisa = false"));
+    ASSERT_EQ(pcsim({"new", "--profile", scratch / "plain.toml", scratch / "p"}).exit_code, 0);
+    SpawnResult plain = pcsim({"eisa", "--machine", scratch / "p"});
+    EXPECT_EQ(plain.exit_code, 1);
+    EXPECT_NE(plain.err.find("no EISA configuration memory"), std::string::npos) << plain.err;
+}
+
 TEST_F(PcsimCommand, CmosWriteKeepsTheNmiMaskAndTheIndexAndIsTraced) {
     ASSERT_EQ(on_machine({"cmos", "set", "0x50", "0x11"}).exit_code, 0);
     SpawnResult trace = on_machine({"trace"});
@@ -170,7 +195,7 @@ TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST_F(PcsimCommand, HelpGoesToStandardOutput) {
-    for (const char* verb : {"new", "run", "boot", "screen", "cmos", "trace", "disk"}) {
+    for (const char* verb : {"new", "run", "boot", "screen", "cmos", "trace", "disk", "eisa"}) {
         SpawnResult r = pcsim({verb, "--help"});
         EXPECT_EQ(r.exit_code, 0) << verb;
         EXPECT_EQ(r.out.rfind(std::string("Usage: pcsim ") + verb, 0), 0u) << r.out;

@@ -21,5 +21,6 @@ extern const Verb kScreenVerb;
 extern const Verb kCmosVerb;
 extern const Verb kTraceVerb;
 extern const Verb kDiskVerb;
+extern const Verb kEisaVerb;
 
 }  // namespace pcsim::tool
