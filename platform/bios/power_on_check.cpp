@@ -14,11 +14,17 @@ namespace pcsim {
 
 namespace {
 
+uint16_t stored_word(Machine& m, uint8_t reg) {
+    return uint16_t(cmos_port_read(m, reg) << 8 | cmos_port_read(m, uint8_t(reg + 1)));
+}
+
+// EISA machines keep the sum of 10h-2Dh in 2Eh:2Fh; the maker's machines without EISA the CRC of
+// 10h-31h in 32h:33h.
 bool checksum_holds(Machine& m) {
-    uint16_t sum = 0;
-    for (uint8_t reg = kCmosSumFirst; reg <= kCmosSumLast; ++reg)
-        sum = uint16_t(sum + cmos_port_read(m, reg));
-    return sum == uint16_t(cmos_port_read(m, kCmosChecksum) << 8 | cmos_port_read(m, kCmosChecksum + 1));
+    uint8_t cmos[kCmosCrcLast + 1] = {};
+    for (uint8_t reg = kCmosSumFirst; reg <= kCmosCrcLast; ++reg) cmos[reg] = cmos_port_read(m, reg);
+    if (!m.profile().root().get_bool("machine.eisa", true)) return cmos_crc(cmos) == stored_word(m, kCmosCrc);
+    return cmos_sum(cmos) == stored_word(m, kCmosChecksum);
 }
 
 // A decimal part of a code: digits only, 0 to 255.
@@ -57,8 +63,12 @@ std::vector<PowerOnError> power_on_check(Machine& m) {
     std::vector<PowerOnError> errors;
     uint8_t status = cmos_port_read(m, kCmosDiagnostic);
     if (status & kCmosDiagPowerLost) errors.push_back({{1, 62}, "CMOS power lost"});
-    if ((status & kCmosDiagChecksumBad) || !checksum_holds(m))
-        errors.push_back({{1, 63}, "CMOS checksum error"});
+    if (!checksum_holds(m)) {
+        // Left for the set-up programs until one of them writes 0Eh.
+        status |= kCmosDiagChecksumBad;
+        cmos_port_write(m, kCmosDiagnostic, status);
+    }
+    if (status & kCmosDiagChecksumBad) errors.push_back({{1, 63}, "CMOS checksum error"});
     for (const ProfileTable& t : m.profile().root().tables("faults.post_error")) {
         t.check_keys({"code", "text"});
         errors.push_back({parse_code(t), t.get_string("text", "")});

@@ -3,8 +3,9 @@
 // errors the profile plants.
 //
 //   1-62  the CMOS lost its power (status register 0Eh bit 7)
-//   1-63  the CMOS checksum is wrong (status register 0Eh bit 6, or the sum of 10h-2Dh differs from
-//         2Eh-2Fh)
+//   1-63  the CMOS checksum is wrong: status register 0Eh bit 6, or on an EISA machine the sum of
+//         10h-2Dh differs from 2Eh:2Fh, on a machine without EISA the CRC of 10h-31h from 32h:33h
+//         (a wrong checksum also sets 0Eh bit 6, which stays until a program writes 0Eh)
 //   planted: [[faults.post_error]] sections with code = "M-NN" (decimal, as the error is shown)
 //         and an optional text = "..."
 //

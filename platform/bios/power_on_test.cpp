@@ -37,6 +37,39 @@ TEST(PowerOnCheck, CmosStatusAndChecksumAndPlantedErrorsInOrder) {
     EXPECT_EQ(errors[2].text, "Memory parity");
 }
 
+// Each machine kind checks its own checksum: a wrong one logs 1-63 and sets 0Eh bit 6, which the
+// next check still finds.
+TEST(PowerOnCheck, TheChecksumOfTheMachineKindDecides) {
+    struct Case {
+        const char* name;
+        bool eisa;
+        uint8_t damaged;  // register changed after the power-on image, 0 for none
+        uint8_t diagnostic;
+        std::vector<PowerOnCode> want;
+        uint8_t diagnostic_after;
+    };
+    const Case cases[] = {
+        {"EisaHealthy", true, 0, 0x00, {}, 0x00},
+        {"EisaSumWrong", true, 0x2F, 0x00, {{1, 63}}, 0x40},
+        {"EisaCrcBytesNotLookedAt", true, 0x33, 0x00, {}, 0x00},
+        {"EisaBit6AloneStillCounts", true, 0, 0x40, {{1, 63}}, 0x40},
+        {"EisaPowerLostAndSumWrong", true, 0x20, 0x80, {{1, 62}, {1, 63}}, 0xC0},
+        {"NoEisaHealthy", false, 0, 0x00, {}, 0x00},
+        {"NoEisaCrcWrong", false, 0x33, 0x00, {{1, 63}}, 0x40},
+        {"NoEisaByteUnderTheCrcOnly", false, 0x31, 0x00, {{1, 63}}, 0x40},
+        {"NoEisaSumBytesCountInTheCrc", false, 0x2F, 0x00, {{1, 63}}, 0x40},
+        {"NoEisaBytePastTheCrcNotLookedAt", false, 0x34, 0x00, {}, 0x00},
+    };
+    for (const Case& c : cases) {
+        TestMachine t(c.eisa ? virtual_profile() : virtual_profile("eisa = true", "eisa = false"));
+        if (c.damaged) cmos_port_write(t.m(), c.damaged, uint8_t(cmos_port_read(t.m(), c.damaged) ^ 0x01));
+        cmos_port_write(t.m(), 0x0E, c.diagnostic);
+        EXPECT_EQ(codes_of(power_on_check(t.m())), c.want) << c.name;
+        EXPECT_EQ(cmos_port_read(t.m(), 0x0E), c.diagnostic_after) << c.name;
+        EXPECT_EQ(codes_of(power_on_check(t.m())).size(), c.want.size()) << c.name << ": the bit stays";
+    }
+}
+
 TEST(PowerOnCheck, APlantedCodeMustReadMajorDashMinor) {
     for (const char* code : {"201", "2-", "-1", "2-256", "a-1", "2-0x1"}) {
         TestMachine t(virtual_profile() + "\n[[faults.post_error]]\ncode = \"" + code + "\"\n");
