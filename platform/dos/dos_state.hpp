@@ -56,7 +56,8 @@ struct [[gnu::packed]] SftEntry {
     uint16_t owner;     // PSP of the program that opened it
     uint16_t time;      // a device's stamps (a file's are in ref)
     uint16_t date;
-    uint8_t reserved[14];
+    char name[13];  // the name it was opened by, for the planted file faults
+    uint8_t reserved[1];
     storage::FileRef ref;  // a file's record for its drive
 };
 static_assert(sizeof(SftEntry) == 32 + sizeof(storage::FileRef));
@@ -91,6 +92,18 @@ static_assert(sizeof(ConsoleState) == 144);
 enum class PrinterFault : uint8_t { none = 0, off_line = 1, out_of_paper = 2 };
 enum class SerialFault : uint8_t { none = 0, timeout = 1 };
 
+// One planted fault of a file (file_faults.hpp).
+struct [[gnu::packed]] FileFault {
+    char name[13];
+    uint8_t call;  // FileCall
+    uint8_t error;
+    uint8_t reserved;
+    uint32_t nth;
+    uint32_t seen;  // calls counted since the run began
+};
+static_assert(sizeof(FileFault) == 24);
+inline constexpr int kFileFaults = 16;
+
 struct [[gnu::packed]] DosState {
     uint32_t magic;
     uint16_t current_psp;
@@ -112,6 +125,9 @@ struct [[gnu::packed]] DosState {
     ConsoleState con;
     SftEntry sft[kSftEntries];
     ProcRecord proc[kProcRecords];
+    uint8_t file_fault_count;
+    uint8_t reserved2[7];
+    FileFault file_fault[kFileFaults];
 };
 static_assert(sizeof(DosState) <= kDosAreaSize);
 static_assert(offsetof(DosState, dta) == 8);

@@ -8,6 +8,7 @@
 #include "platform/dos/critical.hpp"
 #include "platform/dos/datetime.hpp"
 #include "platform/dos/dos_state.hpp"
+#include "platform/dos/file_faults.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/paths.hpp"
@@ -110,8 +111,11 @@ Slot take_slot(Machine& m) {
     return s;
 }
 
-Result<uint16_t> install(Machine& m, const Slot& slot, const SftEntry& e) {
-    dos_state(m).sft[slot.sft] = e;
+// The entry under the name it was opened by.
+Result<uint16_t> install(Machine& m, const Slot& slot, const SftEntry& e, std::string_view path) {
+    SftEntry& placed = dos_state(m).sft[slot.sft];
+    placed = e;
+    file_fault_name(path, placed.name);
     jft_set(m, jft_of(m, running_psp(m)), slot.handle, uint8_t(slot.sft));
     return {DosError::none, slot.handle};
 }
@@ -157,7 +161,7 @@ Result<uint16_t> create_common(Machine& m, std::string_view path, uint8_t attrib
     Slot slot = take_slot(m);
     if (slot.error != DosError::none) return Result<uint16_t>::failure(slot.error);
     if (t.device != CharDevice::none)
-        return install(m, slot, device_entry(m, t.device, open_mode::read_write));
+        return install(m, slot, device_entry(m, t.device, open_mode::read_write), path);
     FileRef ref{};
     storage::DosStamp now = dos_now(m);
     uint8_t a = attributes & storage::kSettableAttributes;
@@ -166,7 +170,7 @@ Result<uint16_t> create_common(Machine& m, std::string_view path, uint8_t attrib
                          : t.fs->create(t.components, a, now, ref);
     });
     if (e != DosError::none) return Result<uint16_t>::failure(e);
-    return install(m, slot, file_entry(m, t.drive, open_mode::read_write, ref));
+    return install(m, slot, file_entry(m, t.drive, open_mode::read_write, ref), path);
 }
 
 void fill_dta(FindData& dta, const storage::FindEntry& f) {
@@ -195,14 +199,14 @@ Result<uint16_t> open_file(Machine& m, std::string_view path, uint8_t mode) {
     if (t.error != DosError::none) return Result<uint16_t>::failure(t.error);
     Slot slot = take_slot(m);
     if (slot.error != DosError::none) return Result<uint16_t>::failure(slot.error);
-    if (t.device != CharDevice::none) return install(m, slot, device_entry(m, t.device, mode));
+    if (t.device != CharDevice::none) return install(m, slot, device_entry(m, t.device, mode), path);
     FileRef ref{};
     DosError e =
         with_critical(m, t.drive, false, DiskArea::directory, [&] { return t.fs->open(t.components, ref); });
     if (e != DosError::none) return Result<uint16_t>::failure(e);
     if (access != open_mode::read && (ref.attr & attr::read_only))
         return Result<uint16_t>::failure(DosError::access_denied);
-    return install(m, slot, file_entry(m, t.drive, mode, ref));
+    return install(m, slot, file_entry(m, t.drive, mode, ref), path);
 }
 
 Result<uint16_t> create_file(Machine& m, std::string_view path, uint8_t attributes) {
@@ -506,6 +510,9 @@ void open_standard_handles(Machine& m, Psp& psp) {
     SftEntry prn = device_entry(m, CharDevice::prn, open_mode::read_write);
     aux.owner = con.owner = prn.owner = 0;
     con.refs = 3;
+    file_fault_name("AUX", aux.name);
+    file_fault_name("CON", con.name);
+    file_fault_name("PRN", prn.name);
     s.sft[0] = aux;
     s.sft[1] = con;
     s.sft[2] = prn;

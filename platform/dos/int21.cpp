@@ -9,6 +9,7 @@
 #include "platform/dos/dos.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/exec.hpp"
+#include "platform/dos/file_faults.hpp"
 #include "platform/dos/file_services.hpp"
 #include "platform/dos/layout.hpp"
 #include "platform/dos/mem_io.hpp"
@@ -161,7 +162,20 @@ bool checks_break_at_entry(uint8_t fn) {
     }
 }
 
+// IOCTL functions that name a handle in BX.
+bool ioctl_on_handle(uint8_t al) {
+    return al <= 0x03 || al == 0x06 || al == 0x07 || al == 0x0A;
+}
+
+// The call the profile makes fail, if this is it: true when it failed.
+bool planted(Regs& r, std::optional<DosError> e) {
+    if (!e) return false;
+    fail(r, *e);
+    return true;
+}
+
 void ioctl(Machine& m, Regs& r) {
+    if (ioctl_on_handle(r.al()) && planted(r, planted_handle_fault(m, FileCall::ioctl, r.bx()))) return;
     switch (r.al()) {
         case 0x00: {
             Result<uint16_t> v = handle_info(m, r.bx());
@@ -326,23 +340,28 @@ void dispatch(Machine& m, Regs& r) {
         case 0x3C:
         case 0x5B: {
             std::string p = path_at(m, ds_dx(r));
+            if (planted(r, planted_file_fault(m, FileCall::open, p))) return;
             Result<uint16_t> h = fn == 0x3C ? create_file(m, p, r.cl()) : create_new_file(m, p, r.cl());
             if (!h.ok()) return fail(r, h.error);
             r.set_ax(h.value);
             return;
         }
         case 0x3D: {
-            Result<uint16_t> h = open_file(m, path_at(m, ds_dx(r)), r.al());
+            std::string p = path_at(m, ds_dx(r));
+            if (planted(r, planted_file_fault(m, FileCall::open, p))) return;
+            Result<uint16_t> h = open_file(m, p, r.al());
             if (!h.ok()) return fail(r, h.error);
             r.set_ax(h.value);
             return;
         }
         case 0x3E: {
+            if (planted(r, planted_handle_fault(m, FileCall::close, r.bx()))) return;
             DosError e = close_handle(m, r.bx());
             if (e != DosError::none) fail(r, e);
             return;
         }
         case 0x3F: {
+            if (planted(r, planted_handle_fault(m, FileCall::read, r.bx()))) return;
             std::vector<uint8_t> buf(r.cx());
             Result<uint32_t> n = read_handle(m, r.bx(), buf);
             if (!n.ok()) return fail(r, n.error);
@@ -352,6 +371,7 @@ void dispatch(Machine& m, Regs& r) {
             return;
         }
         case 0x40: {
+            if (planted(r, planted_handle_fault(m, FileCall::write, r.bx()))) return;
             std::vector<uint8_t> buf(r.cx());
             FarPtr p = ds_dx(r);
             for (size_t i = 0; i < buf.size(); ++i) buf[i] = m.mem().read8(m.mem().linear(p + uint16_t(i)));
@@ -366,6 +386,7 @@ void dispatch(Machine& m, Regs& r) {
             return;
         }
         case 0x42: {
+            if (planted(r, planted_handle_fault(m, FileCall::seek, r.bx()))) return;
             int32_t off = int32_t((uint32_t(r.cx()) << 16) | r.dx());
             Result<uint32_t> p = seek_handle(m, r.bx(), off, SeekFrom(r.al()));
             if (!p.ok()) return fail(r, p.error);

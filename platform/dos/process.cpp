@@ -6,6 +6,7 @@
 #include "platform/dos/char_devices.hpp"
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/environment.hpp"
+#include "platform/dos/file_faults.hpp"
 #include "platform/dos/file_services.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/layout.hpp"
@@ -254,6 +255,7 @@ void reset_processes(Machine& m) {
         }
     }
     load_device_faults(m);
+    load_file_faults(m);
 
     init_memory_chain(m, kFirstMcbSeg, memory_end(m));
     m.set_vector(0x22, m.builtin_stub(kDosInt22));
