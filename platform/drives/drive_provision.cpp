@@ -23,12 +23,19 @@ fs::path below(const MachinePaths& paths, const std::string& p) {
     return path.is_absolute() ? path : fs::path(paths.dir) / path;
 }
 
-// Hard links where the file system allows them (a machine in the build tree), else copies.
+// Hard links where the file system allows them (a machine in the build tree), else copies; the
+// diskette's directories are made and filled alike.
 void fill_from(const fs::path& source, const fs::path& target) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(source, ec)) {
-        if (!e.is_regular_file()) continue;
         fs::path to = target / e.path().filename();
+        if (e.is_directory()) {
+            fs::create_directory(to, ec);
+            if (ec) throw MachineError(to.string() + ": cannot make the diskette's directory: " + ec.message());
+            fill_from(e.path(), to);
+            continue;
+        }
+        if (!e.is_regular_file()) continue;
         std::error_code link_ec;
         fs::create_hard_link(e.path(), to, link_ec);
         if (link_ec) {
@@ -45,6 +52,15 @@ void provision_dir(const fs::path& dir) {
     if (!fs::is_empty(dir, ec) || dir.parent_path().filename() != "diskettes") return;
     fs::path source = diskette_root() / dir.filename();
     if (fs::is_directory(source, ec)) fill_from(source, dir);
+}
+
+// Every diskette of the build under diskettes/<name>, a drive of the profile or not, so that a
+// diskette can be inserted later.
+void provision_build_diskettes(const MachinePaths& paths) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(diskette_root(), ec)) {
+        if (e.is_directory()) provision_dir(fs::path(paths.dir) / "diskettes" / e.path().filename());
+    }
 }
 
 void provision_hard_disk(const fs::path& image) {
@@ -90,6 +106,7 @@ void provision_drives(const MachinePaths& paths, const Profile& profile) {
             if (!fs::exists(path, ec)) provision_hard_disk(path);
         }
     }
+    provision_build_diskettes(paths);
 }
 
 }  // namespace pcsim::drives

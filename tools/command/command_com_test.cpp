@@ -70,7 +70,7 @@ TEST_F(CommandCom, InternalCommandsOnTheMachinesDrives) {
     command("TYPE B:\\AUTO.TXT");
     EXPECT_NE(screen().find("PATH A:\\;B:\\\n"), std::string::npos) << screen();
     command("VOL A:");
-    EXPECT_NE(screen().find(" Volume in drive A has no label\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" Volume in drive A is SETUPDISK\n"), std::string::npos) << screen();
     command("NOSUCH");
     EXPECT_NE(screen().find("Bad command or file name\n"), std::string::npos) << screen();
 }

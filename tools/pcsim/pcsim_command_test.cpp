@@ -49,6 +49,11 @@ TEST_F(PcsimCommand, NewMachineHasItsDrives) {
     EXPECT_TRUE(fs::exists(machine + "/machine.toml"));
     EXPECT_TRUE(fs::is_directory(machine + "/diskettes/setup"));
     EXPECT_TRUE(fs::is_directory(machine + "/diskettes/test"));
+    // Every diskette of the build, a drive or not, with its directories, data files and label.
+    EXPECT_TRUE(fs::exists(machine + "/diskettes/option2/KES3001A.OVL"));
+    EXPECT_TRUE(fs::exists(machine + "/diskettes/setup/AUTOEXEC.BAT"));
+    EXPECT_EQ(read_host_file(machine + "/diskettes/setup/.volume-label"), "SETUPDISK");
+    EXPECT_EQ(read_host_file(machine + "/diskettes/test/.volume-label"), "EXAM");
     SpawnResult dir = pcsim({"disk", "dir", machine + "/hd0.img"});
     ASSERT_EQ(dir.exit_code, 0) << dir.err;
     EXPECT_NE(dir.out.find(" Volume in " + machine + "/hd0.img is HARDDISK"), std::string::npos) << dir.out;
