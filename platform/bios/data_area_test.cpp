@@ -2,6 +2,7 @@
 
 #include "platform/bios/bios_test_util.hpp"
 #include "platform/devices/pic.hpp"
+#include "platform/devices/vga.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace pcsim {
@@ -27,7 +28,7 @@ TEST(DataArea, AfterPowerOn) {
     EXPECT_EQ(b.cursor_pos[0], 0);
     EXPECT_EQ(b.cursor_type, 0x0607);
     EXPECT_EQ(b.active_page, 0);
-    EXPECT_EQ(b.crtc_port, 0x3D4);
+    EXPECT_EQ(b.crtc_port, vga::kColourCrtcPort);
     EXPECT_EQ(b.rows_minus_one, 24);
     EXPECT_EQ(b.char_height, 16);
     EXPECT_EQ(b.video_flags & 0x04, 0) << "colour monitor";
@@ -46,7 +47,7 @@ TEST(DataArea, MonochromeMonitor) {
     const BiosDataArea& b = bda(tm.m());
     EXPECT_EQ(b.video_flags & 0x04, 0x04);
     EXPECT_EQ(b.video_mode, 7);
-    EXPECT_EQ(b.crtc_port, 0x3B4);
+    EXPECT_EQ(b.crtc_port, vga::kMonoCrtcPort);
     EXPECT_EQ(b.cursor_type, 0x0B0C);
 }
 

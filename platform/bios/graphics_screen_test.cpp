@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios/bios_test_util.hpp"
+#include "platform/devices/vga.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace pcsim {
@@ -48,16 +49,16 @@ TEST(Scanout, BlankingPixelMaskAndAMonoMonitorsGreen) {
     Machine& m = tm.m();
     call(m, 0x10, 0x0013);
     // A green ramp in entries 64-127, then a pixel of entry 100.
-    m.out8(0x3C8, 100);
-    m.out8(0x3C9, 0x00);
-    m.out8(0x3C9, 0x24);
-    m.out8(0x3C9, 0x00);
+    m.out8(vga::kDacWriteIndexPort, 100);
+    m.out8(vga::kDacDataPort, 0x00);
+    m.out8(vga::kDacDataPort, 0x24);
+    m.out8(vga::kDacDataPort, 0x00);
     call(m, 0x10, 0x0C64, 0, 10, 10);
     EXPECT_EQ(current_graphics_frame(m)->shown(10, 10), 0x929292u);
-    m.out8(0x3C6, 0x0F);  // the mask leaves entry 4
+    m.out8(vga::kDacMaskPort, 0x0F);  // the mask leaves entry 4
     EXPECT_EQ(current_graphics_frame(m)->shown(10, 10), current_graphics_frame(m)->colour[4]);
-    m.out8(0x3C4, 1);
-    m.out8(0x3C5, uint8_t(m.in8(0x3C5) | 0x20));
+    m.out8(vga::kSeqIndexPort, 1);
+    m.out8(vga::kSeqDataPort, uint8_t(m.in8(vga::kSeqDataPort) | 0x20));
     EXPECT_TRUE(screen_blanked(m));
     EXPECT_EQ(current_graphics_frame(m)->shown(10, 10), 0u);
 }

@@ -129,8 +129,8 @@ class VideoBios : public ::testing::Test {
     Machine& m = tm.m();
     Vga& vga = *m.find_device<Vga>();
     uint8_t crtc(uint8_t reg) {
-        m.out8(0x3D4, reg);
-        return m.in8(0x3D5);
+        m.out8(vga::kColourCrtcPort, reg);
+        return m.in8(vga::kColourCrtcDataPort);
     }
 };
 
@@ -149,8 +149,8 @@ TEST_F(VideoBios, CursorTypeIsKeptAsSetAndHiddenWith2000h) {
         call(m, 0x10, 0x0100, 0, c.cx);
         EXPECT_EQ(call(m, 0x10, 0x0300).cx(), c.cx);
         EXPECT_EQ(bda(m).cursor_type, c.cx);
-        EXPECT_EQ(crtc(0x0A), c.crtc_start) << std::hex << c.cx;
-        EXPECT_EQ(crtc(0x0B), c.crtc_end) << std::hex << c.cx;
+        EXPECT_EQ(crtc(vga::kCrtcCursorStart), c.crtc_start) << std::hex << c.cx;
+        EXPECT_EQ(crtc(vga::kCrtcCursorEnd), c.crtc_end) << std::hex << c.cx;
         EXPECT_EQ(current_text_screen(m).cursor_visible, c.visible) << std::hex << c.cx;
     }
     call(m, 0x10, 0x0003);
@@ -301,7 +301,7 @@ TEST_F(VideoBios, MonochromeAdapters) {
         testing::TestMachine t(testing::virtual_profile(from, to));
         Machine& mm = t.m();
         EXPECT_EQ(bda(mm).video_mode, 7);
-        EXPECT_EQ(bda(mm).crtc_port, 0x3B4);
+        EXPECT_EQ(bda(mm).crtc_port, vga::kMonoCrtcPort);
         EXPECT_EQ(bda(mm).equipment & 0x30, 0x30);
         call(mm, 0x10, 0x0E41);
         EXPECT_EQ(mm.mem().read16(0xB0000), 0x0741);
@@ -315,9 +315,9 @@ TEST_F(VideoBios, MonochromeAdapters) {
 TEST_F(VideoBios, RetraceFollowsMachineTime) {
     // 70 Hz: a vertical retrace begins once every 14.27 ms of machine time.
     auto wait_edge = [&] {
-        while (m.in8(0x3DA) & 0x08) {
+        while (m.in8(vga::kColourStatus1Port) & vga::kStatus1Retrace) {
         }
-        while (!(m.in8(0x3DA) & 0x08)) {
+        while (!(m.in8(vga::kColourStatus1Port) & vga::kStatus1Retrace)) {
         }
         return m.now();
     };
@@ -327,14 +327,14 @@ TEST_F(VideoBios, RetraceFollowsMachineTime) {
 }
 
 TEST_F(VideoBios, AttributeFlipFlopResetByStatusRead) {
-    m.in8(0x3DA);
-    m.out8(0x3C0, 0x11);
-    m.out8(0x3C0, 0x05);
-    m.out8(0x3C0, 0x12);  // index again
-    m.in8(0x3DA);
-    m.out8(0x3C0, 0x31);
-    EXPECT_EQ(m.in8(0x3C1), 0x05);
-    EXPECT_EQ(m.in8(0x3C0), 0x31);
+    m.in8(vga::kColourStatus1Port);
+    m.out8(vga::kAttrPort, 0x11);  // the overscan colour
+    m.out8(vga::kAttrPort, 0x05);
+    m.out8(vga::kAttrPort, 0x12);  // index again
+    m.in8(vga::kColourStatus1Port);
+    m.out8(vga::kAttrPort, vga::kAttrPaletteSource | 0x11);
+    EXPECT_EQ(m.in8(vga::kAttrReadPort), 0x05);
+    EXPECT_EQ(m.in8(vga::kAttrPort), vga::kAttrPaletteSource | 0x11);
 }
 
 }  // namespace

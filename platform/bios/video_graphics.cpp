@@ -21,14 +21,16 @@ namespace pcsim {
 
 namespace {
 
+using namespace vga;
+
 void reg_write(Machine& m, uint16_t port, uint8_t index, uint8_t v) {
     m.out8(port, index);
     m.out8(uint16_t(port + 1), v);
 }
 
 void attr_write(Machine& m, uint8_t reg, uint8_t v) {
-    m.out8(0x3C0, reg);
-    m.out8(0x3C0, v);
+    m.out8(kAttrPort, reg);
+    m.out8(kAttrPort, v);
 }
 
 uint8_t grey_of(const uint8_t* rgb) {
@@ -83,11 +85,11 @@ void load_mode_dac(Machine& m, uint8_t mode) {
         dac = sixty_four_colours(g && g->height == 200);
     }
     const bool mono = video_adapter(m).mono_monitor();
-    m.out8(0x3C6, 0xFF);
-    m.out8(0x3C8, 0x00);
+    m.out8(kDacMaskPort, 0xFF);
+    m.out8(kDacWriteIndexPort, 0x00);
     for (int e = 0; e < 256; ++e) {
         const uint8_t* rgb = &dac[size_t(e * 3)];
-        for (int c = 0; c < 3; ++c) m.out8(0x3C9, mono ? grey_of(rgb) : rgb[c]);
+        for (int c = 0; c < 3; ++c) m.out8(kDacDataPort, mono ? grey_of(rgb) : rgb[c]);
     }
 }
 
@@ -96,8 +98,8 @@ void finish_mode_set(Machine& m, uint8_t mode) {
     if (vga.kind() != VideoAdapter::vga) return;
     load_mode_dac(m, mode);
     if (vga.chip() != VgaChip::none) {
-        reg_write(m, 0x3D6, 0x0B, 0x00);
-        reg_write(m, 0x3D6, 0x10, 0x00);
+        reg_write(m, kExtIndexPort, kExtPaging, 0x00);
+        reg_write(m, kExtIndexPort, kExtBank, 0x00);
     }
     if (VideoBoard* board = m.find_device<VideoBoard>()) {
         uint16_t port = uint16_t(board->slot() << 12 | 0x880);
@@ -127,17 +129,18 @@ bool set_graphics_mode(Machine& m, uint8_t al) {
     BiosDataArea& b = bda(m);
     const bool keep = (al & 0x80) != 0;
 
-    m.out8(0x3C2, g.misc);
-    reg_write(m, 0x3C4, 0x00, 0x01);  // synchronous reset while the clock changes
-    for (uint8_t i = 1; i < 5; ++i) reg_write(m, 0x3C4, i, g.seq[i]);
-    reg_write(m, 0x3C4, 0x00, 0x03);
-    const uint16_t crtc = 0x3D4;
-    reg_write(m, crtc, 0x11, uint8_t(g.crtc[0x11] & 0x7F));  // unlock 00h-07h first
+    m.out8(kMiscWritePort, g.misc);
+    reg_write(m, kSeqIndexPort, kSeqReset, 0x01);  // synchronous reset while the clock changes
+    for (uint8_t i = 1; i < 5; ++i) reg_write(m, kSeqIndexPort, i, g.seq[i]);
+    reg_write(m, kSeqIndexPort, kSeqReset, 0x03);
+    const uint16_t crtc = kColourCrtcPort;
+    reg_write(m, crtc, kCrtcRetraceEnd,
+              uint8_t(g.crtc[kCrtcRetraceEnd] & ~kCrtcProtect));  // unlock 00h-07h first
     for (uint8_t i = 0; i < 25; ++i) reg_write(m, crtc, i, g.crtc[i]);
-    for (uint8_t i = 0; i < 9; ++i) reg_write(m, 0x3CE, i, g.gc[i]);
-    m.in8(uint16_t(crtc + 6));
+    for (uint8_t i = 0; i < 9; ++i) reg_write(m, kGcIndexPort, i, g.gc[i]);
+    m.in8(uint16_t(crtc + kStatus1Offset));
     for (uint8_t i = 0; i < 21; ++i) attr_write(m, i, g.attr[i]);
-    m.out8(0x3C0, 0x20);
+    m.out8(kAttrPort, kAttrPaletteSource);
 
     b.video_mode = mode;
     b.video_cols = g.cols;
@@ -187,31 +190,31 @@ PixelAt locate(Machine& m, const VgaModeRegs& g, int page, int x, int y) {
 // The 640 x 480 256-colour mode reaches its 300 KB through the extensions' 64 KB bank.
 uint32_t banked(Machine& m, const VgaModeRegs& g, uint32_t linear, uint8_t* saved_0b, uint8_t* saved_10) {
     if (g.mode != 0x79) return g.memory + linear;
-    m.out8(0x3D6, 0x0B);
-    *saved_0b = m.in8(0x3D7);
-    m.out8(0x3D7, uint8_t(*saved_0b | 0x01));
-    m.out8(0x3D6, 0x10);
-    *saved_10 = m.in8(0x3D7);
-    m.out8(0x3D7, uint8_t((linear >> 16) * 4));
+    m.out8(kExtIndexPort, kExtPaging);
+    *saved_0b = m.in8(kExtDataPort);
+    m.out8(kExtDataPort, uint8_t(*saved_0b | 0x01));
+    m.out8(kExtIndexPort, kExtBank);
+    *saved_10 = m.in8(kExtDataPort);
+    m.out8(kExtDataPort, uint8_t((linear >> 16) * 4));
     return g.memory + (linear & 0xFFFF);
 }
 
 void unbank(Machine& m, const VgaModeRegs& g, uint8_t saved_0b, uint8_t saved_10) {
     if (g.mode != 0x79) return;
-    reg_write(m, 0x3D6, 0x10, saved_10);
-    reg_write(m, 0x3D6, 0x0B, saved_0b);
+    reg_write(m, kExtIndexPort, kExtBank, saved_10);
+    reg_write(m, kExtIndexPort, kExtPaging, saved_0b);
 }
 
 // Planar writes through write mode 2: the bit mask picks the pixels, XOR when colour bit 7 is set.
 void planar_write(Machine& m, uint32_t address, uint8_t bits, uint8_t colour, bool xor_mode) {
-    reg_write(m, 0x3CE, 0x05, 0x02);
-    reg_write(m, 0x3CE, 0x03, xor_mode ? 0x18 : 0x00);
-    reg_write(m, 0x3CE, 0x08, bits);
+    reg_write(m, kGcIndexPort, kGcMode, 0x02);
+    reg_write(m, kGcIndexPort, kGcDataRotate, xor_mode ? 0x18 : 0x00);
+    reg_write(m, kGcIndexPort, kGcBitMask, bits);
     (void)m.mem().read8(address);
     m.mem().write8(address, colour);
-    reg_write(m, 0x3CE, 0x08, 0xFF);
-    reg_write(m, 0x3CE, 0x03, 0x00);
-    reg_write(m, 0x3CE, 0x05, 0x00);
+    reg_write(m, kGcIndexPort, kGcBitMask, 0xFF);
+    reg_write(m, kGcIndexPort, kGcDataRotate, 0x00);
+    reg_write(m, kGcIndexPort, kGcMode, 0x00);
 }
 
 const VgaModeRegs* current_graphics(Machine& m) {
@@ -266,10 +269,10 @@ uint8_t get_pixel(Machine& m, int page, int x, int y) {
     }
     uint8_t v = 0;
     for (uint8_t plane = 0; plane < 4; ++plane) {
-        reg_write(m, 0x3CE, 0x04, plane);
+        reg_write(m, kGcIndexPort, kGcReadMap, plane);
         if (m.mem().read8(p.address) & p.bit) v |= uint8_t(1 << plane);
     }
-    reg_write(m, 0x3CE, 0x04, 0x00);
+    reg_write(m, kGcIndexPort, kGcReadMap, 0x00);
     return uint8_t(v & (g->colours - 1));
 }
 

@@ -55,31 +55,31 @@ TEST(GraphicsBios, ModeThreeUndoesWhatRegisterTestsLeave) {
     const VgaState& s = m.find_device<Vga>()->state();
     const VgaState before = s;
     for (uint8_t i = 0; i < 5; ++i) {
-        m.out8(0x3C4, i);
-        m.out8(0x3C5, 0x20);
+        m.out8(vga::kSeqIndexPort, i);
+        m.out8(vga::kSeqDataPort, 0x20);
     }
     for (uint8_t i = 0; i < 9; ++i) {
-        m.out8(0x3CE, i);
-        m.out8(0x3CF, 0x0A);
+        m.out8(vga::kGcIndexPort, i);
+        m.out8(vga::kGcDataPort, 0x0A);
     }
-    m.out8(0x3D4, 0x11);
-    m.out8(0x3D5, 0x00);
+    m.out8(vga::kColourCrtcPort, vga::kCrtcRetraceEnd);
+    m.out8(vga::kColourCrtcDataPort, 0x00);
     for (uint8_t i = 0; i < 25; ++i) {
-        m.out8(0x3D4, i);
-        m.out8(0x3D5, 0x55);
+        m.out8(vga::kColourCrtcPort, i);
+        m.out8(vga::kColourCrtcDataPort, 0x55);
     }
-    m.in8(0x3DA);
+    m.in8(vga::kColourStatus1Port);
     for (uint8_t i = 0; i < 21; ++i) {
-        m.out8(0x3C0, i);
-        m.out8(0x3C0, 0x2A);
+        m.out8(vga::kAttrPort, i);
+        m.out8(vga::kAttrPort, 0x2A);
     }
-    m.out8(0x3C6, 0x0F);
-    m.out8(0x3C8, 0x07);
-    m.out8(0x3C9, 0x11);
-    m.out8(0x3D6, 0x10);
-    m.out8(0x3D7, 0x3F);
-    m.out8(0x3D6, 0x0B);
-    m.out8(0x3D7, 0x07);
+    m.out8(vga::kDacMaskPort, 0x0F);
+    m.out8(vga::kDacWriteIndexPort, 0x07);
+    m.out8(vga::kDacDataPort, 0x11);
+    m.out8(vga::kExtIndexPort, vga::kExtBank);
+    m.out8(vga::kExtDataPort, 0x3F);
+    m.out8(vga::kExtIndexPort, vga::kExtPaging);
+    m.out8(vga::kExtDataPort, 0x07);
     m.out8(0x2880, 0x05);
     call(m, 0x10, 0x0003);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.seq), 5),
@@ -93,11 +93,11 @@ TEST(GraphicsBios, ModeThreeUndoesWhatRegisterTestsLeave) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.dac), 768),
               std::string(reinterpret_cast<const char*>(before.dac), 768));
     EXPECT_EQ(s.dac_mask, 0xFF);
-    EXPECT_EQ(s.ext[0x10], 0);
-    EXPECT_EQ(s.ext[0x0B], 0);
+    EXPECT_EQ(s.ext[vga::kExtBank], 0);
+    EXPECT_EQ(s.ext[vga::kExtPaging], 0);
     EXPECT_FALSE(m.find_device<VideoBoard>()->direct_display());
-    EXPECT_EQ(s.attr_index & 0x20, 0x20);
-    EXPECT_EQ(s.seq[1] & 0x20, 0);
+    EXPECT_EQ(s.attr_index & vga::kAttrPaletteSource, vga::kAttrPaletteSource);
+    EXPECT_EQ(s.seq[vga::kSeqClocking] & 0x20, 0);  // screen on
 }
 
 TEST(GraphicsBios, DefaultDacIsGreySummedOnAMonoMonitor) {

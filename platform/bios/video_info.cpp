@@ -21,7 +21,7 @@ bool ega_information(Machine& m, Regs& r) {
     Vga& vga = video_adapter(m);
     if (vga.kind() != VideoAdapter::vga && vga.kind() != VideoAdapter::ega) return false;
     BiosDataArea& b = bda(m);
-    r.set_bh(b.crtc_port == 0x3B4 ? 1 : 0);
+    r.set_bh(b.crtc_port == vga::kMonoCrtcPort ? 1 : 0);
     r.set_bl(0x03);  // 256 KB
     r.set_ch(uint8_t(b.video_switches >> 4));
     r.set_cl(uint8_t(b.video_switches & 0x0F));

@@ -12,6 +12,8 @@ namespace pcsim {
 
 namespace {
 
+using namespace vga;
+
 // VGA CRTC registers 00h-18h of the 80- and 40-column text modes (400 scan lines).
 constexpr uint8_t kVgaCrtc80[25] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
                                     0x4F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
@@ -77,8 +79,8 @@ uint16_t page_size_of(int cols, int rows) {
 }
 
 void attr_write(Machine& m, uint8_t reg, uint8_t v) {
-    m.out8(0x3C0, reg);
-    m.out8(0x3C0, v);
+    m.out8(kAttrPort, reg);
+    m.out8(kAttrPort, v);
 }
 
 void program_vga_ega(Machine& m, uint8_t mode, int char_height, int scan_lines) {
@@ -95,17 +97,17 @@ void program_vga_ega(Machine& m, uint8_t mode, int char_height, int scan_lines) 
     } else {
         misc |= 0x04 | 0xA0;
     }
-    m.out8(0x3C2, misc);
+    m.out8(kMiscWritePort, misc);
 
     static constexpr uint8_t kSeq[5] = {0x03, 0x00, 0x03, 0x00, 0x02};
     for (uint8_t i = 0; i < 5; ++i) {
-        m.out8(0x3C4, i);
-        m.out8(0x3C5, i == 1 ? uint8_t(wide ? 0x00 : 0x08) : kSeq[i]);
+        m.out8(kSeqIndexPort, i);
+        m.out8(kSeqDataPort, i == kSeqClocking ? uint8_t(wide ? 0x00 : 0x08) : kSeq[i]);
     }
 
     const uint8_t* crtc = vga_kind ? (wide ? kVgaCrtc80 : kVgaCrtc40) : kEgaCrtc80;
     uint16_t port = vga.crtc_port();
-    m.out8(port, 0x11);
+    m.out8(port, kCrtcRetraceEnd);
     m.out8(uint16_t(port + 1), 0x0E);  // unlock registers 0-7
     for (uint8_t i = 0; i < 25; ++i) {
         uint8_t v = crtc[i];
@@ -119,32 +121,33 @@ void program_vga_ega(Machine& m, uint8_t mode, int char_height, int scan_lines) 
 
     static constexpr uint8_t kGc[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
     for (uint8_t i = 0; i < 9; ++i) {
-        m.out8(0x3CE, i);
-        m.out8(0x3CF, i == 6 ? uint8_t(mono ? 0x0A : 0x0E) : kGc[i]);
+        m.out8(kGcIndexPort, i);
+        m.out8(kGcDataPort, i == kGcMisc ? uint8_t(mono ? 0x0A : 0x0E) : kGc[i]);
     }
 
-    m.in8(uint16_t(port + 6));  // attribute flip-flop to index
+    m.in8(uint16_t(port + kStatus1Offset));  // attribute flip-flop to index
     const uint8_t* pal = mono ? kMonoPalette : kColourPalette;
     for (uint8_t i = 0; i < 16; ++i) attr_write(m, i, pal[i]);
-    attr_write(m, 0x10, mono ? 0x0E : 0x0C);  // text, line graphics, blink
+    attr_write(m, kAttrModeControl, mono ? 0x0E : 0x0C);  // text, line graphics, blink
     attr_write(m, 0x11, 0x00);
     attr_write(m, 0x12, 0x0F);
     attr_write(m, 0x13, vga_kind ? 0x08 : 0x00);
     if (vga_kind) attr_write(m, 0x14, 0x00);
-    m.out8(0x3C0, 0x20);  // palette address source: the display shows again
+    m.out8(kAttrPort, kAttrPaletteSource);  // the display shows again
 }
 
 void program_6845(Machine& m, uint8_t mode) {
     Vga& vga = video_adapter(m);
     const uint8_t* regs = vga.kind() == VideoAdapter::mda ? k6845Mda : (mode >= 2 ? k6845Cga80 : k6845Cga40);
     uint16_t port = vga.crtc_port();
-    m.out8(uint16_t(port + 4), uint8_t(kModeControl[mode] & ~0x08));  // video off while programming
+    m.out8(uint16_t(port + kModeControlOffset),
+           uint8_t(kModeControl[mode] & ~kModeVideoOn));  // off while programming
     for (uint8_t i = 0; i < 16; ++i) {
         m.out8(port, i);
         m.out8(uint16_t(port + 1), regs[i]);
     }
-    if (vga.kind() == VideoAdapter::cga) m.out8(0x3D9, 0x30);
-    m.out8(uint16_t(port + 4), kModeControl[mode]);
+    if (vga.kind() == VideoAdapter::cga) m.out8(kCgaColourPort, 0x30);
+    m.out8(uint16_t(port + kModeControlOffset), kModeControl[mode]);
 }
 
 int scale_line(int line, int height) {
@@ -209,8 +212,8 @@ void program_cursor_lines(Machine& m) {
     BiosDataArea& b = bda(m);
     uint8_t start = uint8_t(b.cursor_type >> 8), end = uint8_t(b.cursor_type);
     if ((start & 0x60) == 0x20) {
-        crtc_write(m, 0x0A, 0x20);
-        crtc_write(m, 0x0B, 0x00);
+        crtc_write(m, kCrtcCursorStart, kCursorOff);
+        crtc_write(m, kCrtcCursorEnd, 0x00);
         return;
     }
     int s = start & 0x1F, e = end & 0x1F;
@@ -219,8 +222,8 @@ void program_cursor_lines(Machine& m) {
         s = scale_line(s, h);
         e = scale_line(e, h);
     }
-    crtc_write(m, 0x0A, uint8_t(s));
-    crtc_write(m, 0x0B, uint8_t(e));
+    crtc_write(m, kCrtcCursorStart, uint8_t(s));
+    crtc_write(m, kCrtcCursorEnd, uint8_t(e));
 }
 
 void set_cursor_type(Machine& m, uint16_t cx) {
@@ -232,8 +235,8 @@ void program_cursor_location(Machine& m) {
     BiosDataArea& b = bda(m);
     uint16_t pos = b.cursor_pos[b.active_page & 7];
     uint16_t loc = uint16_t(b.video_page_start / 2 + (pos >> 8) * text_cols(m) + (pos & 0xFF));
-    crtc_write(m, 0x0E, uint8_t(loc >> 8));
-    crtc_write(m, 0x0F, uint8_t(loc));
+    crtc_write(m, kCrtcCursorHigh, uint8_t(loc >> 8));
+    crtc_write(m, kCrtcCursorLow, uint8_t(loc));
 }
 
 void set_cursor_position(Machine& m, int page, int row, int col) {
@@ -275,7 +278,7 @@ bool set_video_mode(Machine& m, uint8_t al) {
     b.video_page_start = 0;
     for (int p = 0; p < 8; ++p) b.cursor_pos[p] = 0;
     b.active_page = 0;
-    b.crtc_port = mono ? 0x3B4 : 0x3D4;
+    b.crtc_port = mono ? kMonoCrtcPort : kColourCrtcPort;
     b.crt_mode_set = kModeControl[mode];
     b.crt_palette = mono ? 0x3F : 0x30;
     b.equipment = uint16_t((b.equipment & ~0x30) | (mono ? 0x30 : 0x20));
@@ -288,8 +291,8 @@ bool set_video_mode(Machine& m, uint8_t al) {
         program_6845(m, mode);
     }
     b.cursor_type = mono ? 0x0B0C : 0x0607;
-    crtc_write(m, 0x0C, 0);
-    crtc_write(m, 0x0D, 0);
+    crtc_write(m, kCrtcStartHigh, 0);
+    crtc_write(m, kCrtcStartLow, 0);
     program_cursor_lines(m);
     program_cursor_location(m);
 
@@ -352,10 +355,10 @@ bool set_blink(Machine& m, bool blink) {
     Vga& vga = video_adapter(m);
     if (!ega_or_vga(vga.kind())) return false;
     BiosDataArea& b = bda(m);
-    uint8_t mc = uint8_t((vga.state().attr[0x10] & ~0x08) | (blink ? 0x08 : 0x00));
-    m.in8(uint16_t(vga.crtc_port() + 6));
-    attr_write(m, 0x10, mc);
-    m.out8(0x3C0, 0x20);
+    uint8_t mc = uint8_t((vga.state().attr[kAttrModeControl] & ~kAttrBlink) | (blink ? kAttrBlink : 0x00));
+    m.in8(uint16_t(vga.crtc_port() + kStatus1Offset));
+    attr_write(m, kAttrModeControl, mc);
+    m.out8(kAttrPort, kAttrPaletteSource);
     b.crt_mode_set = uint8_t((b.crt_mode_set & ~0x20) | (blink ? 0x20 : 0x00));
     return true;
 }

@@ -7,6 +7,8 @@
 
 namespace pcsim {
 
+using namespace vga;
+
 namespace {
 
 // Scan-line timing of each adapter's monitor.
@@ -55,10 +57,10 @@ Vga::Vga(Machine& m, VgaState* s, VideoMemoryState* mem, VideoAdapter kind, bool
     : m_(m), s_(s), mem_(mem), kind_(kind), mono_(mono_monitor), chip_(chip) {}
 
 void Vga::claim(Machine& m) {
-    m.bus().claim(vga::kFirstPort, vga::kLastPort, this);
+    m.bus().claim(kFirstPort, kLastPort, this);
     if (kind_ != VideoAdapter::vga) return;
     m.mem().map_mmio(0xA0000, 0x20000, this);
-    vint_line_ = m.claim_irq(9, *this);
+    vint_line_ = m.claim_irq(kVintIrq, *this);
 }
 
 void Vga::power_on() {
@@ -68,18 +70,18 @@ void Vga::power_on() {
     s_->vint_next_ns = kNever;
     // The adapter wakes addressed as its monitor needs; the BIOS's mode set programs the rest.
     s_->misc_output = mono_ ? 0x66 : 0x67;
-    s_->attr[0x10] = 0x08;
-    s_->mode_control = 0x20;
+    s_->attr[kAttrModeControl] = kAttrBlink;
+    s_->mode_control = kModeBlink;
 }
 
 uint16_t Vga::crtc_port() const {
     switch (kind_) {
         case VideoAdapter::cga:
-            return 0x3D4;
+            return kColourCrtcPort;
         case VideoAdapter::mda:
-            return 0x3B4;
+            return kMonoCrtcPort;
         default:
-            return (s_->misc_output & 1) ? 0x3D4 : 0x3B4;
+            return (s_->misc_output & kMiscColourIo) ? kColourCrtcPort : kMonoCrtcPort;
     }
 }
 
@@ -88,8 +90,8 @@ bool Vga::is_crtc(uint16_t port) const {
 }
 
 bool Vga::blink_enabled() const {
-    if (kind_ == VideoAdapter::cga || kind_ == VideoAdapter::mda) return (s_->mode_control & 0x20) != 0;
-    return (s_->attr[0x10] & 0x08) != 0;
+    if (kind_ == VideoAdapter::cga || kind_ == VideoAdapter::mda) return (s_->mode_control & kModeBlink) != 0;
+    return (s_->attr[kAttrModeControl] & kAttrBlink) != 0;
 }
 
 int Vga::active_lines() const {
@@ -152,9 +154,9 @@ uint8_t Vga::input_status1() {
     bool hblank = in_line * 5 >= line_ns * 4;  // the last fifth of each line
     uint64_t retrace_start = uint64_t(active_lines() + kRetraceGap);
     bool vretrace = line >= retrace_start && line < retrace_start + (kind_ == VideoAdapter::cga ? 3 : 2);
-    uint8_t v = (vblank || hblank) ? 0x01 : 0x00;
+    uint8_t v = (vblank || hblank) ? kStatus1DisplayOff : 0x00;
     if (kind_ == VideoAdapter::mda) return uint8_t(0xF0 | v);
-    if (vretrace) v |= 0x08;
+    if (vretrace) v |= kStatus1Retrace;
     return v;
 }
 
@@ -164,46 +166,46 @@ uint8_t Vga::in8(uint16_t port) {
     if (is_crtc(port)) {
         if (!(port & 1)) return ega ? 0xFF : s_->crtc_index;
         int reg = s_->crtc_index & 0x1F;
-        if (kind_ != VideoAdapter::vga && (reg < 0x0C || reg > 0x0F)) return 0xFF;
+        if (kind_ != VideoAdapter::vga && (reg < kCrtcStartHigh || reg > kCrtcCursorLow)) return 0xFF;
         return s_->crtc[reg];
     }
-    if (port == crtc_port() + 6) return input_status1();
-    if (port == 0x3D6) return chip_ == VgaChip::none ? 0xFF : s_->ext_index;
-    if (port == 0x3D7) return chip_ == VgaChip::none ? 0xFF : ext_in();
+    if (port == crtc_port() + kStatus1Offset) return input_status1();
+    if (port == kExtIndexPort) return chip_ == VgaChip::none ? 0xFF : s_->ext_index;
+    if (port == kExtDataPort) return chip_ == VgaChip::none ? 0xFF : ext_in();
     switch (port) {
-        case 0x3B8:
+        case kMdaModePort:
             return 0xFF;  // the MDA's mode control is write-only
-        case 0x3D8:
-        case 0x3D9:
+        case kCgaModePort:
+        case kCgaColourPort:
             return 0xFF;
         default:
             break;
     }
     if (!vga_or_ega) return 0xFF;
-    if (ega) return port == 0x3C2 ? 0x00 : 0xFF;  // input status 0
+    if (ega) return port == kStatus0Port ? 0x00 : 0xFF;
     switch (port) {
-        case 0x3C0:
+        case kAttrPort:
             return s_->attr_index;
-        case 0x3C1:
+        case kAttrReadPort:
             return s_->attr[s_->attr_index & 0x1F];
-        case 0x3C2:
-            return s_->vint_pending ? 0x80 : 0x00;
-        case 0x3C6:
-        case 0x3C7:
-        case 0x3C8:
-        case 0x3C9:
+        case kStatus0Port:
+            return s_->vint_pending ? kStatus0Vint : 0x00;
+        case kDacMaskPort:
+        case kDacReadIndexPort:
+        case kDacWriteIndexPort:
+        case kDacDataPort:
             return dac_in(port);
-        case 0x3C4:
+        case kSeqIndexPort:
             return s_->seq_index;
-        case 0x3C5:
+        case kSeqDataPort:
             return s_->seq[s_->seq_index & 0x07];
-        case 0x3CA:
+        case kFeatureReadPort:
             return s_->feature_control;
-        case 0x3CC:
+        case kMiscReadPort:
             return s_->misc_output;
-        case 0x3CE:
+        case kGcIndexPort:
             return s_->gc_index;
-        case 0x3CF:
+        case kGcDataPort:
             return s_->gc[s_->gc_index & 0x0F];
         default:
             return 0xFF;
@@ -219,50 +221,50 @@ void Vga::out8(uint16_t port, uint8_t v) {
             crtc_write(v);
         return;
     }
-    if (port == 0x3D6 || port == 0x3D7) {
+    if (port == kExtIndexPort || port == kExtDataPort) {
         if (chip_ == VgaChip::none) return;
-        if (port == 0x3D6)
+        if (port == kExtIndexPort)
             s_->ext_index = v;
         else
             ext_out(v);
         return;
     }
-    if (port == crtc_port() + 6) {
+    if (port == crtc_port() + kStatus1Offset) {
         if (vga_or_ega) s_->feature_control = v;
         return;
     }
     if (kind_ == VideoAdapter::mda || kind_ == VideoAdapter::cga) {
-        if (port == crtc_port() + 4) s_->mode_control = v;
-        if (kind_ == VideoAdapter::cga && port == 0x3D9) s_->colour_select = v;
+        if (port == crtc_port() + kModeControlOffset) s_->mode_control = v;
+        if (kind_ == VideoAdapter::cga && port == kCgaColourPort) s_->colour_select = v;
         return;
     }
     switch (port) {
-        case 0x3C0:
+        case kAttrPort:
             if (s_->attr_flipflop == 0)
                 s_->attr_index = v & 0x3F;
             else
                 s_->attr[s_->attr_index & 0x1F] = v;
             s_->attr_flipflop ^= 1;
             break;
-        case 0x3C2:
+        case kMiscWritePort:
             s_->misc_output = v;
             break;
-        case 0x3C4:
+        case kSeqIndexPort:
             s_->seq_index = v;
             break;
-        case 0x3C5:
+        case kSeqDataPort:
             s_->seq[s_->seq_index & 0x07] = v;
             break;
-        case 0x3CE:
+        case kGcIndexPort:
             s_->gc_index = v;
             break;
-        case 0x3CF:
+        case kGcDataPort:
             s_->gc[s_->gc_index & 0x0F] = v;
             break;
-        case 0x3C6:
-        case 0x3C7:
-        case 0x3C8:
-        case 0x3C9:
+        case kDacMaskPort:
+        case kDacReadIndexPort:
+        case kDacWriteIndexPort:
+        case kDacDataPort:
             dac_out(port, v);
             break;
         default:
@@ -273,13 +275,13 @@ void Vga::out8(uint16_t port, uint8_t v) {
 void Vga::crtc_write(uint8_t v) {
     int reg = s_->crtc_index & 0x1F;
     // CRTC 11h bit 7 protects 00h-07h, but for 07h bit 4 (the line compare's bit 8).
-    if (kind_ == VideoAdapter::vga && (s_->crtc[0x11] & 0x80) && reg <= 0x07) {
-        if (reg != 0x07) return;
-        v = uint8_t((s_->crtc[0x07] & ~0x10) | (v & 0x10));
+    if (kind_ == VideoAdapter::vga && (s_->crtc[kCrtcRetraceEnd] & kCrtcProtect) && reg <= kCrtcOverflow) {
+        if (reg != kCrtcOverflow) return;
+        v = uint8_t((s_->crtc[kCrtcOverflow] & ~kOverflowLineCompare8) | (v & kOverflowLineCompare8));
     }
     s_->crtc[reg] = v;
-    if (reg == 0x11 && kind_ == VideoAdapter::vga) {
-        if (!(v & 0x10)) s_->vint_pending = 0;
+    if (reg == kCrtcRetraceEnd && kind_ == VideoAdapter::vga) {
+        if (!(v & kVintEnable)) s_->vint_pending = 0;
         schedule_vint();
         update_vint_line();
     }
@@ -287,7 +289,7 @@ void Vga::crtc_write(uint8_t v) {
 
 // The retrace start is an event only while the flip-flop can still be set by it.
 void Vga::schedule_vint() {
-    bool armed = (s_->crtc[0x11] & 0x10) && !s_->vint_pending;
+    bool armed = (s_->crtc[kCrtcRetraceEnd] & kVintEnable) && !s_->vint_pending;
     uint64_t next = armed ? retrace_start_after(m_.now()) : kNever;
     if (next != s_->vint_next_ns) {
         s_->vint_next_ns = next;
@@ -296,7 +298,7 @@ void Vga::schedule_vint() {
 }
 
 void Vga::update_vint_line() {
-    vint_line_.set(s_->vint_pending && !(s_->crtc[0x11] & 0x20));
+    vint_line_.set(s_->vint_pending && !(s_->crtc[kCrtcRetraceEnd] & kVintOff));
 }
 
 uint64_t Vga::next_event() const {
@@ -305,7 +307,7 @@ uint64_t Vga::next_event() const {
 
 void Vga::on_event(uint64_t time_ns) {
     if (time_ns < s_->vint_next_ns) return;
-    if (s_->crtc[0x11] & 0x10) s_->vint_pending = 1;
+    if (s_->crtc[kCrtcRetraceEnd] & kVintEnable) s_->vint_pending = 1;
     s_->vint_next_ns = kNever;
     schedule_vint();
     update_vint_line();
@@ -313,11 +315,11 @@ void Vga::on_event(uint64_t time_ns) {
 
 uint8_t Vga::dac_in(uint16_t port) {
     switch (port) {
-        case 0x3C6:
+        case kDacMaskPort:
             return s_->dac_mask;
-        case 0x3C7:
+        case kDacReadIndexPort:
             return s_->dac_mode;
-        case 0x3C8:
+        case kDacWriteIndexPort:
             return s_->dac_mode == 0 ? s_->dac_write_index : uint8_t(s_->dac_read_index + 1);
         default: {
             uint8_t v = s_->dac[s_->dac_read_index * 3 + s_->dac_step];
@@ -332,15 +334,15 @@ uint8_t Vga::dac_in(uint16_t port) {
 
 void Vga::dac_out(uint16_t port, uint8_t v) {
     switch (port) {
-        case 0x3C6:
+        case kDacMaskPort:
             s_->dac_mask = v;
             break;
-        case 0x3C7:
+        case kDacReadIndexPort:
             s_->dac_read_index = v;
             s_->dac_step = 0;
             s_->dac_mode = 3;
             break;
-        case 0x3C8:
+        case kDacWriteIndexPort:
             s_->dac_write_index = v;
             s_->dac_step = 0;
             s_->dac_mode = 0;

@@ -50,6 +50,54 @@ class Profile;
 namespace vga {
 // The ports of every adapter kind: MDA 3B0h-3BFh, EGA and VGA 3C0h-3CFh, CGA 3D0h-3DFh.
 inline constexpr uint16_t kFirstPort = 0x3B0, kLastPort = 0x3DF;
+inline constexpr uint16_t kMonoCrtcPort = 0x3B4, kColourCrtcPort = 0x3D4;  // index; data at + 1
+inline constexpr uint16_t kMonoCrtcDataPort = 0x3B5, kColourCrtcDataPort = 0x3D5;
+inline constexpr uint16_t kMonoStatus1Port = 0x3BA, kColourStatus1Port = 0x3DA;
+// From the CRTC's index port: the MDA's and CGA's mode control, input status 1 (feature control
+// on writes).
+inline constexpr uint16_t kModeControlOffset = 4, kStatus1Offset = 6;
+inline constexpr uint16_t kMdaModePort = 0x3B8, kCgaModePort = 0x3D8, kCgaColourPort = 0x3D9;
+inline constexpr uint16_t kAttrPort = 0x3C0, kAttrReadPort = 0x3C1;
+inline constexpr uint16_t kMiscWritePort = 0x3C2, kStatus0Port = 0x3C2, kMiscReadPort = 0x3CC;
+inline constexpr uint16_t kSeqIndexPort = 0x3C4, kSeqDataPort = 0x3C5;
+inline constexpr uint16_t kDacMaskPort = 0x3C6, kDacReadIndexPort = 0x3C7, kDacStatePort = 0x3C7;
+inline constexpr uint16_t kDacWriteIndexPort = 0x3C8, kDacDataPort = 0x3C9;
+inline constexpr uint16_t kFeatureReadPort = 0x3CA;
+inline constexpr uint16_t kGcIndexPort = 0x3CE, kGcDataPort = 0x3CF;
+inline constexpr uint16_t kExtIndexPort = 0x3D6, kExtDataPort = 0x3D7;
+
+// CRTC registers.
+inline constexpr uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B;
+inline constexpr uint8_t kCrtcStartHigh = 0x0C, kCrtcStartLow = 0x0D;
+inline constexpr uint8_t kCrtcCursorHigh = 0x0E, kCrtcCursorLow = 0x0F;
+inline constexpr uint8_t kCrtcOverflow = 0x07, kCrtcRetraceEnd = 0x11;
+inline constexpr uint8_t kCursorOff = 0x20;  // in the cursor start
+inline constexpr uint8_t kOverflowLineCompare8 = 0x10;
+// The retrace end: bit 4 clear clears the vertical interrupt, bit 5 set keeps it off the bus,
+// bit 7 write-protects 00h-07h.
+inline constexpr uint8_t kVintEnable = 0x10, kVintOff = 0x20, kCrtcProtect = 0x80;
+// Input status 0 and 1.
+inline constexpr uint8_t kStatus0Vint = 0x80;
+inline constexpr uint8_t kStatus1DisplayOff = 0x01, kStatus1Retrace = 0x08;
+// Miscellaneous output: bit 0 puts the CRTC at 3D4h.
+inline constexpr uint8_t kMiscColourIo = 0x01;
+// The attribute controller: the index's palette address source bit, the mode control register.
+inline constexpr uint8_t kAttrPaletteSource = 0x20, kAttrModeControl = 0x10, kAttrBlink = 0x08;
+// The MDA's and CGA's mode control.
+inline constexpr uint8_t kModeVideoOn = 0x08, kModeBlink = 0x20;
+// Sequencer and graphics controller registers.
+inline constexpr uint8_t kSeqReset = 0x00, kSeqClocking = 0x01, kSeqMapMask = 0x02, kSeqMemoryMode = 0x04;
+inline constexpr uint8_t kGcSetReset = 0x00, kGcEnableSetReset = 0x01, kGcColourCompare = 0x02;
+inline constexpr uint8_t kGcDataRotate = 0x03, kGcReadMap = 0x04, kGcMode = 0x05, kGcMisc = 0x06;
+inline constexpr uint8_t kGcColourDontCare = 0x07, kGcBitMask = 0x08;
+// Their bits: memory mode chain-4 and odd/even off; the mode's read mode 1 and odd/even; graphics in
+// the miscellaneous register (with the memory map in bits 3-2).
+inline constexpr uint8_t kSeqChain4 = 0x08, kSeqOddEvenOff = 0x04;
+inline constexpr uint8_t kGcModeReadCompare = 0x08, kGcModeOddEven = 0x10, kGcMiscGraphics = 0x01;
+// The extension registers' paging (bit 0 pages the 64 KB window) and bank (16 KB units).
+inline constexpr uint8_t kExtPaging = 0x0B, kExtBank = 0x10;
+// The vertical interrupt: bus IRQ 2, at the slave PIC.
+inline constexpr int kVintIrq = 9;
 }  // namespace vga
 
 class Vga : public Device, public MmioHandler {

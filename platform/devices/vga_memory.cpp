@@ -9,6 +9,8 @@
 
 namespace pcsim {
 
+using namespace vga;
+
 namespace {
 
 // GR6 bits 2-3: the window's start and length.
@@ -42,15 +44,17 @@ void Vga::clear_planes() {
 bool Vga::mmio_claims(uint32_t phys) const {
     // Text modes keep their cells in RAM; graphics modes own the whole A0000h-BFFFFh range, so what
     // falls outside their window is dropped.
-    return kind_ == VideoAdapter::vga && (s_->gc[6] & 0x01) && phys >= 0xA0000 && phys < 0xC0000;
+    return kind_ == VideoAdapter::vga && (s_->gc[kGcMisc] & kGcMiscGraphics) && phys >= 0xA0000 &&
+           phys < 0xC0000;
 }
 
 bool Vga::window_offset(uint32_t phys, uint32_t* offset) const {
-    int map = (s_->gc[6] >> 2) & 3;
+    int map = (s_->gc[kGcMisc] >> 2) & 3;
     if (phys < kWindowBase[map] || phys >= kWindowBase[map] + kWindowLength[map]) return false;
     uint32_t off = phys - kWindowBase[map];
     // The extensions page the 64 KB window: register 10h gives the bank in 16 KB units.
-    if (chip_ != VgaChip::none && map == 1 && (s_->ext[0x0B] & 0x01)) off += uint32_t(s_->ext[0x10]) * 0x4000;
+    if (chip_ != VgaChip::none && map == 1 && (s_->ext[kExtPaging] & 0x01))
+        off += uint32_t(s_->ext[kExtBank]) * 0x4000;
     *offset = off;
     return true;
 }
@@ -71,24 +75,25 @@ uint8_t Vga::plane_read(uint32_t offset) {
     const uint32_t size = plane_bytes();
     uint32_t at;
     int selected;
-    if (s_->seq[4] & 0x08) {  // chain-4: the address's low bits choose the plane
+    if (s_->seq[kSeqMemoryMode] & kSeqChain4) {  // chain-4: the address's low bits choose the plane
         selected = int(offset & 3);
         at = offset >> 2;
-    } else if (!(s_->seq[4] & 0x04) || (s_->gc[5] & 0x10)) {  // odd/even
-        selected = int((s_->gc[4] & 2) | (offset & 1));
+    } else if (!(s_->seq[kSeqMemoryMode] & kSeqOddEvenOff) ||
+               (s_->gc[kGcMode] & kGcModeOddEven)) {  // odd/even
+        selected = int((s_->gc[kGcReadMap] & 2) | (offset & 1));
         at = offset & ~1u;
     } else {
-        selected = s_->gc[4] & 3;
+        selected = s_->gc[kGcReadMap] & 3;
         at = offset;
     }
     if (at >= size) return 0xFF;
     for (int p = 0; p < 4; ++p) s_->latch[p] = mem_->planes[p][at];
-    if (!(s_->gc[5] & 0x08)) return s_->latch[selected];
+    if (!(s_->gc[kGcMode] & kGcModeReadCompare)) return s_->latch[selected];
     // Read mode 1: a bit is set where every plane that matters matches the colour compare.
     uint8_t differ = 0;
     for (int p = 0; p < 4; ++p) {
-        if (!(s_->gc[7] & (1 << p))) continue;
-        uint8_t want = (s_->gc[2] & (1 << p)) ? 0xFF : 0x00;
+        if (!(s_->gc[kGcColourDontCare] & (1 << p))) continue;
+        uint8_t want = (s_->gc[kGcColourCompare] & (1 << p)) ? 0xFF : 0x00;
         differ |= uint8_t(s_->latch[p] ^ want);
     }
     return uint8_t(~differ);
@@ -97,26 +102,26 @@ uint8_t Vga::plane_read(uint32_t offset) {
 void Vga::plane_write(uint32_t offset, uint8_t v) {
     const uint32_t size = plane_bytes();
     uint32_t at;
-    uint8_t planes = s_->seq[2] & 0x0F;
-    if (s_->seq[4] & 0x08) {
+    uint8_t planes = s_->seq[kSeqMapMask] & 0x0F;
+    if (s_->seq[kSeqMemoryMode] & kSeqChain4) {
         planes &= uint8_t(1 << (offset & 3));
         at = offset >> 2;
-    } else if (!(s_->seq[4] & 0x04) || (s_->gc[5] & 0x10)) {
+    } else if (!(s_->seq[kSeqMemoryMode] & kSeqOddEvenOff) || (s_->gc[kGcMode] & kGcModeOddEven)) {
         planes &= (offset & 1) ? 0x0A : 0x05;
         at = offset & ~1u;
     } else {
         at = offset;
     }
     if (at >= size || planes == 0) return;
-    const int write_mode = s_->gc[5] & 3;
-    const int function = (s_->gc[3] >> 3) & 3;
-    const uint8_t rotated = rotate_right(v, s_->gc[3] & 7);
-    uint8_t mask = s_->gc[8];
+    const int write_mode = s_->gc[kGcMode] & 3;
+    const int function = (s_->gc[kGcDataRotate] >> 3) & 3;
+    const uint8_t rotated = rotate_right(v, s_->gc[kGcDataRotate] & 7);
+    uint8_t mask = s_->gc[kGcBitMask];
     if (write_mode == 3) mask &= rotated;
     for (int p = 0; p < 4; ++p) {
         if (!(planes & (1 << p))) continue;
         const uint8_t latch = s_->latch[p];
-        const uint8_t set_reset = (s_->gc[0] & (1 << p)) ? 0xFF : 0x00;
+        const uint8_t set_reset = (s_->gc[kGcSetReset] & (1 << p)) ? 0xFF : 0x00;
         uint8_t data;
         switch (write_mode) {
             case 1:
@@ -129,7 +134,7 @@ void Vga::plane_write(uint32_t offset, uint8_t v) {
                 data = set_reset;
                 break;
             default:
-                data = (s_->gc[1] & (1 << p)) ? set_reset : rotated;
+                data = (s_->gc[kGcEnableSetReset] & (1 << p)) ? set_reset : rotated;
                 break;
         }
         data = alu(data, latch, function);

@@ -18,37 +18,37 @@ using testing::TestMachine;
 using testing::virtual_profile;
 
 void seq(Machine& m, uint8_t i, uint8_t v) {
-    m.out8(0x3C4, i);
-    m.out8(0x3C5, v);
+    m.out8(vga::kSeqIndexPort, i);
+    m.out8(vga::kSeqDataPort, v);
 }
 void gc(Machine& m, uint8_t i, uint8_t v) {
-    m.out8(0x3CE, i);
-    m.out8(0x3CF, v);
+    m.out8(vga::kGcIndexPort, i);
+    m.out8(vga::kGcDataPort, v);
 }
 void ext(Machine& m, uint8_t i, uint8_t v) {
-    m.out8(0x3D6, i);
-    m.out8(0x3D7, v);
+    m.out8(vga::kExtIndexPort, i);
+    m.out8(vga::kExtDataPort, v);
 }
 uint8_t ext_read(Machine& m, uint8_t i) {
-    m.out8(0x3D6, i);
-    return m.in8(0x3D7);
+    m.out8(vga::kExtIndexPort, i);
+    return m.in8(vga::kExtDataPort);
 }
 void crtc(Machine& m, uint8_t i, uint8_t v) {
-    m.out8(0x3D4, i);
-    m.out8(0x3D5, v);
+    m.out8(vga::kColourCrtcPort, i);
+    m.out8(vga::kColourCrtcDataPort, v);
 }
 uint8_t crtc_read(Machine& m, uint8_t i) {
-    m.out8(0x3D4, i);
-    return m.in8(0x3D5);
+    m.out8(vga::kColourCrtcPort, i);
+    return m.in8(vga::kColourCrtcDataPort);
 }
 
 // Planar graphics at A0000h, 64 KB: what modes 0Dh-12h program.
 void planar_mode(Machine& m) {
-    seq(m, 2, 0x0F);
-    seq(m, 4, 0x06);
-    gc(m, 5, 0x00);
-    gc(m, 6, 0x05);
-    gc(m, 8, 0xFF);
+    seq(m, vga::kSeqMapMask, 0x0F);
+    seq(m, vga::kSeqMemoryMode, 0x06);
+    gc(m, vga::kGcMode, 0x00);
+    gc(m, vga::kGcMisc, 0x05);
+    gc(m, vga::kGcBitMask, 0xFF);
 }
 
 class VgaTest : public ::testing::Test {
@@ -60,22 +60,22 @@ class VgaTest : public ::testing::Test {
 
 TEST_F(VgaTest, DacIndexesStateAndData) {
     for (int v = 1; v <= 0x80; v <<= 1) {
-        m().out8(0x3C8, uint8_t(v));
-        EXPECT_EQ(m().in8(0x3C8), v) << "write index " << v;
-        m().out8(0x3C7, uint8_t(v));
-        EXPECT_EQ(m().in8(0x3C8), uint8_t(v + 1)) << "read index " << v;
-        m().out8(0x3C6, uint8_t(v));
-        EXPECT_EQ(m().in8(0x3C6), v) << "pixel mask " << v;
+        m().out8(vga::kDacWriteIndexPort, uint8_t(v));
+        EXPECT_EQ(m().in8(vga::kDacWriteIndexPort), v) << "write index " << v;
+        m().out8(vga::kDacReadIndexPort, uint8_t(v));
+        EXPECT_EQ(m().in8(vga::kDacWriteIndexPort), uint8_t(v + 1)) << "read index " << v;
+        m().out8(vga::kDacMaskPort, uint8_t(v));
+        EXPECT_EQ(m().in8(vga::kDacMaskPort), v) << "pixel mask " << v;
     }
-    m().out8(0x3C8, 0);
-    EXPECT_EQ(m().in8(0x3C7) & 3, 0);
-    m().out8(0x3C7, 0);
-    EXPECT_EQ(m().in8(0x3C7) & 3, 3);
+    m().out8(vga::kDacWriteIndexPort, 0);
+    EXPECT_EQ(m().in8(vga::kDacReadIndexPort) & 3, 0);
+    m().out8(vga::kDacReadIndexPort, 0);
+    EXPECT_EQ(m().in8(vga::kDacReadIndexPort) & 3, 3);
     // Three components an entry, auto-incremented, each keeping its low 6 bits.
-    m().out8(0x3C8, 0xFE);
-    for (uint8_t v : {0x01, 0x42, 0xFF, 0x3F, 0x20, 0x10}) m().out8(0x3C9, v);
-    m().out8(0x3C7, 0xFE);
-    for (uint8_t want : {0x01, 0x02, 0x3F, 0x3F, 0x20, 0x10}) EXPECT_EQ(m().in8(0x3C9), want);
+    m().out8(vga::kDacWriteIndexPort, 0xFE);
+    for (uint8_t v : {0x01, 0x42, 0xFF, 0x3F, 0x20, 0x10}) m().out8(vga::kDacDataPort, v);
+    m().out8(vga::kDacReadIndexPort, 0xFE);
+    for (uint8_t want : {0x01, 0x02, 0x3F, 0x3F, 0x20, 0x10}) EXPECT_EQ(m().in8(vga::kDacDataPort), want);
     EXPECT_EQ(vga().state().dac[0xFF * 3 + 1], 0x20);
 }
 
@@ -86,54 +86,54 @@ TEST_F(VgaTest, WriteModesSetResetFunctionAndBitMaskThroughTheLatches) {
     for (int p = 0; p < 4; ++p) EXPECT_EQ(vga().plane(p)[0x10], 0xF0);
     // Set/reset on planes 0 and 2 (colour 5), the bit mask keeping the low nibble from the latches.
     (void)m().mem().read8(a);
-    gc(m(), 0, 0x05);
-    gc(m(), 1, 0x0F);
-    gc(m(), 8, 0x0F);
+    gc(m(), vga::kGcSetReset, 0x05);
+    gc(m(), vga::kGcEnableSetReset, 0x0F);
+    gc(m(), vga::kGcBitMask, 0x0F);
     m().mem().write8(a, 0x00);
     EXPECT_EQ(vga().plane(0)[0x10], 0xFF);
     EXPECT_EQ(vga().plane(1)[0x10], 0xF0);
     EXPECT_EQ(vga().plane(2)[0x10], 0xFF);
     // Rotate by 4 and XOR with the latches.
-    gc(m(), 1, 0x00);
-    gc(m(), 8, 0xFF);
-    gc(m(), 3, 0x18 | 4);
+    gc(m(), vga::kGcEnableSetReset, 0x00);
+    gc(m(), vga::kGcBitMask, 0xFF);
+    gc(m(), vga::kGcDataRotate, 0x18 | 4);
     (void)m().mem().read8(a);
     m().mem().write8(a, 0x0F);  // rotated F0h XOR latch
     EXPECT_EQ(vga().plane(0)[0x10], 0x0F);
     EXPECT_EQ(vga().plane(1)[0x10], 0x00);
-    gc(m(), 3, 0x00);
+    gc(m(), vga::kGcDataRotate, 0x00);
     // Write mode 1 copies the latches; the read map select chooses the plane read back.
-    gc(m(), 5, 0x01);
+    gc(m(), vga::kGcMode, 0x01);
     (void)m().mem().read8(a);
     m().mem().write8(0xA0020, 0x00);
-    gc(m(), 4, 0x02);
+    gc(m(), vga::kGcReadMap, 0x02);
     EXPECT_EQ(m().mem().read8(0xA0020), vga().plane(2)[0x10]);
     // Write mode 2: the data's low bits are the colour; mode 3: set/reset under the rotated data.
-    gc(m(), 5, 0x02);
+    gc(m(), vga::kGcMode, 0x02);
     m().mem().write8(0xA0030, 0x09);
     EXPECT_EQ(vga().plane(0)[0x30], 0xFF);
     EXPECT_EQ(vga().plane(1)[0x30], 0x00);
     EXPECT_EQ(vga().plane(3)[0x30], 0xFF);
-    gc(m(), 5, 0x03);
-    gc(m(), 0, 0x02);
+    gc(m(), vga::kGcMode, 0x03);
+    gc(m(), vga::kGcSetReset, 0x02);
     (void)m().mem().read8(0xA0030);
     m().mem().write8(0xA0030, 0x0F);
     EXPECT_EQ(vga().plane(0)[0x30], 0xF0);
     EXPECT_EQ(vga().plane(1)[0x30], 0x0F);
     // Read mode 1: colour compare 9 over all planes.
-    gc(m(), 5, 0x08);
-    gc(m(), 2, 0x09);
-    gc(m(), 7, 0x0F);
+    gc(m(), vga::kGcMode, 0x08);
+    gc(m(), vga::kGcColourCompare, 0x09);
+    gc(m(), vga::kGcColourDontCare, 0x0F);
     EXPECT_EQ(vga().plane(3)[0x30], 0xF0);
     EXPECT_EQ(m().mem().read8(0xA0030), 0xF0);  // planes F0h, 0Fh, 00h, F0h
-    gc(m(), 2, 0x06);
-    gc(m(), 7, 0x02);  // plane 1 alone, compared with 1
+    gc(m(), vga::kGcColourCompare, 0x06);
+    gc(m(), vga::kGcColourDontCare, 0x02);  // plane 1 alone, compared with 1
     EXPECT_EQ(m().mem().read8(0xA0030), 0x0F);
 }
 
 TEST_F(VgaTest, MapMaskChainFourOddEvenAndWindows) {
     planar_mode(m());
-    seq(m(), 2, 0x04);
+    seq(m(), vga::kSeqMapMask, 0x04);
     m().mem().write8(0xA0001, 0x77);
     EXPECT_EQ(vga().plane(2)[1], 0x77);
     EXPECT_EQ(vga().plane(0)[1], 0x00);
@@ -141,26 +141,26 @@ TEST_F(VgaTest, MapMaskChainFourOddEvenAndWindows) {
     m().mem().write8(0xB0000, 0x55);
     EXPECT_EQ(m().mem().read8(0xB0000), 0xFF);
     // Chain-4: byte n goes to plane n mod 4 at n / 4.
-    seq(m(), 2, 0x0F);
-    seq(m(), 4, 0x0E);
-    gc(m(), 5, 0x40);
+    seq(m(), vga::kSeqMapMask, 0x0F);
+    seq(m(), vga::kSeqMemoryMode, 0x0E);
+    gc(m(), vga::kGcMode, 0x40);
     for (uint32_t n = 0; n < 8; ++n) m().mem().write8(0xA0100 + n, uint8_t(n + 1));
     EXPECT_EQ(vga().plane(1)[0x41], 6);
     EXPECT_EQ(m().mem().read8(0xA0105), 6);
     // Odd/even: even bytes to planes 0 and 2, odd ones to 1 and 3.
-    seq(m(), 4, 0x02);
-    gc(m(), 5, 0x10);
-    gc(m(), 6, 0x0F);  // B8000h, 32 KB
+    seq(m(), vga::kSeqMemoryMode, 0x02);
+    gc(m(), vga::kGcMode, 0x10);
+    gc(m(), vga::kGcMisc, 0x0F);  // B8000h, 32 KB
     m().mem().write8(0xB8003, 0xAB);
     EXPECT_EQ(vga().plane(1)[2], 0xAB);
     EXPECT_EQ(vga().plane(0)[2], 0x00);
     // The 128 KB window reaches B0000h; text mode leaves the whole range to RAM again.
-    seq(m(), 4, 0x06);
-    gc(m(), 5, 0x00);
-    gc(m(), 6, 0x01);
+    seq(m(), vga::kSeqMemoryMode, 0x06);
+    gc(m(), vga::kGcMode, 0x00);
+    gc(m(), vga::kGcMisc, 0x01);
     m().mem().write8(0xB7FFF, 0x3C);
     EXPECT_EQ(vga().plane(0)[0x17FFF], 0x3C);
-    gc(m(), 6, 0x0E);
+    gc(m(), vga::kGcMisc, 0x0E);
     m().mem().write8(0xB8000, 0x41);
     EXPECT_EQ(m().mem().read8(0xB8000), 0x41);
     EXPECT_EQ(m().mem().raw(0xB8000, 2).size(), 2u);
@@ -168,11 +168,11 @@ TEST_F(VgaTest, MapMaskChainFourOddEvenAndWindows) {
 
 TEST_F(VgaTest, ExtensionsPageTheWindowInSixteenKilobyteBanks) {
     planar_mode(m());
-    ext(m(), 0x0B, 0x05);
-    ext(m(), 0x10, 0x04);  // bank 1: 64 KB on
+    ext(m(), vga::kExtPaging, 0x05);
+    ext(m(), vga::kExtBank, 0x04);  // bank 1: 64 KB on
     m().mem().write8(0xA0002, 0x99);
     EXPECT_EQ(vga().plane(0)[0x10002], 0x99);
-    ext(m(), 0x0B, 0x04);  // paging off
+    ext(m(), vga::kExtPaging, 0x04);  // paging off
     m().mem().write8(0xA0002, 0x11);
     EXPECT_EQ(vga().plane(0)[0x00002], 0x11);
 }
@@ -194,7 +194,7 @@ TEST(VgaChips, ExtensionRegistersKeepTheChipsBits) {
         ext(m, c.reg, 0xFF);
         EXPECT_EQ(ext_read(m, c.reg), c.want) << c.chip << " register " << int(c.reg);
         if (std::string(c.chip) == "none") {
-            EXPECT_EQ(m.in8(0x3D6), 0xFF);
+            EXPECT_EQ(m.in8(vga::kExtIndexPort), 0xFF);
         }
         EXPECT_EQ(m.find_device<Vga>()->plane_bytes(), std::string(c.chip) == "82c452" ? 0x20000u : 0x10000u);
     }
@@ -207,33 +207,33 @@ TEST(VgaChips, AnUnknownChipIsRefused) {
 }
 
 TEST_F(VgaTest, CrtcElevenBitSevenProtectsTheFirstEightButLineCompareBitEight) {
-    crtc(m(), 0x11, 0x00);
+    crtc(m(), vga::kCrtcRetraceEnd, 0x00);
     crtc(m(), 0x01, 0x4F);
-    crtc(m(), 0x07, 0x00);
-    crtc(m(), 0x11, 0x80);
+    crtc(m(), vga::kCrtcOverflow, 0x00);
+    crtc(m(), vga::kCrtcRetraceEnd, vga::kCrtcProtect);
     crtc(m(), 0x01, 0x22);
-    crtc(m(), 0x07, 0xFF);
+    crtc(m(), vga::kCrtcOverflow, 0xFF);
     crtc(m(), 0x08, 0x1F);
     EXPECT_EQ(crtc_read(m(), 0x01), 0x4F);
-    EXPECT_EQ(crtc_read(m(), 0x07), 0x10);
+    EXPECT_EQ(crtc_read(m(), vga::kCrtcOverflow), vga::kOverflowLineCompare8);
     EXPECT_EQ(crtc_read(m(), 0x08), 0x1F);
 }
 
 TEST_F(VgaTest, VerticalInterruptSetsAtRetraceRaisesIrqNineAndClearsThroughCrtcEleven) {
-    crtc(m(), 0x11, 0x00);
-    crtc(m(), 0x11, 0x10);  // enabled, flip-flop free to set
-    EXPECT_EQ(m().in8(0x3C2) & 0x80, 0);
+    crtc(m(), vga::kCrtcRetraceEnd, 0x00);
+    crtc(m(), vga::kCrtcRetraceEnd, vga::kVintEnable);  // enabled, flip-flop free to set
+    EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0);
     uint64_t start = vga().retrace_start_after(m().now());
     testing::idle_until(m(), start + 1000);
-    EXPECT_EQ(m().in8(0x3C2) & 0x80, 0x80);
+    EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0x80);
     EXPECT_TRUE(m().interrupt_controller()->any_request() || (m().in8(0xA1) & 0x02));
-    crtc(m(), 0x11, 0x00);
-    EXPECT_EQ(m().in8(0x3C2) & 0x80, 0);
+    crtc(m(), vga::kCrtcRetraceEnd, 0x00);
+    EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0);
     // Bit 5 set disables the line but lets the flip-flop set.
-    crtc(m(), 0x11, 0x30);
+    crtc(m(), vga::kCrtcRetraceEnd, vga::kVintEnable | vga::kVintOff);
     testing::idle_until(m(), vga().retrace_start_after(m().now()) + 1000);
-    EXPECT_EQ(m().in8(0x3C2) & 0x80, 0x80);
-    crtc(m(), 0x11, 0x20);
+    EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0x80);
+    crtc(m(), vga::kCrtcRetraceEnd, vga::kVintOff);
 }
 
 TEST(VideoBoard, ControlRegisterMonitorIdAndFrameBuffer) {
