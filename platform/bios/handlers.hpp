@@ -12,6 +12,7 @@ void bios_int10(Machine& m, Regs& r);       // video
 void bios_int11(Machine& m, Regs& r);       // equipment word
 void bios_int12(Machine& m, Regs& r);       // base memory size
 void bios_int15(Machine& m, Regs& r);       // system services
+void bios_int14(Machine& m, Regs& r);       // serial ports
 void bios_int16(Machine& m, Regs& r);       // keyboard
 void bios_int1a(Machine& m, Regs& r);       // time of day and real-time clock
 void bios_int1b(Machine& m, Regs& r);       // Ctrl+Break: does nothing until a program takes it

@@ -8,6 +8,7 @@
 #include "platform/devices/pic_state.hpp"
 #include "platform/devices/pit_state.hpp"
 #include "platform/devices/rtc_state.hpp"
+#include "platform/devices/serial_ports_state.hpp"
 #include "platform/devices/system_control_state.hpp"
 #include "platform/devices/vga_state.hpp"
 #include "platform/devices/xcmos_state.hpp"
@@ -26,6 +27,7 @@ struct [[gnu::packed]] DeviceStates {
     KbcState kbc;
     LptLatchState lpt;
     EisaConfigState eisa_config;
+    SerialPortsState serial;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -16,6 +16,7 @@
 #include "platform/devices/pic.hpp"
 #include "platform/devices/pit.hpp"
 #include "platform/devices/rtc.hpp"
+#include "platform/devices/serial_ports.hpp"
 #include "platform/devices/system_control.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/devices/video_board.hpp"
@@ -64,6 +65,7 @@ void install_devices(Machine& m) {
         m.add_device(std::make_unique<VideoBoard>(&ds.vga, &vmem, slot, mono));
     // After the display adapter: 3BCh lies in its range.
     m.add_device(std::make_unique<LptLatches>(&ds.lpt));
+    m.add_device(std::make_unique<SerialPorts>(m, &ds.serial));
 }
 
 }  // namespace pcsim

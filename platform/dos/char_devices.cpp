@@ -229,31 +229,16 @@ Result<uint32_t> device_write(Machine& m, CharDevice d, std::span<const uint8_t>
 void load_device_faults(Machine& m) {
     DosState& s = dos_state(m);
     for (auto& f : s.printer_fault) f = PrinterFault::none;
-    for (auto& f : s.serial_fault) f = SerialFault::none;
     std::optional<ProfileTable> faults = m.profile().root().table("faults");
     if (!faults) return;
     for (int i = 0; i < 3; ++i) {
         std::string key = "lpt" + std::to_string(i + 1);
         if (auto v = faults->find_string(key)) s.printer_fault[i] = printer_fault_of(*v, *faults, key);
     }
-    for (int i = 0; i < 4; ++i) {
-        std::string key = "com" + std::to_string(i + 1);
-        if (auto v = faults->find_string(key)) {
-            if (*v == "timeout") {
-                s.serial_fault[i] = SerialFault::timeout;
-            } else if (*v != "none") {
-                faults->fail(key, "expected \"none\" or \"timeout\"");
-            }
-        }
-    }
 }
 
 void set_printer_fault(Machine& m, int printer, PrinterFault fault) {
     if (printer >= 0 && printer < 3) dos_state(m).printer_fault[printer] = fault;
-}
-
-void set_serial_fault(Machine& m, int port, SerialFault fault) {
-    if (port >= 0 && port < 4) dos_state(m).serial_fault[port] = fault;
 }
 
 void int17_standin(Machine& m, Regs& r) {
@@ -271,23 +256,6 @@ void int17_standin(Machine& m, Regs& r) {
             break;
     }
     r.set_ah(status);
-}
-
-void int14_standin(Machine& m, Regs& r) {
-    uint16_t n = r.dx();
-    if (n >= 4) return;
-    bool timeout = dos_state(m).serial_fault[n] == SerialFault::timeout;
-    switch (r.ah()) {
-        case 0x01:
-            r.set_ah(timeout ? 0x80 : 0x60);
-            break;
-        case 0x02:
-            r.set_ah(0x80);  // nothing is connected: nothing arrives
-            break;
-        default:
-            r.set_ax(timeout ? 0x8000 : 0x6000);
-            break;
-    }
 }
 
 }  // namespace pcsim::dos

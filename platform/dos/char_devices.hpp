@@ -42,9 +42,7 @@ Result<uint32_t> device_write(Machine& m, CharDevice d, std::span<const uint8_t>
 // that change them between retries.
 void load_device_faults(Machine& m);
 void set_printer_fault(Machine& m, int printer, PrinterFault fault);
-void set_serial_fault(Machine& m, int port, SerialFault fault);
 
 void int17_standin(Machine& m, Regs& r);
-void int14_standin(Machine& m, Regs& r);
 
 }  // namespace pcsim::dos

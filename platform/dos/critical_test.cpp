@@ -182,19 +182,17 @@ TEST(CriticalError, PrinterFaultsFromTheProfileReachTheHandlerWithThePrinter) {
 TEST(CriticalError, SerialTimeOutsReachTheHandlerWithThePort) {
     DosMachine dm({}, "[faults]\ncom2 = \"timeout\"\n");
     Machine& m = dm.m();
-    Critical c(m, {kRetry, kFail}, [&m](int n) {
-        if (n == 0) set_serial_fault(m, 1, SerialFault::none);
-    });
+    Critical c(m, {kFail, kFail});
     Result<uint16_t> com2 = open_file(m, "COM2", open_mode::read_write);
     ASSERT_TRUE(com2.ok());
-    EXPECT_EQ(write_handle(m, com2.value, bytes("ab")).value, 2u) << "retried once the port answers";
+    EXPECT_EQ(write_handle(m, com2.value, bytes("ab")).error, err::fail_on_int24) << "DSR and CTS never come";
     ASSERT_EQ(c.seen.size(), 1u);
     EXPECT_EQ(c.seen[0].ah & 0x81, 0x81) << "a character device, writing";
     EXPECT_EQ(c.seen[0].di, 0x0A) << "write fault";
     EXPECT_EQ(c.seen[0].device, "COM2    ");
 
     uint8_t in[1];
-    EXPECT_EQ(read_handle(m, 3, in).error, err::fail_on_int24) << "AUX: nothing ever arrives";
+    EXPECT_EQ(read_handle(m, 3, in).error, err::fail_on_int24) << "AUX: the plug sends nothing unasked";
     ASSERT_EQ(c.seen.size(), 2u);
     EXPECT_EQ(c.seen[1].ah & 0x81, 0x80) << "reading";
     EXPECT_EQ(c.seen[1].di, 0x0B) << "read fault";

@@ -90,7 +90,6 @@ static_assert(sizeof(ConsoleState) == 144);
 
 // Printer faults (INT 17h stand-in) and serial faults (INT 14h stand-in).
 enum class PrinterFault : uint8_t { none = 0, off_line = 1, out_of_paper = 2 };
-enum class SerialFault : uint8_t { none = 0, timeout = 1 };
 
 // One planted fault of a file (file_faults.hpp).
 struct [[gnu::packed]] FileFault {
@@ -120,7 +119,7 @@ struct [[gnu::packed]] DosState {
     uint32_t alloc_requests;    // 48h requests since the run started
     uint32_t alloc_fail_after;  // requests that succeed before every later one fails
     PrinterFault printer_fault[3];
-    SerialFault serial_fault[4];
+    uint8_t reserved_serial[4];
     uint8_t reserved1[13];
     ConsoleState con;
     SftEntry sft[kSftEntries];

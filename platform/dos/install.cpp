@@ -54,7 +54,6 @@ void install_dos(Machine& m) {
     m.register_builtin(kDosInt1B, int1b_handler);
     m.register_builtin(kDosInt29, int29_handler);
     m.register_builtin(kDosInt17, int17_standin);
-    m.register_builtin(kDosInt14, int14_standin);
     m.register_builtin(kDosCaseMap, case_map_handler);
     m.set_terminate_handler([&m](TermType term, uint8_t code) { end_program(m, term, code); });
 }
@@ -64,7 +63,7 @@ void dos_power_on(Machine& m) {
     s = DosState{};
     s.magic = kDosStateMagic;
     for (uint16_t id : {kDosInt20, kDosInt21, kDosInt22, kDosInt23, kDosInt24, kDosInt1B, kDosInt29,
-                        kDosInt17, kDosInt14, kDosCaseMap}) {
+                        kDosInt17, kDosCaseMap}) {
         m.write_builtin_stub(id);
     }
     m.set_vector(0x20, m.builtin_stub(kDosInt20));
@@ -72,7 +71,6 @@ void dos_power_on(Machine& m) {
     m.set_vector(0x1B, m.builtin_stub(kDosInt1B));
     m.set_vector(0x29, m.builtin_stub(kDosInt29));
     if (points_at_iret(m, 0x17)) m.set_vector(0x17, m.builtin_stub(kDosInt17));
-    if (points_at_iret(m, 0x14)) m.set_vector(0x14, m.builtin_stub(kDosInt14));
     write_device_headers(m);
     storage::setup_drives(m);
     dos_begin_run(m);

@@ -28,7 +28,7 @@ enum DosBuiltin : uint16_t {
     kDosInt1B = kBuiltinFirstDos + 5,    // Ctrl-Break from the keyboard BIOS
     kDosInt29 = kBuiltinFirstDos + 6,    // fast console output
     kDosInt17 = kBuiltinFirstDos + 7,    // printer service, while the BIOS has none
-    kDosInt14 = kBuiltinFirstDos + 8,    // serial service, while the BIOS has none
+    // kBuiltinFirstDos + 8 was the serial service's stand-in
     kDosCaseMap = kBuiltinFirstDos + 9,  // the country information's case-map routine (far call)
 };
 

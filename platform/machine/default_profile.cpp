@@ -46,6 +46,39 @@ id = "KES1011"
 # Faults of the board chips, in [faults]:
 #   board_id_zero_reads = 3    # the identifier reads 0 for its first three readings after power-on
 #   kbc_dead = true            # the keyboard controller answers nothing
+#   com1 = "timeout"           # the port at 3F8h (com2: 2F8h): DSR and CTS never come; or
+#                              # "no_receive", "transmitter_stuck" (THRE and TEMT never), "no_irq",
+#                              # "fifo_drop" (the 16th of 16 bytes is lost), "printer_cts_off",
+#                              # "printer_dsr_off", "printer_busy", "plug_rts_cts", "plug_rts_dcd",
+#                              # "plug_dtr_dsr", "plug_tx_rx" (a broken wire of the plug)
+#   uart_stuck = { port = 1, register = "lcr", bit = 3, value = 1 }   # "lcr", "rbr" or "line"
+#   cib = "identify_wrong"     # the console board: 40h answers 54h; "no_uart" (its ports read FFh);
+#                              # after a command other than 40h "silent", "chatter" (five stray bytes
+#                              # behind each reply) or "transmitter_stuck" (the link's TEMT stays clear)
+#   cib_ram_stuck = { address = 5, bit = 3, value = 1 }                # the board's display RAM
+
+# Serial ports: base 0x3F8 (COM1, IRQ 4) or 0x2F8 (COM2, IRQ 3); uart "16550a", "16450" or "8250";
+# attached "plug" (loop-back plug), "printer" (a serial printer; capture = "com1.out", a file in
+# the machine directory, takes what it prints) or "none". The on-board port answers where the
+# system board puts it.
+[[serial]]
+base = 0x3F8
+onboard = true
+uart = "16550a"
+attached = "plug"
+
+[[serial]]
+base = 0x2F8
+uart = "16550a"
+attached = "plug"
+
+# The console interface board on its link at 0CF8h.
+[console_board]
+present = true
+revision = 0x14            # the firmware revision (command 42h)
+ups = true                 # a UPS is connected (command 46h bit 1)
+ups_reading = 100          # the UPS battery reading, 0-255 (command 60h)
+
 [post]
 diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB
 diskette_b = 4

@@ -20,6 +20,8 @@ enum BuiltinId : uint16_t {
     kBiosInt70Rtc = 10,
     kBiosIrqMaster = 11,  // unexpected IRQ 2-7
     kBiosIrqSlave = 12,   // unexpected IRQ 9-15
+    kBiosInt14Serial = 20,
+    kBiosInt17Printer = 21,
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
 };
