@@ -18,7 +18,7 @@ void init_interrupt_controllers(Machine& m) {
     m.out8(kSlaveDataPort, kCascadeIrq);  // ICW3: the slave's identity
     m.out8(kSlaveDataPort, kIcw4Mode8086);
     m.out8(kMasterDataPort, 0xF8);  // IRQ 0, 1 and the cascade open
-    m.out8(kSlaveDataPort, 0xFF);
+    m.out8(kSlaveDataPort, 0xFD);   // IRQ 9, the bus's IRQ 2, open: its masking is at the master
 }
 
 void init_system_timer(Machine& m) {

@@ -19,5 +19,6 @@ void bios_int1b(Machine& m, Regs& r);       // Ctrl+Break: does nothing until a 
 void bios_int70(Machine& m, Regs& r);       // IRQ 8: the real-time clock's periodic interrupt
 void bios_irq_master(Machine& m, Regs& r);  // unexpected IRQ 2-7
 void bios_irq_slave(Machine& m, Regs& r);   // unexpected IRQ 9-15
+void bios_int71_redirect(Machine& m, Regs& r);  // IRQ 9: end of interrupt at the slave, then INT 0Ah
 
 }  // namespace pcsim

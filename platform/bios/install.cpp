@@ -50,6 +50,7 @@ void install_bios(Machine& m) {
     for (const auto& h : kHandlers) m.register_builtin(h.id, h.fn);
     m.register_builtin(kBiosIrqMaster, bios_irq_master);
     m.register_builtin(kBiosIrqSlave, bios_irq_slave);
+    m.register_builtin(kBiosInt71Redirect, bios_int71_redirect);
     install_keyboard_bios(m);
 }
 
@@ -59,6 +60,7 @@ void bios_power_on(Machine& m) {
     for (int v = 0; v < 256; ++v) m.set_vector(uint8_t(v), m.builtin_stub(kBuiltinIret));
     for (uint8_t v = 0x0A; v <= 0x0F; ++v) m.set_vector(v, m.builtin_stub(kBiosIrqMaster));
     for (uint8_t v = 0x71; v <= 0x77; ++v) m.set_vector(v, m.builtin_stub(kBiosIrqSlave));
+    m.set_vector(0x71, m.builtin_stub(kBiosInt71Redirect));
     for (const auto& h : kHandlers) m.set_vector(h.vector, m.builtin_stub(h.id));
     for (const auto& d : kDataVectors) m.set_vector(d.vector, {kBiosSeg, d.off});
 

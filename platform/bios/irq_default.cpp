@@ -42,4 +42,11 @@ void bios_irq_slave(Machine& m, Regs&) {
     m.out8(pic::kMasterCommandPort, pic::kEoi);
 }
 
+// The bus's IRQ 2 arrives at the slave's line 1: the slave gets its end of interrupt and the
+// request goes on as INT 0Ah, whose handler answers the master.
+void bios_int71_redirect(Machine& m, Regs& r) {
+    m.out8(pic::kSlaveCommandPort, pic::kEoi);
+    m.intr(0x0A, r);
+}
+
 }  // namespace pcsim

@@ -18,10 +18,11 @@ enum BuiltinId : uint16_t {
     kBiosInt1ATime = 8,
     kBiosInt1BBreak = 9,
     kBiosInt70Rtc = 10,
-    kBiosIrqMaster = 11,  // unexpected IRQ 2-7
-    kBiosIrqSlave = 12,   // unexpected IRQ 9-15
+    kBiosIrqMaster = 11,      // unexpected IRQ 2-7
+    kBiosIrqSlave = 12,       // unexpected IRQ 9-15
     kBiosInt14Serial = 20,
     kBiosInt17Printer = 21,
+    kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
 };
