@@ -220,13 +220,19 @@ TEST_F(VgaTest, CrtcElevenBitSevenProtectsTheFirstEightButLineCompareBitEight) {
 }
 
 TEST_F(VgaTest, VerticalInterruptSetsAtRetraceRaisesIrqNineAndClearsThroughCrtcEleven) {
+    auto irq9_requested = [this] {
+        m().out8(0xA0, 0x0A);  // OCW3: read the request register
+        return (m().in8(0xA0) & 0x02) != 0;
+    };
+    m().out8(0xA1, uint8_t(m().in8(0xA1) | 0x02));  // the request stays pending, unserved
     crtc(m(), vga::kCrtcRetraceEnd, 0x00);
     crtc(m(), vga::kCrtcRetraceEnd, vga::kVintEnable);  // enabled, flip-flop free to set
     EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0);
+    EXPECT_FALSE(irq9_requested());
     uint64_t start = vga().retrace_start_after(m().now());
     testing::idle_until(m(), start + 1000);
     EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0x80);
-    EXPECT_TRUE(m().interrupt_controller()->any_request() || (m().in8(0xA1) & 0x02));
+    EXPECT_TRUE(irq9_requested());
     crtc(m(), vga::kCrtcRetraceEnd, 0x00);
     EXPECT_EQ(m().in8(vga::kStatus0Port) & 0x80, 0);
     // Bit 5 set disables the line but lets the flip-flop set.
