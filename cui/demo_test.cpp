@@ -205,17 +205,7 @@ TEST_F(CuiShellMenu, EnterDoubleClickAndEsc) {
     EXPECT_EQ(r.field, rows_[2]);
     int row = find_row("Test Computer");
     int col = find_col(row, "Test Computer");
-    pcsim::Hook feed = m().hook_vector(0x16, [this](pcsim::Regs& rg, const pcsim::Chain& next) {
-        auto& store = pcsim::key_script_store(m());
-        auto e = pcsim::input::next_event(store);
-        if (rg.ah() == 0x01 && e && e->kind >= uint8_t(pcsim::input::KeyEventKind::MouseMove)) {
-            pcsim::release_device_event(m(), *e);
-            pcsim::input::advance(store);
-            rg.set_zf(true);
-            return;
-        }
-        next(rg);
-    });
+    pcsim::Hook feed = cuitest::feed_script_mouse(m());
     keys("mouse move " + std::to_string(col + 2) + " " + std::to_string(row) + " mouse dblclick left");
     r = run(h);
     m().unhook(feed);

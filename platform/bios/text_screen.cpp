@@ -27,7 +27,7 @@ screen::TextScreenView current_text_screen(Machine& m) {
     v.cursor_col = offset >= 0 ? offset % cols : -1;
     v.cursor_start = vga.crtc(0x0A);
     v.cursor_end = vga.crtc(0x0B);
-    v.cursor_visible = !(v.cursor_start & 0x20) && offset >= 0 && v.cursor_row < rows;
+    v.cursor_visible = !(v.cursor_start & vga::kCursorOff) && offset >= 0 && v.cursor_row < rows;
     switch (vga.kind()) {
         case VideoAdapter::vga:
         case VideoAdapter::ega:
