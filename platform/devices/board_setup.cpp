@@ -1,5 +1,6 @@
 #include "platform/devices/board_setup.hpp"
 
+#include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -11,12 +12,14 @@ BoardSetup::BoardSetup(Machine& m, BoardSetupState* s) : m_(m), s_(s) {
     int64_t id = root.get_int("machine.board_id", 0xFFFF);
     if (id < 0 || id > 0xFFFF) root.fail("machine.board_id", "a 16-bit identifier is 0-FFFFh");
     board_id_ = uint16_t(id);
+    colour_monitor_ = !mono_monitor_of(m.profile());
 }
 
 void BoardSetup::claim(Machine& m) {
     m.bus().claim(kSystemSetupPort, kSystemSetupPort, this);
     m.bus().claim(kAdapterSetupPort, kAdapterSetupPort, this);
     m.bus().claim(kIdLowPort, kIdHighPort, this);
+    m.bus().claim(kMonitorPort, kMonitorPort, this);
     m.bus().claim(kSetupRegisterPort, kSetupRegisterPort, this);
 }
 
@@ -52,6 +55,9 @@ uint8_t BoardSetup::in8(uint16_t port) {
         }
         case kSetupRegisterPort:
             return setup_mode() ? s_->port107 : 0xFF;
+        case kMonitorPort:
+            if (!setup_mode() || board_id_ != kTypeBBoard) return 0xFF;
+            return colour_monitor_ ? 0xFF : uint8_t(0xFF & ~kMonitorColour);
         default:
             return 0xFF;
     }

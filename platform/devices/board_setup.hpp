@@ -4,6 +4,7 @@
 //   94h, 96h    set-up mode is on while 94h holds 7Fh and 96h holds 00h (both read back as written;
 //               FFh and 00h at power-on)
 //   100h, 101h  in set-up mode: the system-board identifier, low and high byte; else FFh
+//   103h        in set-up mode on a type-B board (identifier FBFFh): bit 7 a colour monitor; else FFh
 //   107h        in set-up mode: the board's set-up register (bit 7 opens extended CMOS 0800h-1FFFh,
 //               01h at power-on); else reads FFh and ignores writes
 //
@@ -22,7 +23,10 @@ class Machine;
 namespace board_setup {
 inline constexpr uint16_t kSystemSetupPort = 0x94, kAdapterSetupPort = 0x96;
 inline constexpr uint16_t kIdLowPort = 0x100, kIdHighPort = 0x101;
+inline constexpr uint16_t kMonitorPort = 0x103;
 inline constexpr uint16_t kSetupRegisterPort = 0x107;
+inline constexpr uint16_t kTypeBBoard = 0xFBFF;
+inline constexpr uint8_t kMonitorColour = 0x80;
 // Set-up mode: 94h kSystemSetupOn with 96h kAdapterSetupOff; left with 94h kSystemSetupOff.
 inline constexpr uint8_t kSystemSetupOn = 0x7F, kSystemSetupOff = 0xFF, kAdapterSetupOff = 0x00;
 // The set-up register.
@@ -48,6 +52,7 @@ class BoardSetup : public Device {
     Machine& m_;
     BoardSetupState* s_;
     uint16_t board_id_;
+    bool colour_monitor_;
 };
 
 }  // namespace pcsim

@@ -68,6 +68,7 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     put16(cmos, kCmosBaseMemory, profile.base_memory_kb());
     put16(cmos, kCmosExtendedMemory, ext);
     put16(cmos, kCmosPostExtendedMemory, ext);
+    cmos[kCmosShadow] = kCmosShadowVideoRom;
     if (cmos_has_century(profile)) cmos[kCmosCentury] = uint8_t((year / 1000 % 10) << 4 | (year / 100 % 10));
 
     std::bitset<128> set;

@@ -23,6 +23,8 @@ inline constexpr uint8_t kCmosEquipDisplayOwnBios = 0x00, kCmosEquipDisplayCga80
                          kCmosEquipDisplayMono = 0x30;
 inline constexpr uint8_t kCmosBaseMemory = 0x15;      // KB, a word (low byte first)
 inline constexpr uint8_t kCmosExtendedMemory = 0x17;  // KB, a word
+inline constexpr uint8_t kCmosShadow = 0x1D;          // bit 5: the video ROM is shadowed
+inline constexpr uint8_t kCmosShadowVideoRom = 0x20;
 inline constexpr uint8_t kCmosSumFirst = 0x10, kCmosSumLast = 0x2D;
 inline constexpr uint8_t kCmosChecksum = 0x2E;            // the sum, high byte first
 inline constexpr uint8_t kCmosPostExtendedMemory = 0x30;  // KB the POST found, a word

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/devices/board_setup.hpp"
+#include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -38,6 +39,8 @@ uint8_t Xcmos::in8(uint16_t port) {
         case xcmos::kAddressHighPort:
             return uint8_t(s_->address >> 8);
         default:
+            if (s_->address == xcmos::kMonitorSense)
+                return mono_monitor_of(m_.profile()) ? 0x00 : xcmos::kMonitorColour;
             return reachable(s_->address) ? s_->data[s_->address] : 0xFF;
     }
 }

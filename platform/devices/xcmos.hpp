@@ -4,7 +4,8 @@
 //   74h  address, low byte  (reads back)
 //   75h  address, high byte (reads back)
 //   76h  data at the address: 0000h-07FFh always, 0800h-1FFFh only while port 107h bit 7 is set,
-//        else (and above 1FFFh) reads FFh and ignores writes
+//        else (and above 1FFFh) reads FFh and ignores writes; 7F00h, outside the 8 KB and not
+//        gated, reads bit 0 set for a colour monitor (the type-A board's monitor sense)
 //
 // Power-on contents are zero except the profile's `post.xcmos` overrides; they are kept in the shared
 // state across programs and resets.
@@ -23,6 +24,8 @@ namespace xcmos {
 inline constexpr uint16_t kAddressLowPort = 0x74, kAddressHighPort = 0x75, kDataPort = 0x76;
 inline constexpr uint16_t kParkedAddress = 0x0186;  // where programs leave the address
 inline constexpr uint16_t kOpenBytes = 0x0800;      // 0000h-07FFh answer without set-up
+inline constexpr uint16_t kMonitorSense = 0x7F00;   // read-only: bit 0 a colour monitor
+inline constexpr uint8_t kMonitorColour = 0x01;
 }  // namespace xcmos
 
 class Xcmos : public Device {

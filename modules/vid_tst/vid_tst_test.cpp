@@ -1,0 +1,165 @@
+// Whole runs of VID_TST.EXE on machines of their own: the configuration line, which subtests a
+// machine offers, non-interactive passes, and the operator's answers from a key script.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/exec.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace {
+
+using pcsim::testing::virtual_profile;
+using tfwtest::DosMachine;
+
+std::string edited(std::string p, const std::string& from, const std::string& to) {
+    if (auto at = p.find(from); at != std::string::npos) p.replace(at, from.size(), to);
+    return p;
+}
+
+const char* const kSubtestVars[16] = {
+    "VID_SUBTEST_DAC",       "VID_SUBTEST_SEQ",   "VID_SUBTEST_GRAPH_REG", "VID_SUBTEST_ATTR_REG",
+    "VID_SUBTEST_GEN_REG",   "VID_SUBTEST_CRT",   "VID_SUBTEST_EVGA",      "VID_SUBTEST_VRAM",
+    "VID_SUBTEST_INTERRUPT", "VID_SUBTEST_MODE",  "VID_SUBTEST_XMODE",     "VID_SUBTEST_FONT",
+    "VID_SUBTEST_ATTRIBUTE", "VID_SUBTEST_COLOR", "VID_SUBTEST_PATTERN",   "VID_SUBTEST_DAM",
+};
+
+struct RunResult {
+    pcsim::dos::ExecResult result;
+    std::string out;
+    std::string screen;  // the rows of the screen it left
+};
+
+class VidMachine {
+  public:
+    explicit VidMachine(const std::string& profile = virtual_profile()) : dm_(profile) {
+        std::filesystem::copy_file(VID_TST_PROGRAM, dm_.drive_b() + "/VID_TST.EXE");
+    }
+    pcsim::Machine& m() { return dm_.m(); }
+    // Only subtest n (1-16) selected; 0 keeps the defaults.
+    void only(int n) {
+        for (int i = 0; i < 16; ++i) tfwtest::set_env(m(), kSubtestVars[i], n == 0 || n == i + 1 ? "Y" : "N");
+    }
+    RunResult run(std::vector<std::string> args, const char* keys = "pause 3600s") {
+        tfwtest::keys(m(), keys);
+        RunResult r;
+        {
+            tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
+            r.result = pcsim::dos::exec(m(), "B:\\VID_TST.EXE", args);
+            r.out = out.text();
+        }
+        for (int row = 0; row < 25; ++row) r.screen += tfwtest::row(m(), row) + "\n";
+        return r;
+    }
+
+  private:
+    DosMachine dm_;
+};
+
+std::string chip(const std::string& c) {
+    return "chip = \"" + c + "\"";
+}
+
+TEST(VidTst, ConfigurationLineByMonitorAndChip) {
+    struct Case {
+        std::string profile, line;
+    } cases[] = {
+        {virtual_profile(), "VID  Y - COLOR MONITOR - 82C452 CHIP SET\r\n"},
+        {virtual_profile(chip("82c452"), chip("82c451")), "VID  Y - COLOR MONITOR - 82C451 CHIP SET\r\n"},
+        {virtual_profile(chip("82c452"), chip("none")), "VID  Y - COLOR MONITOR\r\n"},
+        {virtual_profile("monitor = \"color\"", "monitor = \"mono\""),
+         "VID  Y - MONO MONITOR - 82C452 CHIP SET\r\n"},
+    };
+    for (const Case& c : cases) {
+        VidMachine vm(c.profile);
+        RunResult r = vm.run({"/c"});
+        EXPECT_EQ(r.result.exit_code, 0);
+        EXPECT_EQ(r.out, c.line);
+    }
+}
+
+TEST(VidTst, RegistersOnePresentDevice) {
+    VidMachine vm;
+    RunResult r = vm.run({"/v"});
+    EXPECT_EQ(r.out, "VID_TST 2.60  04/18/91\r\n");
+}
+
+// Exit code 2 (nothing run) when the subtest is not offered.
+TEST(VidTst, OfferedSubtestsFollowTheMachine) {
+    const std::string no_board = edited(
+        virtual_profile(), "board = \"video\"            # the maker's video board", "board = \"scsi\"");
+    const std::string mono = virtual_profile("monitor = \"color\"", "monitor = \"mono\"");
+    const std::string type_b_no_eisa =
+        edited(virtual_profile("eisa = true", "eisa = false"), "board_id = 0xF9FF", "board_id = 0xFBFF");
+    const std::string type_a_no_eisa = virtual_profile("eisa = true", "eisa = false");
+    struct Case {
+        const char* name;
+        std::string profile;
+        bool ext, irq, xmode, dam;
+    } cases[] = {
+        {"Default", virtual_profile(), true, true, true, true},
+        {"Chip451", virtual_profile(chip("82c452"), chip("82c451")), true, true, false, true},
+        {"NoChip", virtual_profile(chip("82c452"), chip("none")), false, false, false, true},
+        {"NoVideoBoard", no_board, true, true, false, false},  // no colour flag without the board
+        {"MonoMonitor", mono, true, true, false, false},
+        {"TypeBBoard", type_b_no_eisa, true, true, false, false},
+        {"TypeABoard", type_a_no_eisa, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        const struct {
+            int n;
+            bool offered;
+        } probes[] = {{7, c.ext}, {9, c.irq}, {11, c.xmode}, {16, c.dam}};
+        for (const auto& p : probes) {
+            VidMachine vm(c.profile);
+            vm.only(p.n);
+            RunResult r = vm.run({"/n"});
+            EXPECT_EQ(r.result.exit_code, p.offered ? 0 : 2) << c.name << " subtest " << p.n << "\n"
+                                                             << r.screen;
+        }
+    }
+}
+
+TEST(VidTst, NonInteractiveRunPassesEverySubtestAndRestoresWhatItMay) {
+    VidMachine vm;
+    RunResult r = vm.run({"/n"});
+    EXPECT_EQ(r.result.term, pcsim::TermType::normal);
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    EXPECT_NE(r.screen.find("Direct Access Mode Test Passed"), std::string::npos) << r.screen;
+    const pcsim::EndRecord* rec = vm.m().last_end_record();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(std::string(rec->program), "VID_TST.EXE");
+    for (int v = 0; v < 256; ++v)
+        EXPECT_FALSE(rec->vectors_changed[v / 8] & (1 << (v % 8))) << "vector " << v;
+    EXPECT_EQ(rec->pic_mask_after[0] & ~0x04, rec->pic_mask_before[0] & ~0x04)
+        << "only IRQ 2 may be left open";
+    EXPECT_EQ(rec->pic_mask_after[1] | 0x01, rec->pic_mask_before[1] | 0x01) << "IRQ 8 is the BIOS wait's";
+    EXPECT_EQ(rec->port92_after, rec->port92_before);
+}
+
+TEST(VidTst, ShadowingWarningAnsweredWithEscEndsTheRun) {
+    VidMachine vm(
+        edited(virtual_profile(), "[post]", "[post]\ncmos = [ { register = 0x1D, value = 0x00 } ]"));
+    RunResult r = vm.run({"/i"}, "Esc");
+    EXPECT_EQ(r.result.exit_code, 1) << r.screen;
+}
+
+// The first mode-0Dh picture rejected, and the operator stops at the error box.
+TEST(VidTst, RejectedModePictureIsReportedAndStoppingEndsTheSubtest) {
+    VidMachine vm;
+    vm.only(10);
+    tfwtest::set_env(vm.m(), "OPT_LOGGING", "Y");
+    std::string keys = "Down Enter";
+    for (int i = 0; i < 58; ++i) keys += " Enter";  // modes 01h, 03h, 07h, 04h, 06h and 0Dh's screen
+    keys += " Esc Esc pause 600s Esc";
+    RunResult r = vm.run({"/i"}, keys.c_str());
+    EXPECT_EQ(r.result.exit_code, 1) << r.screen;
+    std::string log = tfwtest::read_file(vm.m(), "B:\\ERROR.LOG");
+    EXPECT_NE(log.find("Video Mode 0dh Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Video Mode 0eh Error"), std::string::npos) << "the subtest ended";
+}
+
+}  // namespace
