@@ -243,6 +243,75 @@ TEST(EisaConfigMemory, StoringASlotMovesTheLaterSlotsAndKeepsTheLimit) {
     EXPECT_EQ(store.function_count(3), 0);
 }
 
+// D802h with BX, or D803h with the CX bytes at 3000:0000 filled with `fill`.
+Regs write_call(Machine& m, uint16_t ax, uint16_t bx_or_cx, uint8_t fill = 0x5C) {
+    Regs r;
+    r.set_ax(ax);
+    if (ax == 0xD802) {
+        r.set_bx(bx_or_cx);
+    } else {
+        for (uint32_t i = 0; i < bx_or_cx; ++i) m.mem().write8(0x30000 + i, fill);
+        r.set_cx(bx_or_cx);
+        r.ds = 0x3000;
+        r.set_si(0);
+    }
+    r.set_cf(true);
+    m.intr(0x15, r);
+    return r;
+}
+
+TEST(EisaConfigMemory, ClearAndSlotWritesFillTheSlotsInTurn) {
+    testing::TestMachine tm;
+    Machine& m = tm.m();
+    EisaConfig& store = *m.find_device<EisaConfig>();
+    Regs clear = write_call(m, 0xD802, 0x4321);
+    EXPECT_FALSE(clear.cf());
+    EXPECT_EQ(clear.ah(), 0);
+    EXPECT_EQ(store.last_clear(), 0x4321);
+    EXPECT_EQ(read_function(m, 0, 0).ah, 0x83) << "every slot is empty";
+
+    EXPECT_FALSE(write_call(m, 0xD803, 321, 0x11).cf()) << "slot 0: two blocks";
+    EXPECT_FALSE(write_call(m, 0xD803, 0).cf()) << "slot 1 stays empty";
+    Regs third = write_call(m, 0xD803, 5, 0x33);
+    EXPECT_FALSE(third.cf());
+    EXPECT_EQ(third.ah(), 0);
+    EXPECT_EQ(store.function_count(0), 2);
+    EXPECT_EQ(read_function(m, 0, 1).block[0], 0x11);
+    EXPECT_EQ(read_function(m, 0, 1).block[1], 0x00) << "the last block is padded with zeros";
+    EXPECT_EQ(store.function_count(1), 0);
+    EXPECT_EQ(read_function(m, 2, 0).block[4], 0x33);
+}
+
+TEST(EisaConfigMemory, SlotWritesPastTheStoreOrAfterThePlantedCountFail) {
+    testing::TestMachine tm;
+    Machine& m = tm.m();
+    EisaConfig& store = *m.find_device<EisaConfig>();
+    write_call(m, 0xD802, 0);
+    for (int slot = 0; slot < 64; ++slot) ASSERT_FALSE(write_call(m, 0xD803, 0).cf()) << slot;
+    Regs past = write_call(m, 0xD803, 10);
+    EXPECT_TRUE(past.cf());
+    EXPECT_EQ(past.ah(), 0x85) << "past slot 63";
+
+    write_call(m, 0xD802, 0);
+    ASSERT_FALSE(write_call(m, 0xD803, 320 * 100).cf());
+    Regs full = write_call(m, 0xD803, 320 * 29, 0x77);
+    EXPECT_TRUE(full.cf());
+    EXPECT_EQ(full.ah(), 0x85) << "129 blocks";
+    EXPECT_EQ(store.function_count(1), 0) << "nothing written";
+
+    testing::TestMachine planted(testing::virtual_profile() + "\n[faults]\neisa_write_fail_after = 2\n");
+    Machine& p = planted.m();
+    write_call(p, 0xD802, 0);
+    EXPECT_FALSE(write_call(p, 0xD803, 4).cf());
+    EXPECT_FALSE(write_call(p, 0xD803, 4).cf());
+    Regs third = write_call(p, 0xD803, 4);
+    EXPECT_TRUE(third.cf());
+    EXPECT_EQ(third.ah(), 0x84);
+    EXPECT_EQ(p.find_device<EisaConfig>()->function_count(2), 0);
+    p.begin_run_devices();
+    EXPECT_FALSE(write_call(p, 0xD803, 4).cf()) << "a new run counts again";
+}
+
 TEST(EisaConfigMemory, OutOfRangeEntriesAreRefusedWithFileLineAndKey) {
     struct Bad {
         std::string entries, faults;

@@ -3,6 +3,7 @@
 // Other functions: CF=1, AH=86h.
 
 #include <array>
+#include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/event_wait.hpp"
@@ -57,12 +58,28 @@ void wait(Machine& m, Regs& r) {
     r.set_cf(false);
 }
 
-// AX=D801h: function CH of slot CL into the 320 bytes at DS:SI. Machines without EISA have no
-// configuration memory and answer every D8xxh as unsupported.
+// AX=D801h: function CH of slot CL into the 320 bytes at DS:SI. AX=D802h: empty every slot, BX
+// kept as the word of the last clear. AX=D803h: the CX bytes at DS:SI as the next slot's function
+// blocks. Machines without EISA have no configuration memory and answer every D8xxh as unsupported.
 void eisa_config_service(Machine& m, Regs& r) {
     EisaConfig* store = m.find_device<EisaConfig>();
-    if (!store || r.al() != 0x01) {
+    if (!store || r.al() < 0x01 || r.al() > 0x03) {
         unsupported(r);
+        return;
+    }
+    if (r.al() == 0x02) {
+        store->clear(r.bx());
+        r.set_ah(eisa_config::kOk);
+        r.set_cf(false);
+        return;
+    }
+    if (r.al() == 0x03) {
+        std::vector<uint8_t> bytes(r.cx());
+        const FarPtr at{r.ds, r.si()};
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = m.peek8(at + uint16_t(i));
+        uint8_t status = store->write_next_slot(bytes);
+        r.set_ah(status);
+        r.set_cf(status != eisa_config::kOk);
         return;
     }
     std::array<uint8_t, eisa_config::kBlockSize> block{};

@@ -72,6 +72,10 @@ EisaConfig::EisaConfig(const Machine& m, EisaConfigState* s) : s_(s) {
             p.function = int(checked(f, "function", *fn, 0, 0xFF, "functions are 0-255"));
         planted_.push_back(p);
     }
+    if (auto n = root.find_int("faults.eisa_write_fail_after")) {
+        checked(root, "faults.eisa_write_fail_after", *n, 0, 0xFFFFFFFF, "must be 0 or more");
+        write_fail_after_ = uint32_t(*n);
+    }
 }
 
 void EisaConfig::power_on() {
@@ -119,6 +123,14 @@ bool EisaConfig::store_slot(int slot, std::span<const uint8_t> bytes) {
         std::memset(blocks[total - have + want], 0, (have - want) * ec::kBlockSize);
     s_->functions[slot] = uint8_t(want);
     return true;
+}
+
+uint8_t EisaConfig::write_next_slot(std::span<const uint8_t> bytes) {
+    if (write_fail_after_ && s_->writes_this_run >= *write_fail_after_) return ec::kWriteFailed;
+    if (s_->next_slot >= ec::kSlots || !store_slot(s_->next_slot, bytes)) return ec::kStoreFull;
+    ++s_->writes_this_run;
+    ++s_->next_slot;
+    return ec::kOk;
 }
 
 EisaConfig::ReadResult EisaConfig::read(unsigned slot, unsigned function, EisaBlock out) const {

@@ -19,6 +19,8 @@
 //   slot = 0x12
 //   function = 0      # optional: every function of the slot
 //   status = 0x87     # 80h-87h, answered with CF set; with 87h the block is still copied
+//   [faults]
+//   eisa_write_fail_after = 3   # the slot writes of a run or boot after the third answer 84h
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +50,9 @@ inline constexpr uint8_t kInvalidSlot = 0x80;
 inline constexpr uint8_t kInvalidFunction = 0x81;
 inline constexpr uint8_t kEmptySlot = 0x83;
 inline constexpr uint8_t kCopiedWithStatus = 0x87;  // a planted status that still copies the block
+// Write statuses.
+inline constexpr uint8_t kWriteFailed = 0x84;
+inline constexpr uint8_t kStoreFull = 0x85;  // past slot 63 or beyond the store's blocks
 }  // namespace eisa_config
 
 using EisaBlock = std::span<uint8_t, eisa_config::kBlockSize>;
@@ -58,6 +63,7 @@ class EisaConfig : public Device {
     EisaConfig(const Machine& m, EisaConfigState* s);
     const char* name() const override { return "EISA configuration memory"; }
     void power_on() override;
+    void begin_run() override { s_->writes_this_run = 0; }
 
     int function_count(int slot) const { return s_->functions[slot]; }
     ConstEisaBlock block(int slot, int function) const;
@@ -76,6 +82,9 @@ class EisaConfig : public Device {
     // Replaces the slot's function blocks by `bytes`, 320 to a block, the last padded with zeros;
     // false (nothing changed) when the store's 128 blocks would not hold them.
     bool store_slot(int slot, std::span<const uint8_t> bytes);
+    // Writes `bytes` as the next slot's function blocks and moves on to the slot after it (no bytes:
+    // the slot stays empty). kOk, kStoreFull (nothing written) or a planted kWriteFailed.
+    uint8_t write_next_slot(std::span<const uint8_t> bytes);
 
     EisaConfigState& state() { return *s_; }
 
@@ -94,6 +103,7 @@ class EisaConfig : public Device {
     EisaConfigState* s_;
     std::vector<Entry> power_on_entries_;
     std::vector<PlantedStatus> planted_;
+    std::optional<uint32_t> write_fail_after_;
 };
 
 }  // namespace pcsim

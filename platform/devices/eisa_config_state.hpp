@@ -19,12 +19,14 @@ struct [[gnu::packed]] EisaConfigState {
     uint16_t last_clear;                     // the word given at the last clear of the store
     uint8_t next_slot;                       // the slot that the next block write fills
     uint8_t initialised;                     // contents set once for the machine's life
-    uint8_t reserved[12];
+    uint32_t writes_this_run;                // slot writes since the run or boot began
+    uint8_t reserved[8];
 };
 static_assert(offsetof(EisaConfigState, functions) == 40960);
 static_assert(offsetof(EisaConfigState, last_clear) == 41024);
 static_assert(offsetof(EisaConfigState, next_slot) == 41026);
 static_assert(offsetof(EisaConfigState, initialised) == 41027);
+static_assert(offsetof(EisaConfigState, writes_this_run) == 41028);
 static_assert(sizeof(EisaConfigState) == 41040);
 
 }  // namespace pcsim

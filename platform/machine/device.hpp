@@ -43,6 +43,8 @@ class Device {
 
     // Power-on state (a fresh machine or a reset): the device initialises its shared state.
     virtual void power_on() {}
+    // A pcsim run or boot begins: what the device counts per run starts again.
+    virtual void begin_run() {}
 };
 
 }  // namespace pcsim

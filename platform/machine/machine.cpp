@@ -57,6 +57,10 @@ void Machine::power_on_devices() {
     reschedule();
 }
 
+void Machine::begin_run_devices() {
+    for (auto& d : devices_) d->begin_run();
+}
+
 void Machine::reschedule() {
     uint64_t t = kNever;
     for (const auto& d : devices_) t = std::min(t, d->next_event());

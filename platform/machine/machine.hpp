@@ -90,6 +90,7 @@ class Machine {
     void set_irq(int irq, bool high);
     void pulse_irq(int irq);
     void power_on_devices();
+    void begin_run_devices();
     // A device's next event changed (or another process ran): find the earliest again.
     void reschedule();
     void run_due_events();

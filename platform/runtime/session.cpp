@@ -86,6 +86,7 @@ void Session::begin_run() {
     m.core().procs = {};
     m.core().procs.current = 0xFF;
     m.core().stubs = {};
+    m.begin_run_devices();
     dos::dos_begin_run(m);
 }
 
