@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/vid_tst/vid_rate.hpp"
 #include "platform/dos/exec.hpp"
 #include "testfw/tests/test_support.hpp"
 
@@ -81,7 +82,14 @@ TEST(VidTst, ConfigurationLineByMonitorAndChip) {
     }
 }
 
-TEST(VidTst, RegistersOnePresentDevice) {
+TEST(VidTst, FrameRateFromTimerCounts) {
+    EXPECT_EQ(vid_rate_of_ticks(39666), 60);
+    EXPECT_EQ(vid_rate_of_ticks(39667), 59);
+    EXPECT_EQ(vid_rate_of_ticks(0), 0) << "a time-out: no rate, no division";
+    EXPECT_EQ(vid_rate_of_ticks(34000), 70);
+}
+
+TEST(VidTst, BannerOfSlashV) {
     VidMachine vm;
     RunResult r = vm.run({"/v"});
     EXPECT_EQ(r.out, "VID_TST 2.60  04/18/91\r\n");
@@ -160,6 +168,55 @@ TEST(VidTst, RejectedModePictureIsReportedAndStoppingEndsTheSubtest) {
     std::string log = tfwtest::read_file(vm.m(), "B:\\ERROR.LOG");
     EXPECT_NE(log.find("Video Mode 0dh Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("Video Mode 0eh Error"), std::string::npos) << "the subtest ended";
+}
+
+// A planted fault, one subtest selected: its result and the text it logs.
+TEST(VidTst, PlantedFaultsGiveTheirErrors) {
+    struct Case {
+        const char* fault;
+        const char* chip;
+        int subtest;
+        int exit_code;
+        const char* text;  // in the error log; "" for none
+    } cases[] = {
+        {"vga_stuck = { group = \"crtc\", index = 0x0C, bit = 2, value = 0 }", "82c452", 6, 1,
+         "CRT controller registers error"},
+        {"vga_stuck = { group = \"attr\", index = 0x10, bit = 4, value = 1 }", "82c452", 4, 1,
+         "Attribute controller registers error"},
+        {"vga_stuck = { group = \"misc\", bit = 2, value = 0 }", "82c452", 5, 1, "General registers error"},
+        {"vga_stuck = { group = \"seq\", index = 2, bit = 3, value = 1 }", "82c452", 2, 1,
+         "Sequencer registers error"},
+        {"vga_stuck = { group = \"gc\", index = 5, bit = 6, value = 0 }", "82c452", 3, 1,
+         "Graphics controller registers error"},
+        {"vga_stuck = { group = \"ext\", index = 0x10, bit = 1, value = 0 }", "82c452", 7, 1,
+         "Extended Registers Error"},
+        {"vga_stuck = { group = \"ext\", index = 0x02, bit = 7, value = 0 }", "82c452", 7, 0, ""},
+        {"vga_stuck = { group = \"ext\", index = 0x21, bit = 0, value = 1 }", "82c451", 7, 0, ""},
+        {"vga_dac = \"state\"", "82c452", 1, 1, "DAC Palette Registers Error"},
+        {"vga_dac = \"no_read_plus1\"", "82c452", 1, 1, "DAC Palette Registers Error"},
+        {"vga_dac_stuck = { entry = 17, component = 2, bit = 5, value = 0 }", "82c452", 1, 1,
+         "DAC Palette Registers Error"},
+        {"vga_mask_stuck = { bit = 3, value = 1 }", "82c452", 1, 1, "DAC Palette Registers Error"},
+        {"vga_plane_stuck = { plane = 1, bit = 7, value = 0, bytes = \"odd\" }", "82c452", 8, 1,
+         "Video Memory Error at a000:0000"},
+        {"vga_vertical_interrupt = \"none\"", "82c451", 9, 1, "Video Interrupt Error: No Interrupt"},
+        {"vga_vertical_interrupt = \"none\"", "82c452", 9, 0, ""},
+        {"vga_retrace = \"none\"", "82c452", 9, 1, "Video Interrupt Error: No Interrupt"},
+        {"vga_frame_counts = 39000", "82c452", 9, 1, "The frame rate is 61. It should be 70."},
+        {"vga_frame_counts = 41000", "82c452", 9, 1, "The frame rate is 58. It should be 60."},
+    };
+    for (const Case& c : cases) {
+        std::string profile = virtual_profile(chip("82c452"), chip(c.chip)) + "\n[faults]\n" + c.fault + "\n";
+        VidMachine vm(profile);
+        vm.only(c.subtest);
+        tfwtest::set_env(vm.m(), "OPT_LOGGING", "Y");
+        RunResult r = vm.run({"/n"});
+        EXPECT_EQ(r.result.exit_code, c.exit_code) << c.fault << "\n" << r.screen;
+        std::string log = tfwtest::read_file(vm.m(), "B:\\ERROR.LOG");
+        if (*c.text) {
+            EXPECT_NE(log.find(c.text), std::string::npos) << c.fault << "\n" << log;
+        }
+    }
 }
 
 }  // namespace

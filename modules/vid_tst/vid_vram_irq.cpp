@@ -2,6 +2,7 @@
 // two methods: counting vertical-retrace interrupts (82C451) and timing one frame (82C452).
 
 #include "console/clvideo.hpp"
+#include "modules/vid_tst/vid_rate.hpp"
 #include "modules/vid_tst/vid_tst.hpp"
 #include "platform/doscall/vectors.hpp"
 #include "platform/machine/machine.hpp"
@@ -142,9 +143,7 @@ int vid_frame_rate() {
     tm_vector_put(0x23, tm_break_ignore_address());
     int rate = 0;
     if (vid().cfg.ct452) {
-        uint16_t ticks = vid_frame_ticks();
-        // A time-out gives no rate: never a division by zero.
-        rate = ticks ? int(uint16_t(2380000u / ticks)) : 0;
+        rate = vid_rate_of_ticks(vid_frame_ticks());
     } else {
         vid_irq2_hook();
         vid_vint_enable();

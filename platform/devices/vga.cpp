@@ -54,7 +54,9 @@ VgaChip vga_chip_of(const Profile& p) {
 }
 
 Vga::Vga(Machine& m, VgaState* s, VideoMemoryState* mem, VideoAdapter kind, bool mono_monitor, VgaChip chip)
-    : m_(m), s_(s), mem_(mem), kind_(kind), mono_(mono_monitor), chip_(chip) {}
+    : m_(m), s_(s), mem_(mem), kind_(kind), mono_(mono_monitor), chip_(chip) {
+    if (kind_ == VideoAdapter::vga) faults_ = vga_faults_of(m.profile());
+}
 
 void Vga::claim(Machine& m) {
     m.bus().claim(kFirstPort, kLastPort, this);
@@ -129,6 +131,8 @@ int Vga::total_lines() const {
 }
 
 uint64_t Vga::frame_ns() const {
+    // A planted frame length in timer counts: two counts a clock of 1.193182 MHz.
+    if (faults_.frame_counts) return uint64_t(faults_.frame_counts) * 1'000'000'000ull / (2 * 1'193'182ull);
     uint64_t line = kind_ == VideoAdapter::vga   ? kVgaLineNs
                     : kind_ == VideoAdapter::ega ? kEgaLineNs
                     : kind_ == VideoAdapter::cga ? kCgaLineNs
@@ -156,11 +160,44 @@ uint8_t Vga::input_status1() {
     bool vretrace = line >= retrace_start && line < retrace_start + (kind_ == VideoAdapter::cga ? 3 : 2);
     uint8_t v = (vblank || hblank) ? kStatus1DisplayOff : 0x00;
     if (kind_ == VideoAdapter::mda) return uint8_t(0xF0 | v);
-    if (vretrace) v |= kStatus1Retrace;
+    if (vretrace && !faults_.no_retrace) v |= kStatus1Retrace;
     return v;
 }
 
 uint8_t Vga::in8(uint16_t port) {
+    return faults_.stuck_group ? stuck_read(port, register_in8(port)) : register_in8(port);
+}
+
+uint8_t Vga::stuck_read(uint16_t port, uint8_t v) const {
+    const uint8_t at = faults_.stuck_index;
+    bool hit = false;
+    switch (*faults_.stuck_group) {
+        case VgaGroup::seq:
+            hit = port == kSeqDataPort && (s_->seq_index & 0x07) == at;
+            break;
+        case VgaGroup::gc:
+            hit = port == kGcDataPort && (s_->gc_index & 0x0F) == at;
+            break;
+        case VgaGroup::attr:
+            hit = port == kAttrReadPort && (s_->attr_index & 0x1F) == at;
+            break;
+        case VgaGroup::misc:
+            hit = port == kMiscReadPort;
+            break;
+        case VgaGroup::feature:
+            hit = port == kFeatureReadPort;
+            break;
+        case VgaGroup::crtc:
+            hit = is_crtc(port) && (port & 1) && (s_->crtc_index & 0x1F) == at;
+            break;
+        case VgaGroup::ext:
+            hit = port == kExtDataPort && chip_ != VgaChip::none && (s_->ext_index & 0x7F) == at;
+            break;
+    }
+    return hit ? faults_.stuck.apply(v) : v;
+}
+
+uint8_t Vga::register_in8(uint16_t port) {
     const bool ega = kind_ == VideoAdapter::ega;
     const bool vga_or_ega = kind_ == VideoAdapter::vga || ega;
     if (is_crtc(port)) {
@@ -307,7 +344,7 @@ uint64_t Vga::next_event() const {
 
 void Vga::on_event(uint64_t time_ns) {
     if (time_ns < s_->vint_next_ns) return;
-    if (s_->crtc[kCrtcRetraceEnd] & kVintEnable) s_->vint_pending = 1;
+    if ((s_->crtc[kCrtcRetraceEnd] & kVintEnable) && !faults_.no_vertical_interrupt) s_->vint_pending = 1;
     s_->vint_next_ns = kNever;
     schedule_vint();
     update_vint_line();
@@ -316,13 +353,19 @@ void Vga::on_event(uint64_t time_ns) {
 uint8_t Vga::dac_in(uint16_t port) {
     switch (port) {
         case kDacMaskPort:
-            return s_->dac_mask;
+            return faults_.mask_stuck ? faults_.mask_stuck->apply(s_->dac_mask) : s_->dac_mask;
         case kDacReadIndexPort:
-            return s_->dac_mode;
+            return faults_.dac == VgaDacFault::state ? 0x00 : s_->dac_mode;
         case kDacWriteIndexPort:
-            return s_->dac_mode == 0 ? s_->dac_write_index : uint8_t(s_->dac_read_index + 1);
+            if (s_->dac_mode == 0)
+                return faults_.dac == VgaDacFault::index_readback ? uint8_t(s_->dac_write_index ^ 0x01)
+                                                                  : s_->dac_write_index;
+            return faults_.dac == VgaDacFault::no_read_plus1 ? s_->dac_read_index
+                                                             : uint8_t(s_->dac_read_index + 1);
         default: {
             uint8_t v = s_->dac[s_->dac_read_index * 3 + s_->dac_step];
+            if (faults_.dac_stuck_entry == s_->dac_read_index && faults_.dac_stuck_component == s_->dac_step)
+                v = faults_.dac_stuck.apply(v);
             if (++s_->dac_step == 3) {
                 s_->dac_step = 0;
                 ++s_->dac_read_index;

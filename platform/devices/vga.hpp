@@ -37,6 +37,7 @@
 
 #include <cstdint>
 
+#include "platform/devices/vga_faults.hpp"
 #include "platform/devices/vga_state.hpp"
 #include "platform/machine/device.hpp"
 #include "platform/machine/irq_line.hpp"
@@ -140,6 +141,9 @@ class Vga : public Device, public MmioHandler {
 
   private:
     bool is_crtc(uint16_t port) const;
+    uint8_t register_in8(uint16_t port);
+    // The planted stuck bit, when the read is of its register.
+    uint8_t stuck_read(uint16_t port, uint8_t v) const;
     uint8_t input_status1();
     void crtc_write(uint8_t v);
     void update_vint_line();
@@ -160,6 +164,7 @@ class Vga : public Device, public MmioHandler {
     VideoAdapter kind_;
     bool mono_;
     VgaChip chip_;
+    VgaFaults faults_;
 };
 
 // Bits of the extension registers 00h-3Ah and 7Fh that hold a written value, for the chip.

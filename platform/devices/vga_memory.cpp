@@ -125,7 +125,7 @@ void Vga::plane_write(uint32_t offset, uint8_t v) {
         uint8_t data;
         switch (write_mode) {
             case 1:
-                mem_->planes[p][at] = latch;
+                mem_->planes[p][at] = faults_.plane_hit(p, at) ? faults_.plane_bit.apply(latch) : latch;
                 continue;
             case 2:
                 data = (v & (1 << p)) ? 0xFF : 0x00;
@@ -138,7 +138,9 @@ void Vga::plane_write(uint32_t offset, uint8_t v) {
                 break;
         }
         data = alu(data, latch, function);
-        mem_->planes[p][at] = uint8_t((data & mask) | (latch & ~mask));
+        uint8_t stored = uint8_t((data & mask) | (latch & ~mask));
+        if (faults_.plane_hit(p, at)) stored = faults_.plane_bit.apply(stored);
+        mem_->planes[p][at] = stored;
     }
 }
 

@@ -200,6 +200,17 @@ TEST(VgaChips, ExtensionRegistersKeepTheChipsBits) {
     }
 }
 
+TEST(VgaChips, MalformedFaultsAreRefused) {
+    for (const char* fault : {"vga_stuck = { group = \"dac\", index = 0, bit = 1, value = 0 }",
+                              "vga_stuck = { group = \"crtc\", index = 25, bit = 1, value = 0 }",
+                              "vga_dac_stuck = { entry = 17, component = 3, bit = 5, value = 0 }",
+                              "vga_plane_stuck = { plane = 4, bit = 0, value = 1 }",
+                              "vga_plane_stuck = { plane = 1, bit = 0, value = 1, bytes = \"some\" }",
+                              "vga_retrace = \"slow\"", "vga_frame_counts = 5"}) {
+        EXPECT_THROW(TestMachine(virtual_profile() + "\n[faults]\n" + fault + "\n"), std::exception) << fault;
+    }
+}
+
 TEST(VgaChips, AnUnknownChipIsRefused) {
     EXPECT_THROW(TestMachine(virtual_profile("chip = \"82c452\"", "chip = \"82c455\"")), std::exception);
     EXPECT_THROW(TestMachine(virtual_profile("chip = \"82c452\"", "chip = \"82c452\"\nchips = 1")),

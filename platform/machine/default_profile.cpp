@@ -46,6 +46,14 @@ id = "KES1011"
 # Faults of the board chips, in [faults]:
 #   board_id_zero_reads = 3    # the identifier reads 0 for its first three readings after power-on
 #   kbc_dead = true            # the keyboard controller answers nothing
+#   vga_stuck = { group = "crtc", index = 0x0C, bit = 2, value = 0 }   # seq, gc, attr, misc, feature, crtc, ext
+#   vga_dac = "index_readback"                # or "no_read_plus1", "state"
+#   vga_dac_stuck = { entry = 17, component = 2, bit = 5, value = 0 }
+#   vga_mask_stuck = { bit = 3, value = 1 }
+#   vga_plane_stuck = { plane = 2, bit = 0, value = 1, bytes = "all" }  # "odd", "even"; from, to
+#   vga_retrace = "none"                      # input status 1 bit 3 stays 0
+#   vga_vertical_interrupt = "none"
+#   vga_frame_counts = 41000                  # a frame lasts that many timer counts
 #   com1 = "timeout"           # the port at 3F8h (com2: 2F8h): DSR and CTS never come; or
 #                              # "no_receive", "transmitter_stuck" (THRE and TEMT never), "no_irq",
 #                              # "fifo_drop" (the 16th of 16 bytes is lost), "printer_cts_off",
