@@ -170,6 +170,9 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
     // The child runs on the same processor state; the parent's interrupt flag comes back as an
     // IRET from the EXEC call would bring it.
     const uint8_t parent_vif = m.core().cpu.vif;
+    // A program starts with interrupts enabled, as DOS hands it control, although the EXEC call
+    // itself runs with them off.
+    m.core().cpu.vif = 1;
     DosKernel& k = kernel(m);
     if (k.before_spawn) k.before_spawn();
     pid_t pid = -1;
