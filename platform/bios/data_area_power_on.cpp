@@ -29,6 +29,10 @@ bool lpt_present(Machine& m, uint16_t base) {
     m.out8(base, 0x55);
     bool present = aa && m.in8(base) == 0x55;
     m.out8(base, 0x00);
+    if (present) {  // the printer's INIT pulse, leaving it selected
+        m.out8(uint16_t(base + 2), 0x08);
+        m.out8(uint16_t(base + 2), 0x0C);
+    }
     return present;
 }
 

@@ -13,7 +13,8 @@ void bios_int11(Machine& m, Regs& r);       // equipment word
 void bios_int12(Machine& m, Regs& r);       // base memory size
 void bios_int15(Machine& m, Regs& r);       // system services
 void bios_int14(Machine& m, Regs& r);       // serial ports
-void bios_int16(Machine& m, Regs& r);       // keyboard
+void bios_int16(Machine& m, Regs& r);
+void bios_int17(Machine& m, Regs& r);       // printers       // keyboard
 void bios_int1a(Machine& m, Regs& r);       // time of day and real-time clock
 void bios_int1b(Machine& m, Regs& r);       // Ctrl+Break: does nothing until a program takes it
 void bios_int70(Machine& m, Regs& r);       // IRQ 8: the real-time clock's periodic interrupt

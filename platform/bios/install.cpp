@@ -26,7 +26,7 @@ constexpr VectorHandler kHandlers[] = {
     {0x10, kBiosInt10Video, bios_int10},    {0x11, kBiosInt11Equipment, bios_int11},
     {0x12, kBiosInt12Memory, bios_int12},   {0x14, kBiosInt14Serial, bios_int14},
     {0x15, kBiosInt15System, bios_int15},
-    {0x16, kBiosInt16Keyboard, bios_int16}, {0x1A, kBiosInt1ATime, bios_int1a},
+    {0x16, kBiosInt16Keyboard, bios_int16}, {0x17, kBiosInt17Printer, bios_int17}, {0x1A, kBiosInt1ATime, bios_int1a},
     {0x1B, kBiosInt1BBreak, bios_int1b},    {0x70, kBiosInt70Rtc, bios_int70},
 };
 

@@ -4,7 +4,7 @@
 #include "platform/devices/board_setup_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/kbc_state.hpp"
-#include "platform/devices/lpt_latch_state.hpp"
+#include "platform/devices/lpt_port_state.hpp"
 #include "platform/devices/pic_state.hpp"
 #include "platform/devices/pit_state.hpp"
 #include "platform/devices/rtc_state.hpp"
@@ -25,7 +25,7 @@ struct [[gnu::packed]] DeviceStates {
     BoardSetupState board_setup;
     XcmosState xcmos;
     KbcState kbc;
-    LptLatchState lpt;
+    LptPortState lpt;
     EisaConfigState eisa_config;
     SerialPortsState serial;
 };

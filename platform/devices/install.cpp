@@ -12,7 +12,7 @@
 #include "platform/devices/eisa_config.hpp"
 #include "platform/devices/eisa_slots.hpp"
 #include "platform/devices/kbc8042.hpp"
-#include "platform/devices/lpt_latch.hpp"
+#include "platform/devices/lpt_port.hpp"
 #include "platform/devices/pic.hpp"
 #include "platform/devices/pit.hpp"
 #include "platform/devices/rtc.hpp"
@@ -64,7 +64,7 @@ void install_devices(Machine& m) {
     if (int slot = video_board_slot(m); slot > 0 && m.profile().root().get_bool("machine.eisa", true))
         m.add_device(std::make_unique<VideoBoard>(&ds.vga, &vmem, slot, mono));
     // After the display adapter: 3BCh lies in its range.
-    m.add_device(std::make_unique<LptLatches>(&ds.lpt));
+    m.add_device(std::make_unique<LptPorts>(m, &ds.lpt));
     m.add_device(std::make_unique<SerialPorts>(m, &ds.serial));
 }
 

@@ -133,13 +133,6 @@ Result<uint32_t> con_read(Machine& m, std::span<uint8_t> out) {
     return {DosError::none, n};
 }
 
-PrinterFault printer_fault_of(const std::string& s, const ProfileTable& t, const std::string& key) {
-    if (s == "none") return PrinterFault::none;
-    if (s == "off_line") return PrinterFault::off_line;
-    if (s == "out_of_paper") return PrinterFault::out_of_paper;
-    t.fail(key, "expected \"none\", \"off_line\" or \"out_of_paper\"");
-}
-
 }  // namespace
 
 void write_device_headers(Machine& m) {
@@ -224,38 +217,6 @@ Result<uint32_t> device_write(Machine& m, CharDevice d, std::span<const uint8_t>
     }
     if (failed) return Result<uint32_t>::failure(err::fail_on_int24);
     return {DosError::none, n};
-}
-
-void load_device_faults(Machine& m) {
-    DosState& s = dos_state(m);
-    for (auto& f : s.printer_fault) f = PrinterFault::none;
-    std::optional<ProfileTable> faults = m.profile().root().table("faults");
-    if (!faults) return;
-    for (int i = 0; i < 3; ++i) {
-        std::string key = "lpt" + std::to_string(i + 1);
-        if (auto v = faults->find_string(key)) s.printer_fault[i] = printer_fault_of(*v, *faults, key);
-    }
-}
-
-void set_printer_fault(Machine& m, int printer, PrinterFault fault) {
-    if (printer >= 0 && printer < 3) dos_state(m).printer_fault[printer] = fault;
-}
-
-void int17_standin(Machine& m, Regs& r) {
-    uint16_t n = r.dx();
-    if (n >= 3) return;
-    uint8_t status = 0x90;  // not busy, selected
-    switch (dos_state(m).printer_fault[n]) {
-        case PrinterFault::off_line:
-            status = 0x08;  // I/O error, not selected
-            break;
-        case PrinterFault::out_of_paper:
-            status = 0x28;
-            break;
-        case PrinterFault::none:
-            break;
-    }
-    r.set_ah(status);
 }
 
 }  // namespace pcsim::dos

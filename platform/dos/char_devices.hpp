@@ -38,11 +38,5 @@ uint16_t device_info_word(CharDevice d);
 Result<uint32_t> device_read(Machine& m, CharDevice d, std::span<uint8_t> out);
 Result<uint32_t> device_write(Machine& m, CharDevice d, std::span<const uint8_t> in);
 
-// The profile's printer and serial faults into the shared state (start of a run), and the calls
-// that change them between retries.
-void load_device_faults(Machine& m);
-void set_printer_fault(Machine& m, int printer, PrinterFault fault);
-
-void int17_standin(Machine& m, Regs& r);
 
 }  // namespace pcsim::dos

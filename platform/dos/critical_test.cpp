@@ -155,28 +155,32 @@ TEST(CriticalError, ADamagedVolumeIsAGeneralFailureNotACrash) {
 }
 
 TEST(CriticalError, PrinterFaultsFromTheProfileReachTheHandlerWithThePrinter) {
+    const std::string printers =
+        "[[parallel]]\nbase = 0x3BC\nattached = \"printer\"\n"
+        "[[parallel]]\nbase = 0x278\nattached = \"printer\"\n";
     struct Case {
         const char* fault;
         uint16_t code;
-    } cases[] = {{"off_line", 0x0A}, {"out_of_paper", 0x09}};
+    } cases[] = {{"off_line", 0x0A}, {"out_of_paper", 0x09}, {"busy", 0x02}};
     for (const Case& k : cases) {
-        DosMachine dm({}, std::string("[faults]\nlpt1 = \"") + k.fault + "\"\n");
+        DosMachine dm({}, printers + "[faults]\nlpt1 = \"" + k.fault + "\"\n");
         Machine& m = dm.m();
-        Critical c(m, {kRetry}, [&m](int) { set_printer_fault(m, 0, PrinterFault::none); });
+        Critical c(m, {kIgnore, kIgnore});
         Result<uint32_t> n = write_handle(m, 4, bytes("ab"));  // PRN
         EXPECT_TRUE(n.ok()) << k.fault;
         EXPECT_EQ(n.value, 2u) << k.fault;
-        ASSERT_EQ(c.seen.size(), 1u) << k.fault;
+        ASSERT_EQ(c.seen.size(), 2u) << k.fault;
         EXPECT_EQ(c.seen[0].ah & 0x80, 0x80) << "a character device";
         EXPECT_EQ(c.seen[0].di, k.code) << k.fault;
         EXPECT_EQ(c.seen[0].device, "PRN     ");
     }
-    DosMachine dm({}, "[faults]\nlpt2 = \"off_line\"\n");
+    DosMachine dm({}, printers + "[faults]\nlpt3 = \"off_line\"\n");
     Critical c(dm.m(), {kFail});
-    Result<uint16_t> lpt2 = open_file(dm.m(), "LPT2", open_mode::write);
-    ASSERT_TRUE(lpt2.ok());
-    EXPECT_EQ(write_handle(dm.m(), lpt2.value, bytes("x")).error, err::fail_on_int24);
-    EXPECT_EQ(c.seen.at(0).device, "LPT2    ");
+    EXPECT_TRUE(write_handle(dm.m(), 4, bytes("ok")).ok()) << "LPT1 is ready";
+    Result<uint16_t> lpt3 = open_file(dm.m(), "LPT3", open_mode::write);
+    ASSERT_TRUE(lpt3.ok());
+    EXPECT_EQ(write_handle(dm.m(), lpt3.value, bytes("x")).error, err::fail_on_int24);
+    EXPECT_EQ(c.seen.at(0).device, "LPT3    ");
 }
 
 TEST(CriticalError, SerialTimeOutsReachTheHandlerWithThePort) {

@@ -89,7 +89,6 @@ struct [[gnu::packed]] ConsoleState {
 static_assert(sizeof(ConsoleState) == 144);
 
 // Printer faults (INT 17h stand-in) and serial faults (INT 14h stand-in).
-enum class PrinterFault : uint8_t { none = 0, off_line = 1, out_of_paper = 2 };
 
 // One planted fault of a file (file_faults.hpp).
 struct [[gnu::packed]] FileFault {
@@ -118,7 +117,7 @@ struct [[gnu::packed]] DosState {
     uint8_t reserved0;
     uint32_t alloc_requests;    // 48h requests since the run started
     uint32_t alloc_fail_after;  // requests that succeed before every later one fails
-    PrinterFault printer_fault[3];
+    uint8_t reserved_printer[3];
     uint8_t reserved_serial[4];
     uint8_t reserved1[13];
     ConsoleState con;

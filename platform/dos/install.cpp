@@ -26,10 +26,6 @@ void int29_handler(Machine& m, Regs& r) {
     con_out(m, r.al());
 }
 
-bool points_at_iret(Machine& m, uint8_t v) {
-    return m.vector(v) == m.builtin_stub(kBuiltinIret);
-}
-
 }  // namespace
 
 DosState& dos_state(Machine& m) {
@@ -53,7 +49,6 @@ void install_dos(Machine& m) {
     m.register_builtin(kDosInt24, int24_default);
     m.register_builtin(kDosInt1B, int1b_handler);
     m.register_builtin(kDosInt29, int29_handler);
-    m.register_builtin(kDosInt17, int17_standin);
     m.register_builtin(kDosCaseMap, case_map_handler);
     m.set_terminate_handler([&m](TermType term, uint8_t code) { end_program(m, term, code); });
 }
@@ -63,14 +58,13 @@ void dos_power_on(Machine& m) {
     s = DosState{};
     s.magic = kDosStateMagic;
     for (uint16_t id : {kDosInt20, kDosInt21, kDosInt22, kDosInt23, kDosInt24, kDosInt1B, kDosInt29,
-                        kDosInt17, kDosCaseMap}) {
+                        kDosCaseMap}) {
         m.write_builtin_stub(id);
     }
     m.set_vector(0x20, m.builtin_stub(kDosInt20));
     m.set_vector(0x21, m.builtin_stub(kDosInt21));
     m.set_vector(0x1B, m.builtin_stub(kDosInt1B));
     m.set_vector(0x29, m.builtin_stub(kDosInt29));
-    if (points_at_iret(m, 0x17)) m.set_vector(0x17, m.builtin_stub(kDosInt17));
     write_device_headers(m);
     storage::setup_drives(m);
     dos_begin_run(m);

@@ -27,8 +27,7 @@ enum DosBuiltin : uint16_t {
     kDosInt24 = kBuiltinFirstDos + 4,    // default critical-error handler: the Abort, Retry prompt
     kDosInt1B = kBuiltinFirstDos + 5,    // Ctrl-Break from the keyboard BIOS
     kDosInt29 = kBuiltinFirstDos + 6,    // fast console output
-    kDosInt17 = kBuiltinFirstDos + 7,    // printer service, while the BIOS has none
-    // kBuiltinFirstDos + 8 was the serial service's stand-in
+    // kBuiltinFirstDos + 7 and + 8 were the printer and serial services' stand-ins
     kDosCaseMap = kBuiltinFirstDos + 9,  // the country information's case-map routine (far call)
 };
 

@@ -254,7 +254,6 @@ void reset_processes(Machine& m) {
             s.alloc_fail_after = uint32_t(*n);
         }
     }
-    load_device_faults(m);
     load_file_faults(m);
 
     init_memory_chain(m, kFirstMcbSeg, memory_end(m));

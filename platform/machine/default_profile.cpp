@@ -60,6 +60,11 @@ id = "KES1011"
 #                              # "printer_dsr_off", "printer_busy", "plug_rts_cts", "plug_rts_dcd",
 #                              # "plug_dtr_dsr", "plug_tx_rx" (a broken wire of the plug)
 #   uart_stuck = { port = 1, register = "lcr", bit = 3, value = 1 }   # "lcr", "rbr" or "line"
+#   lpt1 = "off_line"          # the first printer port (by 3BCh, 378h, 278h): a printer's SLCT off;
+#                              # "out_of_paper", "busy", "error"; the port's "no_irq",
+#                              # "irq_when_disabled", "irq_falling_edge"
+#   lpt_stuck = { port = 1, register = "data", bit = 6, value = 0 }   # "data", "bidirectional",
+#                                                                     # "control" or "status"
 #   cib = "identify_wrong"     # the console board: 40h answers 54h; "no_uart" (its ports read FFh);
 #                              # after a command other than 40h "silent", "chatter" (five stray bytes
 #                              # behind each reply) or "transmitter_stuck" (the link's TEMT stays clear)
@@ -78,6 +83,15 @@ attached = "plug"
 [[serial]]
 base = 0x2F8
 uart = "16550a"
+attached = "plug"
+
+# Printer ports: base 0x3BC, 0x378 or 0x278 (IRQ 7, 7, 5); attached "plug" (loop-back plug),
+# "printer" (capture = "lpt1.out", a file in the machine directory, takes what it prints) or
+# "none". The on-board port answers where the system board puts it and alone has the
+# bidirectional mode. Without any table one port at 378h with nothing attached; parallel = [] for none.
+[[parallel]]
+base = 0x378
+onboard = true
 attached = "plug"
 
 # The console interface board on its link at 0CF8h.

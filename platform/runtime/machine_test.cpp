@@ -89,19 +89,19 @@ TEST(Ports, DevicesClaimTheirPortsAndIrqLinesWhenAdded) {
                  {1, "8042 keyboard controller"},
                  {8, "RTC and CMOS"},
                  {12, "8042 keyboard controller"},
-                 {5, nullptr}};
+                 {10, nullptr}};
     for (const auto& l : lines) {
         const Device* d = m.irq_owner(l.irq);
         EXPECT_EQ(d ? std::string(d->name()) : "", l.owner ? l.owner : "") << "IRQ " << l.irq;
     }
 
-    LineDevice* dev = m.add_device(std::make_unique<LineDevice>(0x2F0, 5));
+    LineDevice* dev = m.add_device(std::make_unique<LineDevice>(0x2F0, 10));
     EXPECT_EQ(m.in8(0x2F0), 0x5A);
-    EXPECT_EQ(m.irq_owner(5), dev);
+    EXPECT_EQ(m.irq_owner(10), dev);
     m.cli();
     dev->line_.pulse();
-    EXPECT_EQ(m.find_device<Pic>()->requests(0) & 0x20, 0x20) << "the pulse reaches the PIC's IRQ 5";
-    EXPECT_NO_THROW(m.claim_irq(5, *dev)) << "a device may claim its own line again";
+    EXPECT_EQ(m.find_device<Pic>()->requests(1) & 0x04, 0x04) << "the pulse reaches the PIC's IRQ 10";
+    EXPECT_NO_THROW(m.claim_irq(10, *dev)) << "a device may claim its own line again";
     try {
         m.add_device(std::make_unique<LineDevice>(0x2F1, 8));
         ADD_FAILURE() << "a second device on IRQ 8";

@@ -5,7 +5,7 @@
 #include "console/clmsg.hpp"
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/status_display.hpp"
-#include "platform/devices/lpt_latch.hpp"
+#include "platform/devices/lpt_port.hpp"
 #include "platform/dos/datetime.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "testfw/tests/test_support.hpp"
@@ -92,9 +92,14 @@ TEST(PrinterLatches, PortsFromTheProfileInTheBiosTable) {
         {"[[parallel]]\nbase = 0x278\n[[parallel]]\nbase = 0x3BC\n", {0x3BC, 0x278, 0}},
     };
     for (const Case& c : cases) {
-        std::string profile = std::string(c.parallel) == "-"
-                                  ? pcsim::testing::virtual_profile("[machine]", "parallel = []\n[machine]")
-                                  : pcsim::testing::virtual_profile() + c.parallel;
+        // Without the default profile's own printer port.
+        std::string profile = pcsim::testing::virtual_profile(
+            "[[parallel]]\nbase = 0x378\nonboard = true\nattached = \"plug\"\n", "");
+        if (std::string(c.parallel) == "-") {
+            profile.replace(profile.find("[machine]"), 9, "parallel = []\n[machine]");
+        } else {
+            profile += c.parallel;
+        }
         DosMachine dm(profile);
         pcsim::Machine& m = dm.m();
         for (int i = 0; i < 3; ++i)
