@@ -125,6 +125,7 @@ layout = "us"
 [[drive]]
 letter = "A"
 dir = "diskettes/setup"
+boot = true                # pcsim boot runs A:\AUTOEXEC.BAT: the launcher and the set-up menu
 
 [[drive]]
 letter = "B"
@@ -133,7 +134,6 @@ dir = "diskettes/test"
 [[drive]]
 letter = "C"
 image = "hd0.img"
-boot = true
 )";
 }
 

@@ -14,7 +14,14 @@ using testing::write_host_file;
 
 class PcsimBoot : public ::testing::Test {
   protected:
-    PcsimBoot() { m.add_say_exit("SAYEXIT.EXE"); }
+    // These machines boot from the hard disk.
+    PcsimBoot() {
+        m.add_say_exit("SAYEXIT.EXE");
+        std::string p = read_host_file(m.file("machine.toml"));
+        p.replace(p.find("boot = true"), 11, "boot = false");
+        p.replace(p.find("image = \"hd0.img\""), 17, "image = \"hd0.img\"\nboot = true");
+        write_host_file(m.file("machine.toml"), p);
+    }
     // Replaces C:\AUTOEXEC.BAT.
     void autoexec(const std::string& text) {
         write_host_file(m.file("AUTOEXEC.BAT"), text);

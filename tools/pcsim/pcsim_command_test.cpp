@@ -71,7 +71,7 @@ TEST_F(PcsimCommand, AProgramStartedFromTheHostFindsACommandProcessorItCanRun) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string env = read_host_file(machine + "/diskettes/test/ENV.TXT");
     EXPECT_NE(env.find("COMSPEC=A:\\COMMAND.COM\r\n"), std::string::npos) << env;
-    EXPECT_NE(env.find("PATH=C:\\;A:\\;B:\\\r\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("PATH=A:\\;B:\\\r\n"), std::string::npos) << env;
 }
 
 TEST_F(PcsimCommand, ScreenOfANewMachineIsBlankText) {

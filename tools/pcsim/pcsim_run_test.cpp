@@ -101,7 +101,7 @@ TEST_F(PcsimRun, EnvPutsVariablesAfterComspecAndPath) {
                              "opt_lang=FRA", "A:\\COMMAND.COM", "/C", "SET"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "COMSPEC=A:\\COMMAND.COM\r\nPATH=C:\\;A:\\;B:\\\r\nOPT_LANG=FRA\r\nEQ=a=b\r\nEMPTY=\r\n");
+              "COMSPEC=A:\\COMMAND.COM\r\nPATH=A:\\;B:\\\r\nOPT_LANG=FRA\r\nEQ=a=b\r\nEMPTY=\r\n");
 
     SpawnResult before = m.pcsim({"screen"});
     struct Case {
