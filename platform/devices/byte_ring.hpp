@@ -26,6 +26,7 @@ struct [[gnu::packed]] ByteRing {
         return v;
     }
     void clear() { head = count = 0; }
+    bool in_range() const { return head < N && count <= N; }
 };
 
 }  // namespace pcsim

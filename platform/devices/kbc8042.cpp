@@ -63,6 +63,12 @@ uint8_t Kbc8042::in8(uint16_t port) {
     return v;
 }
 
+std::string Kbc8042::state_damage() const {
+    if (!s_->replies.in_range() || !s_->keyboard.replies.in_range() || !s_->keyboard.keys.in_range())
+        return "a keyboard controller queue is out of range";
+    return {};
+}
+
 uint64_t Kbc8042::next_event() const {
     return s_->refill_at_ns ? s_->refill_at_ns : kNever;
 }

@@ -67,6 +67,7 @@ class Kbc8042 : public Device {
     void out8(uint16_t port, uint8_t v) override;
     void power_on() override;
     uint64_t next_event() const override;
+    std::string state_damage() const override;
     void on_event(uint64_t time_ns) override;
 
     // Keyboard input (BIOS, front-ends, key scripts): scan bytes the keyboard sends, in order.

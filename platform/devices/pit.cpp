@@ -20,6 +20,15 @@ int64_t Pit::tick() const {
     return pit_ticks(m_.now());
 }
 
+std::string Pit::state_damage() const {
+    for (const PitChannelState& c : s_->ch) {
+        const uint32_t most = (c.control & 1) ? 10000 : 65536;  // BCD or binary counting
+        if (c.mode > 5 || c.count == 0 || c.count > most || c.latch_bytes > 2)
+            return "a timer channel's mode or count is out of range";
+    }
+    return {};
+}
+
 void Pit::claim(Machine& m) {
     m.bus().claim(kCounter0Port, kControlPort, this);
     irq0_ = m.claim_irq(kIrq, *this);

@@ -68,6 +68,7 @@ class Pit : public Device {
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
     uint64_t next_event() const override { return s_->irq0_next_ns; }
+    std::string state_damage() const override;
     void on_event(uint64_t t) override;
     void power_on() override;
 

@@ -10,6 +10,7 @@
 #include "platform/machine/error.hpp"
 #include "platform/machine/machine_dir.hpp"
 #include "platform/machine/profile.hpp"
+#include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
 
 namespace pcsim::drives {
@@ -89,15 +90,11 @@ std::string default_autoexec() {
 }
 
 void provision_drives(const MachinePaths& paths, const Profile& profile) {
+    storage::check_drive_sections(profile);
     for (const ProfileTable& d : profile.root().tables("drive")) {
         std::string letter = d.get_string("letter", "");
-        if (letter.size() != 1 || std::toupper(static_cast<unsigned char>(letter[0])) < 'A' ||
-            std::toupper(static_cast<unsigned char>(letter[0])) > 'Z') {
-            d.fail("letter", "expected a drive letter from \"A\" to \"Z\"");
-        }
         auto dir = d.find_string("dir");
         auto image = d.find_string("image");
-        if (dir && image) d.fail("image", "a drive has a dir or an image, not both");
         if (dir) {
             provision_dir(below(paths, *dir));
         } else if (image && std::toupper(static_cast<unsigned char>(letter[0])) >= 'C') {

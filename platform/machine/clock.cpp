@@ -39,6 +39,13 @@ void Clock::save() {
     s_->wall_at_save_ns = host_wall_ns();
 }
 
+void Clock::resume() {
+    if (is_virtual()) return;
+    const uint64_t host = host_monotonic_ns();
+    const int64_t since = int64_t(host) - s_->real_offset_ns - int64_t(s_->now_ns);
+    if (since < 0 || uint64_t(since) > host) s_->real_offset_ns = int64_t(host) - int64_t(s_->now_ns);
+}
+
 void Clock::set_mode(ClockMode m) {
     uint64_t t = now();
     s_->mode = uint8_t(m);

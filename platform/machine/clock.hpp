@@ -32,6 +32,10 @@ class Clock {
     // Switch mode keeping machine time continuous; `save` records the current time in the state,
     // with the host's wall-clock time.
     void set_mode(ClockMode m);
+    // A run starts: in real mode machine time goes on from the saved time by the host time since,
+    // unless the host's clock cannot have run from there (the host restarted since), when it
+    // goes on from the saved time itself.
+    void resume();
     void save();
 
     static uint64_t host_monotonic_ns();

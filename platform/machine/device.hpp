@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace pcsim {
 
@@ -45,6 +46,10 @@ class Device {
     virtual void power_on() {}
     // A pcsim run or boot begins: what the device counts per run starts again.
     virtual void begin_run() {}
+
+    // What of the device's shared state is out of the range its code loops on or indexes with (a
+    // damaged state file); empty when it is sound. Asked when a run opens the machine.
+    virtual std::string state_damage() const { return {}; }
 };
 
 }  // namespace pcsim

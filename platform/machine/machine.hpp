@@ -94,6 +94,9 @@ class Machine {
     // A device's next event changed (or another process ran): find the earliest again.
     void reschedule();
     void run_due_events();
+    // What of the core state and the devices' states a damaged state file has out of range (the
+    // clock, process slots, device queues, event times); empty when sound.
+    std::string state_damage() const;
 
     // Ports: each access costs port time, is traced, and is a point where interrupts are delivered.
     uint8_t in8(uint16_t port);

@@ -1,7 +1,12 @@
 #include "platform/machine/profile.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/machine/error.hpp"
 #include "platform/machine/toml.hpp"
@@ -158,12 +163,37 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     return p;
 }
 
+std::string Profile::read_file(const std::string& path) {
+    // Non-blocking, so that a FIFO put in the profile's place cannot hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw MachineError(path + ": cannot read the machine profile: " + std::strerror(errno));
+    struct stat st {};
+    std::string text;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && uint64_t(st.st_size) <= kMaxFileBytes) {
+        char buf[65536];
+        ssize_t n = 0;
+        while (text.size() <= kMaxFileBytes && (n = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, size_t(n));
+        if (n < 0) text.clear();
+    }
+    ::close(fd);
+    if (!regular) throw MachineError(path + ": the machine profile is not a regular file");
+    if (uint64_t(st.st_size) > kMaxFileBytes || text.size() > kMaxFileBytes)
+        throw MachineError(path + ": the machine profile is larger than 1 MB");
+    bool content = false;
+    for (size_t at = 0; at < text.size() && !content;) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const size_t first = text.find_first_not_of(" \t\r", at);
+        content = first < end && text[first] != '#';
+        at = end + 1;
+    }
+    if (!content) throw MachineError(path + ": the machine profile is empty");
+    return text;
+}
+
 Profile Profile::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MachineError(path + ": cannot read the machine profile");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    return parse(read_file(path), path);
 }
 
 uint32_t Profile::base_memory_kb() const {

@@ -46,6 +46,10 @@ class Profile {
     // Parses profile text; `source` names it in messages (the file's path).
     static Profile parse(std::string_view text, const std::string& source);
     static Profile load(const std::string& path);
+    // The text of a profile file: a regular file of at most kMaxFileBytes that holds more than
+    // blanks and comments (anything else is refused with a MachineError naming the file).
+    static std::string read_file(const std::string& path);
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
     static std::string_view default_text();
 
     const ProfileTable& root() const { return root_; }

@@ -3,12 +3,16 @@
 #include <filesystem>
 
 #include "platform/bios/install.hpp"
+#include "platform/bios/key_script_feed.hpp"
+#include "platform/bios/rom.hpp"
+#include "platform/devices/cmos_image.hpp"
 #include "platform/devices/install.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
 
@@ -19,6 +23,27 @@ ClockMode clock_mode_from(const Profile& p) {
     if (mode == "real") return ClockMode::real;
     if (mode == "virtual") return ClockMode::virtual_time;
     p.root().fail("clock.mode", "expected \"real\" or \"virtual\", not \"" + mode + "\"");
+}
+
+// The profile as the power-on reads it, refused the same way whichever verb opens the machine: a
+// machine made or booted with it earlier may have been edited since.
+void check_profile(const Profile& profile) {
+    storage::check_drive_sections(profile);
+    check_identification(profile);
+    uint8_t cmos[128] = {};
+    cmos_power_on_image(profile, cmos);
+}
+
+// A state whose header is intact can still hold fields that would send the code round for ever or
+// past its tables; such a state is refused before anything runs on it.
+void refuse_damaged_state(Machine& m, const std::string& path) {
+    std::string damage = m.state_damage();
+    if (damage.empty()) damage = input::store_damage(key_script_store(m));
+    if (damage.empty()) damage = storage::media_area_damage(storage::media_area(m));
+    if (!damage.empty()) {
+        throw MachineError(path + ": the machine's state is damaged (" + damage +
+                           "); make the machine again with 'pcsim new'");
+    }
 }
 
 }  // namespace
@@ -35,6 +60,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     }
     s->lock_ = std::make_unique<MachineLock>(s->paths_);
     Profile profile = Profile::load(s->paths_.profile());
+    if (!s->lock_->inherited()) check_profile(profile);
     ClockMode mode = options.clock.value_or(clock_mode_from(profile));
 
     bool fresh = !std::filesystem::exists(s->paths_.state(), ec);
@@ -68,6 +94,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         m.state().header().initialised = 1;
     }
     if (s->is_root()) {
+        refuse_damaged_state(m, s->paths_.state());
+        m.clock().resume();
         m.clock().set_mode(mode);
         // The battery-backed clock ran on while the machine was off; virtual runs start where the
         // last one left the clock, so they repeat.
@@ -78,6 +106,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         s->begin_run();
     }
     m.reschedule();
+    s->opened_ = true;
     return s;
 }
 
@@ -100,7 +129,7 @@ void Session::power_on() {
 }
 
 Session::~Session() {
-    if (machine_ && is_root()) machine_->clock().save();
+    if (opened_ && is_root()) machine_->clock().save();
 }
 
 }  // namespace pcsim

@@ -41,6 +41,7 @@ class Session {
     std::unique_ptr<MachineLock> lock_;
     std::unique_ptr<Machine> machine_;
     std::unique_ptr<MachineBinding> binding_;
+    bool opened_ = false;  // the state was found sound and set up; only then is the clock saved
 };
 
 }  // namespace pcsim

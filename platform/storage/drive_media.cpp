@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -74,12 +75,58 @@ bool insert_dir(MediaState& media, const std::string& abs, bool wp, std::string*
 
 }  // namespace
 
+std::string media_area_damage(const MediaArea& area) {
+    if (area.magic != kMediaAreaMagic) return "the drives' records are unknown";
+    for (const DriveSlot& d : area.drive) {
+        if (d.kind > uint8_t(DriveKind::host_dir)) return "a drive's kind is unknown";
+        if (d.shares != kNoShare && (d.shares >= 26 || area.drive[d.shares].shares != kNoShare))
+            return "a drive shares no drive";
+        const MediaState& md = d.media;
+        if (!std::memchr(md.image_path, 0, sizeof md.image_path)) return "a drive's path is not ended";
+        if (d.kind == uint8_t(DriveKind::image) && md.present &&
+            (md.heads == 0 || md.sectors_per_track == 0 || md.bytes_per_sector != kSectorSize))
+            return "a drive's geometry is out of range";
+    }
+    return {};
+}
+
 MediaArea& media_area(Machine& m) {
     m.state().bind_area(Area::media, sizeof(MediaArea), "media");
     return m.state().area<MediaArea>(Area::media);
 }
 
+void check_drive_sections(const Profile& profile) {
+    bool given[26] = {};
+    bool own_medium[26] = {};
+    std::vector<std::pair<uint8_t, const ProfileTable*>> shares;
+    const std::vector<ProfileTable> tables = profile.root().tables("drive");
+    for (const ProfileTable& t : tables) {
+        t.check_keys({"letter", "dir", "image", "boot", "protect", "same_as"});
+        const uint8_t n = letter_of(t, "letter");
+        if (given[n]) t.fail("letter", "drive given twice");
+        given[n] = true;
+        t.get_bool("protect", false);
+        t.get_bool("boot", false);
+        if (t.has("same_as")) {
+            if (t.has("dir") || t.has("image"))
+                t.fail("same_as", "a drive that shares another has no medium of its own");
+            shares.emplace_back(letter_of(t, "same_as"), &t);
+            continue;
+        }
+        if (t.has("dir") && t.has("image")) t.fail("dir", "give dir or image, not both");
+        if (t.has("dir")) t.get_string("dir", "");
+        if (t.has("image")) t.get_string("image", "");
+        own_medium[n] = true;
+    }
+    for (auto [to, t] : shares) {
+        if (!own_medium[to])
+            t->fail("same_as",
+                    std::string("same_as names drive ") + char('A' + to) + ", which has no medium");
+    }
+}
+
 void setup_drives(Machine& m) {
+    check_drive_sections(m.profile());
     MediaArea& a = media_area(m);
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     a.magic = kMediaAreaMagic;
@@ -87,19 +134,14 @@ void setup_drives(Machine& m) {
     std::vector<ProfileTable> tables = m.profile().root().tables("drive");
     std::vector<std::pair<uint8_t, uint8_t>> shares;
     for (const ProfileTable& t : tables) {
-        t.check_keys({"letter", "dir", "image", "boot", "protect", "same_as"});
         uint8_t n = letter_of(t, "letter");
         DriveSlot& d = a.drive[n];
-        if (d.kind != uint8_t(DriveKind::none) || d.shares != kNoShare) t.fail("letter", "drive given twice");
         bool wp = t.get_bool("protect", false);
         d.boot = t.get_bool("boot", false) ? 1 : 0;
         if (t.has("same_as")) {
-            if (t.has("dir") || t.has("image"))
-                t.fail("same_as", "a drive that shares another has no medium of its own");
             shares.emplace_back(n, letter_of(t, "same_as"));
             continue;
         }
-        if (t.has("dir") && t.has("image")) t.fail("dir", "give dir or image, not both");
         if (auto dir = t.find_string("dir")) {
             std::string abs = from_machine_dir(m, *dir);
             std::error_code ec;
@@ -111,17 +153,18 @@ void setup_drives(Machine& m) {
             std::string image = t.get_string("image", "");
             if (!image.empty()) {
                 std::string abs = from_machine_dir(m, image);
-                if (!insert_image(d.media, abs, wp, nullptr)) set_path(d.media, abs);
+                std::string error;
+                if (!insert_image(d.media, abs, wp, &error)) {
+                    set_path(d.media, abs);
+                    std::fprintf(stderr, "pcsim: drive %c: %s; the drive stays empty\n", char('A' + n),
+                                 error.c_str());
+                }
             }
             d.media.write_protected = wp ? 1 : 0;
         }
         d.media.changed = 0;
     }
     for (auto [n, to] : shares) {
-        if (a.drive[to].kind == uint8_t(DriveKind::none)) {
-            m.profile().root().fail(
-                "drive", std::string("same_as names drive ") + char('A' + to) + ", which has no medium");
-        }
         a.drive[n].kind = a.drive[to].kind;
         a.drive[n].shares = to;
     }
@@ -168,6 +211,18 @@ bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::strin
                                                           : insert_image(*media, abs, wp, error);
     if (ok) m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::InsertMedia));
     return ok;
+}
+
+bool media_fits(Machine& m, uint8_t drive, const std::string& path, std::string* error) {
+    const MediaState* media = drive_media(m, drive);
+    if (!media) {
+        if (error) *error = std::string("no drive ") + char('A' + drive) + ":";
+        return false;
+    }
+    MediaState scratch = *media;
+    const std::string abs = from_machine_dir(m, path);
+    return drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(scratch, abs, false, error)
+                                                       : insert_image(scratch, abs, false, error);
 }
 
 void eject_media(Machine& m, uint8_t drive) {

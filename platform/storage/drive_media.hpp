@@ -24,7 +24,8 @@
 
 namespace pcsim {
 class Machine;
-}
+class Profile;
+}  // namespace pcsim
 
 namespace pcsim::storage {
 
@@ -55,6 +56,14 @@ static_assert(sizeof(MediaArea) <= 16 * 1024);
 // Binds the media area (once per process) and returns it.
 MediaArea& media_area(Machine& m);
 
+// What of the media area is out of range (drive kinds, shared drives, paths, geometry); empty
+// when it is sound.
+std::string media_area_damage(const MediaArea& area);
+
+// Refuses (with a MachineError naming the file, line and key) [[drive]] sections that setup_drives
+// would refuse; changes nothing.
+void check_drive_sections(const Profile& profile);
+
 // Reads the profile's drives into the media area (power-on).
 void setup_drives(Machine& m);
 
@@ -71,6 +80,8 @@ bool drive_removable(uint8_t drive);
 // into an image drive or a directory into a host-directory drive; false, with the reason in
 // `error`, when the drive or the path does not suit.
 bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::string* error = nullptr);
+// Whether insert_media would take the path, changing nothing.
+bool media_fits(Machine& m, uint8_t drive, const std::string& path, std::string* error = nullptr);
 void eject_media(Machine& m, uint8_t drive);
 void set_write_protect(Machine& m, uint8_t drive, bool on);
 

@@ -17,6 +17,12 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A mistake inside an input the command line names (a key script): reported alone, exit status 2.
+class InputError : public UsageError {
+  public:
+    using UsageError::UsageError;
+};
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;

@@ -82,6 +82,9 @@ int dispatch(const std::vector<std::string>& args) {
     Invocation inv{{args.begin() + long(i) + 1, args.end()}, g.value("machine"), std::cout, std::cerr};
     try {
         return verb->run(inv);
+    } catch (const InputError& e) {
+        std::cerr << "pcsim " << verb->name << ": " << e.what() << '\n';
+        return kExitUsage;
     } catch (const UsageError& e) {
         std::cerr << "pcsim " << verb->name << ": " << e.what() << '\n' << usage_lines(verb->usage);
         return kExitUsage;

@@ -31,7 +31,7 @@ constexpr OptionSpec kBootTable[] = {{"machine", true},  {"keys", true},        
 
 input::ParsedKeyScript parse_script(const std::string& text, const std::string& source) {
     input::KeyScriptParseResult r = input::parse_key_script(text, source);
-    if (!r.ok()) throw UsageError(r.error());
+    if (!r.ok()) throw InputError(r.error());
     return r.script();
 }
 
@@ -44,7 +44,10 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
     RunOptions o;
     o.machine = machine_option(a, inv);
     if (a.has("keys") && a.has("keys-file")) throw UsageError("give --keys or --keys-file, not both");
-    if (auto text = a.value("keys")) o.keys = parse_script(*text, "--keys");
+    if (auto text = a.value("keys")) {
+        o.keys = parse_script(*text, "--keys");
+        o.keys_source = "--keys";
+    }
     if (auto file = a.value("keys-file")) {
         std::ifstream in(*file, std::ios::binary);
         if (!in) throw UsageError("cannot read the key script '" + *file + "'");
@@ -56,6 +59,7 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
             throw UsageError("the key script '" + *file + "' is larger than " +
                              std::to_string(kMaxKeyScriptFile / (1024 * 1024)) + " MB");
         o.keys = parse_script(text, *file);
+        o.keys_source = *file;
     }
     if (auto clock = a.value("clock")) {
         if (*clock == "real") {
@@ -82,6 +86,18 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
 }
 
 void prepare_run(Machine& m, const RunOptions& o) {
+    if (o.keys) {
+        for (const input::MediaPathSite& site : o.keys->media_paths) {
+            const input::KeyScriptEvent& e = o.keys->events[site.event];
+            const std::string path = o.keys->pool.substr(e.path.offset, e.path.length);
+            std::string error;
+            if (!storage::media_fits(m, e.drive, path, &error)) {
+                throw InputError(o.keys_source + ":" + std::to_string(site.line) + ":" +
+                                 std::to_string(site.column) + ": insert " + char('A' + e.drive) + ": " +
+                                 error);
+            }
+        }
+    }
     m.core().run_flags &= ~uint32_t(kRunHeadless | kRunEchoStdout | kRunResetRequested);
     if (o.headless) m.core().run_flags |= kRunHeadless | kRunEchoStdout;
     input::load_into(key_script_store(m), o.keys.value_or(input::ParsedKeyScript{}));

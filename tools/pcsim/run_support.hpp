@@ -28,6 +28,7 @@ extern const std::span<const OptionSpec> kBootOptions;
 struct RunOptions {
     std::optional<std::string> machine;
     std::optional<input::ParsedKeyScript> keys;  // --keys or --keys-file
+    std::string keys_source;                     // "--keys" or the file's name
     std::optional<ClockMode> clock;
     std::optional<std::string> screen_text;
     std::optional<std::string> screen_png;
@@ -42,7 +43,8 @@ inline constexpr int kExitCannotStart = 126;
 RunOptions run_options(const ParsedArgs& a, const Invocation& inv);
 
 // Sets the machine up for a run: headless with the key script loaded (an empty one without
-// --keys) and standard output copied to the host's, or on the terminal; no reset pending.
+// --keys) and standard output copied to the host's, or on the terminal; no reset pending. A media
+// path of the script that the drive cannot take is refused naming its line, and then nothing is changed.
 void prepare_run(Machine& m, const RunOptions& o);
 
 // Runs `body` in a child process of pcsim registered as the machine's first program of the run

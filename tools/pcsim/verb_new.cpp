@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr OptionSpec kOptions[] = {{"profile", true}, {"machine", true}};
 
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MachineError(path + ": cannot read the profile");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Puts a directory back as it was: removed when this run made it, else emptied of what was added.
 void roll_back(const std::string& dir, bool existed, const std::vector<fs::path>& before) {
     std::error_code ec;
@@ -57,8 +49,9 @@ int run_new(Invocation& inv) {
     MachinePaths paths = resolve_machine(dir);
 
     std::string given = a.value("profile").value_or("");
-    std::string text = given.empty() ? std::string(Profile::default_text()) : read_text_file(given);
+    std::string text;
     try {
+        text = given.empty() ? std::string(Profile::default_text()) : Profile::read_file(given);
         Profile::parse(text, given.empty() ? paths.profile() : given);
     } catch (const MachineError& e) {
         inv.err << "pcsim new: " << e.what() << '\n';
