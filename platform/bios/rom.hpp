@@ -49,6 +49,8 @@ void build_roms(Machine& m);
 // BIOS date and the version text that the word at F000:C03C points at. F000:00F8 and F000:FFEA, which
 // other makers' machines mark, stay 0.
 void add_identification(RomImage& bios, const Profile& profile);
+// Refuses a [machine] section that add_identification would refuse; changes nothing.
+void check_identification(const Profile& profile);
 
 // The 8x8 glyphs of the 256 characters, 8 bytes each, from the console fonts that the screen uses;
 // blank glyphs when no font is installed.

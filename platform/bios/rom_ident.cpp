@@ -39,4 +39,9 @@ void add_identification(RomImage& bios, const Profile& profile) {
     add_version(bios, p);
 }
 
+void check_identification(const Profile& profile) {
+    RomImage scratch(0xF000);
+    add_identification(scratch, profile);
+}
+
 }  // namespace pcsim

@@ -22,8 +22,22 @@ struct SyntaxError {
     std::string message;
 };
 
+// A word as an error message shows it: at most 40 characters, bytes that are not printable ASCII
+// as hex pairs.
 std::string quote(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    constexpr std::size_t kMostShown = 40;
+    std::string shown;
+    std::size_t n = 0;
+    for (; n < s.size() && n < kMostShown; ++n) {
+        const auto c = static_cast<unsigned char>(s[n]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            constexpr char kDigits[] = "0123456789ABCDEF";
+            shown += std::string("\\x") + kDigits[c >> 4] + kDigits[c & 15];
+        }
+    }
+    return "\"" + shown + (n < s.size() ? "\"..." : "\"");
 }
 
 std::string hex_byte(uint8_t b) {
@@ -52,7 +66,8 @@ bool is_blank(char c) {
 // Splits the text into words, dropping blanks and comments.
 class Lexer {
   public:
-    explicit Lexer(std::string_view text) : text_(text) {}
+    // A UTF-8 byte-order mark at the start is no part of the script.
+    explicit Lexer(std::string_view text) : text_(text.substr(text.starts_with("\xEF\xBB\xBF") ? 3 : 0)) {}
 
     // The next word into `out` (nothing at the end of the text), or the error that stops the text.
     std::optional<SyntaxError> next(std::optional<Word>& out) {
@@ -317,7 +332,10 @@ class Parser {
         e.drive = std::get<uint8_t>(d);
         e.path.offset = static_cast<uint16_t>(script_.pool.size());
         e.path.length = static_cast<uint16_t>(path->text.size());
+        const MediaPathSite site{script_.events.size(), static_cast<uint32_t>(path->line),
+                                 static_cast<uint32_t>(path->column)};
         if (auto err = push(w, e)) return err;
+        script_.media_paths.push_back(site);
         script_.pool += path->text;
         return std::nullopt;
     }
@@ -452,6 +470,22 @@ void advance(KeyScriptStore& store) {
 std::size_t remaining(const KeyScriptStore& store) {
     const std::size_t count = stored_count(store);
     return store.header.next < count ? count - store.header.next : 0;
+}
+
+std::string store_damage(const KeyScriptStore& store) {
+    const KeyScriptHeader& h = store.header;
+    if (h.magic != kKeyScriptMagic) return {};
+    if (h.count > kKeyScriptCapacity || h.next > h.count || h.pool_used > kKeyScriptPoolSize)
+        return "the key script's counts are out of range";
+    for (std::size_t i = 0; i < h.count; ++i) {
+        const KeyScriptEvent& e = store.events[i];
+        if (e.kind == static_cast<uint8_t>(KeyEventKind::Key) && e.length > kMaxScanBytes)
+            return "a key script event is out of range";
+        if (e.kind >= static_cast<uint8_t>(KeyEventKind::InsertMedia) &&
+            e.kind <= static_cast<uint8_t>(KeyEventKind::WriteProtect) && e.drive >= 26)
+            return "a key script event names no drive";
+    }
+    return {};
 }
 
 std::string_view media_path(const KeyScriptStore& store, const KeyScriptEvent& event) {

@@ -112,9 +112,17 @@ static_assert(std::is_trivially_copyable_v<KeyScriptStore>);
 static_assert(std::is_standard_layout_v<KeyScriptStore>);
 
 // A script as parsed, ready to be loaded into a store.
+// Where an InsertMedia path was written: its event, line and column (from 1).
+struct MediaPathSite {
+    std::size_t event;
+    uint32_t line;
+    uint32_t column;
+};
+
 struct ParsedKeyScript {
     std::vector<KeyScriptEvent> events;
     std::string pool;
+    std::vector<MediaPathSite> media_paths;  // for checking the paths against a machine
 };
 
 // The outcome of a parse: the script, or the error text.
@@ -152,6 +160,9 @@ void advance(KeyScriptStore& store);
 
 // Events not yet released.
 std::size_t remaining(const KeyScriptStore& store);
+
+// What of a loaded store is out of range (counts, lengths, drives); empty when it is sound.
+std::string store_damage(const KeyScriptStore& store);
 
 // The path of an InsertMedia event; empty when it lies outside the store's pool.
 std::string_view media_path(const KeyScriptStore& store, const KeyScriptEvent& event);

@@ -122,7 +122,7 @@ TEST(KeyScriptParse, BadScriptsNameLineColumnAndWord) {
         {"\"ab\ncd\"", "keys:1:1: unterminated text"},
         {"x \"a\\nb\"", "keys:1:5: unknown escape \"\\n\""},
         {"\"ab\"cd", "keys:1:5: expected white space after text"},
-        {"\"caf\xC3\xA9\"", "keys:1:1: no US key for \"\xC3\xA9\""},
+        {"\"caf\xC3\xA9\"", "keys:1:1: no US key for \"\\xC3\\xA9\""},  // raw bytes are not echoed
         {"\"a\tb\"", "keys:1:1: no US key for character 09h"},
         {"pause 5", "keys:1:7: bad duration \"5\""},
         {"pause 1.5s", "keys:1:7: bad duration \"1.5s\""},
@@ -154,6 +154,17 @@ TEST(KeyScriptParse, BadScriptsNameLineColumnAndWord) {
         ASSERT_FALSE(r.ok()) << c.script;
         EXPECT_EQ(r.error(), c.error) << c.script;
     }
+}
+
+TEST(KeyScriptParse, AHugeWordIsQuotedShortAndAByteOrderMarkIsSkipped) {
+    const KeyScriptParseResult r = parse_key_script(std::string(100 * 1024, 'x'), "keys");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "keys:1:1: unknown key name \"" + std::string(40, 'x') + "\"...");
+
+    const KeyScriptParseResult bom = parse_key_script("\xEF\xBB\xBF" "Enter Entr", "keys");
+    ASSERT_FALSE(bom.ok());
+    EXPECT_EQ(bom.error(), "keys:1:7: unknown key name \"Entr\"");
+    EXPECT_TRUE(parse_key_script("\xEF\xBB\xBF" "Enter", "keys").ok());
 }
 
 TEST(KeyScriptParse, CapacityLimits) {
