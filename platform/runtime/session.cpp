@@ -31,7 +31,7 @@ void check_profile(const Profile& profile) {
     storage::check_drive_sections(profile);
     check_identification(profile);
     uint8_t cmos[128] = {};
-    cmos_power_on_image(profile, cmos);
+    cmos_power_on_image(profile, cmos, 2000);
 }
 
 // A state whose header is intact can still hold fields that would send the code round for ever or
