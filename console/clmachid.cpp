@@ -22,7 +22,7 @@ uint16_t read_adp_ID() {
     return id == 0 ? 0xFFFF : id;
 }
 
-void system_ID(uint8_t* type, uint8_t* slots) {
+uint16_t system_board_id() {
     pcsim::cli();
     pcsim::outb(0x96, 0x00);
     pcsim::outb(0x94, 0x7F);
@@ -30,7 +30,10 @@ void system_ID(uint8_t* type, uint8_t* slots) {
     pcsim::outb(0x96, 0x00);
     pcsim::outb(0x94, 0xFF);
     pcsim::sti();
+    return id;
+}
 
+void system_type_of(uint16_t id, uint8_t* type, uint8_t* slots) {
     switch (id) {
         case 0xF7FF:
             *type = 1;
@@ -59,4 +62,8 @@ void system_ID(uint8_t* type, uint8_t* slots) {
             *type = 0;
             break;
     }
+}
+
+void system_ID(uint8_t* type, uint8_t* slots) {
+    system_type_of(system_board_id(), type, slots);
 }

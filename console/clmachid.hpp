@@ -17,5 +17,9 @@ uint16_t READ_ID();
 void cl_refresh_wait(uint16_t count);
 // READ_ID with up to 16 retries while it reads 0; FFFFh when it stays 0.
 uint16_t read_adp_ID();
-// Machine type and slot count of the system board; leaves them unchanged for some identifiers.
+// The identifier read in the board's set-up mode, with interrupts off meanwhile.
+uint16_t system_board_id();
+// Machine type and slot count for an identifier; leaves them unchanged for some identifiers.
+void system_type_of(uint16_t id, uint8_t* type, uint8_t* slots);
+// Machine type and slot count of the system board.
 void system_ID(uint8_t* type, uint8_t* slots);

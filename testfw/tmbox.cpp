@@ -24,8 +24,25 @@ cl_win* open_titled(const char* const* lines, int count, const char* title, cons
     return w;
 }
 
+// The build's texts: the utilities' come from the console library, the test family's are the
+// framework's own.
+const char* box_text(BoxText which) {
+    if (window_policy().box_text) return window_policy().box_text(which);
+    switch (which) {
+        case BoxText::error_title:
+            return tm_text(kTmError);
+        case BoxText::warning_title:
+            return tm_text(kTmWarning);
+        case BoxText::continue_footer:
+            return tm_text(kTmEnterContinue);
+        case BoxText::quit_footer:
+            break;
+    }
+    return tm_text(kTmEscQuit);
+}
+
 const char* title_of(int error) {
-    return tm_text(error ? kTmError : kTmWarning);
+    return box_text(error ? BoxText::error_title : BoxText::warning_title);
 }
 
 }  // namespace
@@ -48,13 +65,13 @@ int tm_box_wait_answer() {
 }
 
 void tm_message_box(const char* const* lines, int count, int error) {
-    cl_win* w = open_titled(lines, count, title_of(error), tm_text(kTmEscQuit));
+    cl_win* w = open_titled(lines, count, title_of(error), box_text(BoxText::quit_footer));
     tm_box_wait_esc();
     cl_win_close(w);
 }
 
 int tm_ask_box(const char* const* lines, int count, int error) {
-    cl_win* w = open_titled(lines, count, title_of(error), tm_text(kTmEnterContinue));
+    cl_win* w = open_titled(lines, count, title_of(error), box_text(BoxText::continue_footer));
     int answer = tm_box_wait_answer();
     cl_win_close(w);
     return answer;
@@ -85,7 +102,7 @@ int tm_warning_ask_lines(const char* const* lines, int count) {
 }
 
 void tm_error_flash(const char* const* lines, int count) {
-    cl_win* w = open_titled(lines, count, tm_text(kTmError), nullptr);
+    cl_win* w = open_titled(lines, count, title_of(1), nullptr);
     cl_delay(kFlashMs);
     cl_win_close(w);
 }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The message boxes' titles and footers.
+enum class BoxText { error_title, warning_title, continue_footer, quit_footer };
+
 struct WindowPolicy {
     int16_t max_row;  // last screen row a window may use
     int16_t max_col;  // last screen column a window may use
@@ -14,6 +17,8 @@ struct WindowPolicy {
     int (*box_answer)();
     // The quit box's wait: returns on Esc.
     void (*box_quit)();
+    // The boxes' texts in the program's language; null: the test framework's own.
+    const char* (*box_text)(BoxText which);
 };
 
 const WindowPolicy& window_policy();

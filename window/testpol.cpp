@@ -22,7 +22,7 @@ void esc_only() {
     }
 }
 
-const WindowPolicy kTestPolicy = {24, 79, cl_fatal, enter_or_esc, esc_only};
+const WindowPolicy kTestPolicy = {24, 79, cl_fatal, enter_or_esc, esc_only, nullptr};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // library's error screen, boxes answered with F2 or Esc.
 #include "console/clerrscr.hpp"
 #include "console/clkb.hpp"
+#include "console/clmsg.hpp"
 #include "console/clsound.hpp"
 #include "window/clfatal.hpp"
 #include "window/policy.hpp"
@@ -18,7 +19,22 @@ void esc_only() {
     }
 }
 
-const WindowPolicy kUtilPolicy = {25, 80, cl_abort, tm_f2_esc_wait, esc_only};
+// The console library's own texts: "ERROR", "WARNING", "F2 = Continue, ESC = Quit", "ESC = Quit".
+const char* box_text(BoxText which) {
+    switch (which) {
+        case BoxText::error_title:
+            return cl_msg_set()[kClMsgError];
+        case BoxText::warning_title:
+            return cl_msg_set()[kClMsgWarning];
+        case BoxText::continue_footer:
+            return cl_msg_set()[kClMsgF2ContinueEscQuit];
+        case BoxText::quit_footer:
+            break;
+    }
+    return cl_msg_set()[kClMsgEscQuit];
+}
+
+const WindowPolicy kUtilPolicy = {25, 80, cl_abort, tm_f2_esc_wait, esc_only, box_text};
 
 }  // namespace
 
