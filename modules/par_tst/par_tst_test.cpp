@@ -1,0 +1,136 @@
+// Headless runs of PAR_TST.EXE in virtual time on machines with the plug, a printer, nothing and
+// faulted ports; and its bit-name texts.
+#include "modules/par_tst/par_tst.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos/exec.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace {
+
+using pcsim::testing::virtual_profile;
+
+const std::string kDefaultLpt = "[[parallel]]\nbase = 0x378\nonboard = true\nattached = \"plug\"\n";
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out, log;
+};
+
+class ParTst {
+  public:
+    explicit ParTst(const std::string& profile = virtual_profile()) : dm_(profile) {
+        std::filesystem::copy_file(PAR_TST_EXE, dm_.drive_b() + "/PAR_TST.EXE");
+        tfwtest::set_env(dm_.m(), "OPT_LOGGING", "Y");
+    }
+    void only(std::initializer_list<const char*> names) {
+        for (const char* n :
+             {"DATA_PORT", "EXTENDED_MODE", "COMMAND_PORT", "STATUS_PORT", "INTERRUPT", "PRINTER"}) {
+            bool on = false;
+            for (const char* w : names) on = on || std::string(w) == n;
+            tfwtest::set_env(dm_.m(), std::string("PAR_SUBTEST_") + n, on ? "Y" : "N");
+        }
+    }
+    Outcome run(std::vector<std::string> args) {
+        tfwtest::keys(dm_.m(), "pause 3600s");
+        Outcome r;
+        tfwtest::Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
+        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\PAR_TST.EXE", args).exit_code;
+        r.out = out.text();
+        r.log = tfwtest::read_file(dm_.m(), "B:\\error.log");
+        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
+        return r;
+    }
+    pcsim::Machine& m() { return dm_.m(); }
+    std::string dir() const { return dm_.tm().dir(); }
+
+  private:
+    tfwtest::DosMachine dm_;
+};
+
+TEST(ParTst, ConfigurationLineAndMissingUnits) {
+    ParTst one;
+    EXPECT_EQ(one.run({"/c"}).out, "PAR 1 Y \r\n");
+    Outcome r = one.run({"/n", "/2"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.log.find("LPT #2 Not Configured"), std::string::npos) << r.log;
+    ParTst two(virtual_profile(kDefaultLpt,
+                               "[[parallel]]\nbase = 0x3BC\nattached = \"plug\"\n"
+                               "[[parallel]]\nbase = 0x278\nattached = \"plug\"\n"));
+    EXPECT_EQ(two.run({"/c"}).out, "PAR 1 Y \r\nPAR 2 Y \r\n");
+    two.only({"STATUS_PORT", "INTERRUPT"});
+    EXPECT_EQ(two.run({"/n", "/2"}).exit_code, 0) << "278h on IRQ 5";
+    std::string none = virtual_profile(kDefaultLpt, "");
+    none.replace(none.find("[machine]"), 9, "parallel = []\n[machine]");
+    ParTst nothing(none);
+    EXPECT_EQ(nothing.run({"/c"}).out, "PAR N \r\n");
+}
+
+TEST(ParTst, AllButPrinterPassOnThePlug) {
+    ParTst t;
+    t.only({"DATA_PORT", "EXTENDED_MODE", "COMMAND_PORT", "STATUS_PORT", "INTERRUPT"});
+    Outcome r = t.run({"/n", "/1"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+}
+
+TEST(ParTst, FaultsGiveTheirErrors) {
+    struct Case {
+        const char* fault;
+        const char* subtest;
+        const char* text;
+    } cases[] = {
+        // The power-on check's AAh and 55h see the stuck latch: the port is not listed.
+        {"lpt_stuck = { port = 1, register = \"data\", bit = 6, value = 0 }", "DATA_PORT",
+         "LPT #1 Not Configured"},
+        {"lpt_stuck = { port = 1, register = \"control\", bit = 2, value = 1 }", "COMMAND_PORT",
+         "Command Line Error INIT"},
+        {"lpt_stuck = { port = 1, register = \"status\", bit = 7, value = 1 }", "STATUS_PORT",
+         "Status Line Error BUSY"},
+        {"lpt1 = \"no_irq\"", "INTERRUPT", "Interrupt Error No Interrupt"},
+        {"lpt1 = \"irq_falling_edge\"", "INTERRUPT", "Interrupt Error Extra Interrupt"},
+        {"lpt1 = \"irq_when_disabled\"", "INTERRUPT", "Interrupt Occured While Tri-Stated"},
+    };
+    for (const Case& c : cases) {
+        ParTst t(virtual_profile() + "[faults]\n" + c.fault + "\n");
+        t.only({c.subtest});
+        Outcome r = t.run({"/n", "/1"});
+        EXPECT_EQ(r.exit_code, 1) << c.fault;
+        EXPECT_NE(r.log.find(std::string("\r\n") + c.text + "\r\n"), std::string::npos) << c.fault << "\n"
+                                                                                        << r.log;
+    }
+}
+
+TEST(ParTst, PrinterWithAPrinterAndWithNothing) {
+    ParTst t(
+        virtual_profile(kDefaultLpt, "[[parallel]]\nbase = 0x378\nonboard = true\nattached = \"printer\"\n"));
+    t.only({"PRINTER"});
+    Outcome r = t.run({"/n", "/1"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    std::ifstream f(t.dir() + "/lpt1.out", std::ios::binary);
+    std::stringstream got;
+    got << f.rdbuf();
+    EXPECT_EQ(got.str().size(), 16u * 82u);
+    EXPECT_EQ(got.str().substr(0, 3), " !\"");
+
+    ParTst none(
+        virtual_profile(kDefaultLpt, "[[parallel]]\nbase = 0x378\nonboard = true\nattached = \"none\"\n"));
+    none.only({"PRINTER"});
+    Outcome n = none.run({"/n", "/1"});
+    EXPECT_EQ(n.exit_code, 1);
+    EXPECT_NE(n.log.find("Status Line Error BUSY PAPER (Printer not connected)"), std::string::npos) << n.log;
+}
+
+TEST(ParTst, StatusBitNames) {
+    const char* const* en = par_lng_msg[0].msg;
+    EXPECT_EQ(par_status_bits(en, 0xC0, false), " BUSY ACK");
+    EXPECT_EQ(par_status_bits(en, 0xA0, true), " BUSY PAPER (Printer not connected)");
+    EXPECT_EQ(par_status_bits(en, 0xA8, true), " BUSY PAPER ERROR");
+    EXPECT_EQ(par_status_bits(en, 0x18, false), " SLCT ERROR");
+}
+
+}  // namespace
