@@ -1,0 +1,4 @@
+#pragma once
+#include "console/clmsg.hpp"
+
+extern const lng_msg kDiskwaitText[];
