@@ -40,7 +40,7 @@ class LauncherBoot : public ::testing::Test {
 
 TEST_F(LauncherBoot, ItemsRunThroughTheLauncherAndComeBackToTheirMenu) {
     // Welcome; Configure computer; basic method: SLOTSET; a key ends it; Configure Computer again on
-    // the basic method; Return; Set features, keyboard speed (not on the diskette yet); the warning;
+    // the basic method; Return; Set features, keyboard speed; Esc leaves it;
     // Return; Exit.
     SpawnResult r =
         boot("Enter Enter Down Down Enter x Esc Down Enter Down Down Enter Esc Esc Down Down Down Enter");
@@ -50,7 +50,7 @@ TEST_F(LauncherBoot, ItemsRunThroughTheLauncherAndComeBackToTheirMenu) {
                          "SLOTSET /E /p",
                          "RUN \"SLOTSET /E /p\" exit=0",
                          "MAINMENU 129 flags=0814 depth=1 sel=1,2 cmd=\"TYPERATE.EXE /p\"",
-                         "RUN \"TYPERATE.EXE /p\" error=2",
+                         "RUN \"TYPERATE.EXE /p\" exit=0",
                          "MAINMENU 128 flags=0814 depth=0 sel=4 cmd=\"TYPERATE.EXE /p\"",
                      }));
     EXPECT_NE(read_host_file(m.file("screen.txt")).find(":\\>"), std::string::npos)
