@@ -91,6 +91,7 @@ class Machine {
     void pulse_irq(int irq);
     void power_on_devices();
     void begin_run_devices();
+    uint64_t next_event_time() const { return next_event_; }
     // A device's next event changed (or another process ran): find the earliest again.
     void reschedule();
     void run_due_events();

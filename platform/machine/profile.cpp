@@ -143,7 +143,7 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
         if (std::optional<ProfileTable> t = p.root_.table(name)) t->check_keys(keys);
     };
     check_section("machine",
-                  {"eisa", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes", "bios_version"});
+                  {"eisa", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes", "bios_version", "cpu_mhz"});
     check_section("memory", {"base_kb", "extended_kb"});
     check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
     check_section("video", {"adapter", "monitor", "chip"});
@@ -156,6 +156,8 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     if (extended_kb < 0 || extended_kb > 255 * 1024) {
         p.root_.fail("memory.extended_kb", "must be between 0 and 261120 (255 MB)");
     }
+    int64_t mhz = p.root_.get_int("machine.cpu_mhz", 25);
+    if (mhz < 1 || mhz > 1000) p.root_.fail("machine.cpu_mhz", "must be between 1 and 1000");
     for (std::string_view key : {"clock.port_cost_ns", "clock.call_cost_ns"}) {
         int64_t ns = p.root_.get_int(key, 1000);
         if (ns < 0 || ns > int64_t(UINT32_MAX)) p.root_.fail(key, "must be between 0 and 4294967295");
@@ -201,6 +203,9 @@ uint32_t Profile::base_memory_kb() const {
 }
 uint32_t Profile::extended_memory_kb() const {
     return uint32_t(root_.get_int("memory.extended_kb", 15360));
+}
+uint32_t Profile::cpu_mhz() const {
+    return uint32_t(root_.get_int("machine.cpu_mhz", 25));
 }
 uint64_t Profile::memory_size() const {
     return 1024 * 1024ull + uint64_t(extended_memory_kb()) * 1024;

@@ -59,6 +59,7 @@ class Profile {
     uint32_t base_memory_kb() const;
     uint32_t extended_memory_kb() const;
     uint64_t memory_size() const;  // bytes of the state file's physical memory
+    uint32_t cpu_mhz() const;      // the processor's clock, for the time of counted loops
 
   private:
     Profile(ProfileTable root, std::string text) : root_(std::move(root)), text_(std::move(text)) {}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/machine/cpu_time.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -46,6 +47,11 @@ inline void intr(uint8_t n, Regs& r) {
 }
 inline void idle() {
     machine().idle();
+}
+// A counted busy loop of `steps` steps of `cycles` processor cycles (kCycles...); stop() can end
+// it early. Returns the steps run.
+inline uint64_t count_loop(uint64_t steps, uint32_t cycles, const std::function<bool()>& stop = {}) {
+    return counted_loop(machine(), steps, cycles, stop);
 }
 inline void cli() {
     machine().cli();

@@ -36,9 +36,11 @@ struct [[gnu::packed]] CpuState {
     uint16_t gdtr_limit;
     uint16_t idtr_limit;
     uint32_t idtr_base;
-    uint8_t reserved[12];
+    uint8_t slowed;  // the system board runs the processor slowed down (processor time x4)
+    uint8_t reserved[11];
 };
 static_assert(sizeof(CpuState) == 32);
+static_assert(offsetof(CpuState, slowed) == 20);
 
 enum class ProcState : uint8_t { free = 0, running = 1, waiting = 2, ended = 3 };
 
