@@ -19,6 +19,8 @@ void bios_int1a(Machine& m, Regs& r);       // time of day and real-time clock
 void bios_int1b(Machine& m, Regs& r);       // Ctrl+Break: does nothing until a program takes it
 void bios_int70(Machine& m, Regs& r);       // IRQ 8: the real-time clock's periodic interrupt
 void bios_irq_master(Machine& m, Regs& r);  // unexpected IRQ 2-7
+void bios_int02(Machine& m, Regs& r);  // NMI
+void bios_int75(Machine& m, Regs& r);  // IRQ 13, the coprocessor's error
 void bios_irq_slave(Machine& m, Regs& r);   // unexpected IRQ 9-15
 void bios_int71_redirect(Machine& m, Regs& r);  // IRQ 9: end of interrupt at the slave, then INT 0Ah
 

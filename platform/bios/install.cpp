@@ -28,6 +28,7 @@ constexpr VectorHandler kHandlers[] = {
     {0x15, kBiosInt15System, bios_int15},
     {0x16, kBiosInt16Keyboard, bios_int16}, {0x17, kBiosInt17Printer, bios_int17}, {0x1A, kBiosInt1ATime, bios_int1a},
     {0x1B, kBiosInt1BBreak, bios_int1b},    {0x70, kBiosInt70Rtc, bios_int70},
+    {0x02, kBiosInt02Nmi, bios_int02},      {0x75, kBiosInt75Coprocessor, bios_int75},
 };
 
 // Data pointers in the vector table: video parameters, diskette parameters, the two halves of the

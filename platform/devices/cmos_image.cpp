@@ -64,12 +64,14 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     int drives = (a != 0) + (b != 0);
     cmos[kCmosEquipment] =
         uint8_t((drives ? kCmosEquipDiskettes | (drives - 1) << 6 : 0) | display_bits(root));
+    if (root.get_bool("coprocessor.x87", false)) cmos[kCmosEquipment] |= kCmosEquipCoprocessor;
     uint32_t ext = std::min<uint32_t>(profile.extended_memory_kb(), 0xFFFF);
     put16(cmos, kCmosBaseMemory, profile.base_memory_kb());
     put16(cmos, kCmosExtendedMemory, ext);
     put16(cmos, kCmosPostExtendedMemory, ext);
     cmos[kCmosShadow] = kCmosShadowVideoRom;
     if (cmos_has_century(profile)) cmos[kCmosCentury] = uint8_t((year / 1000 % 10) << 4 | (year / 100 % 10));
+    if (root.has("system_board")) cmos[kCmosCacheOn] = 0x01;
 
     std::bitset<128> set;
     for (const ProfileTable& o : root.tables("post.cmos")) {

@@ -39,6 +39,8 @@ uint16_t cmos_sum(const uint8_t* cmos);
 uint16_t cmos_crc(const uint8_t* cmos);
 
 inline constexpr uint8_t kCmosCentury = 0x32;
+// The maker's system board: non-zero while the processor's cache is to be on (01h at power-on).
+inline constexpr uint8_t kCmosCacheOn = 0x37;
 // Whether the machine's CMOS keeps the century at 32h (EISA machines); the maker's machines without
 // EISA keep their CRC there.
 bool cmos_has_century(const Profile& profile);

@@ -9,8 +9,10 @@
 #include "platform/devices/pit_state.hpp"
 #include "platform/devices/rtc_state.hpp"
 #include "platform/devices/serial_ports_state.hpp"
+#include "platform/devices/sysboard_state.hpp"
 #include "platform/devices/system_control_state.hpp"
 #include "platform/devices/vga_state.hpp"
+#include "platform/devices/x87_state.hpp"
 #include "platform/devices/xcmos_state.hpp"
 #include "platform/machine/shared_state.hpp"
 
@@ -28,6 +30,9 @@ struct [[gnu::packed]] DeviceStates {
     LptPortState lpt;
     EisaConfigState eisa_config;
     SerialPortsState serial;
+    SystemBoardState system_board;
+    EisaTimer2State timer2;
+    X87State x87;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

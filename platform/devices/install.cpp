@@ -11,15 +11,18 @@
 #include "platform/devices/device_states.hpp"
 #include "platform/devices/eisa_config.hpp"
 #include "platform/devices/eisa_slots.hpp"
+#include "platform/devices/eisa_timer2.hpp"
 #include "platform/devices/kbc8042.hpp"
 #include "platform/devices/lpt_port.hpp"
 #include "platform/devices/pic.hpp"
 #include "platform/devices/pit.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/devices/serial_ports.hpp"
+#include "platform/devices/sysboard.hpp"
 #include "platform/devices/system_control.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/devices/video_board.hpp"
+#include "platform/devices/x87.hpp"
 #include "platform/devices/xcmos.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -43,7 +46,9 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
     if (eisa) {
         m.add_device(std::make_unique<EisaSlotIds>(m));
         m.add_device(std::make_unique<EisaConfig>(m, &ds.eisa_config));
+        m.add_device(std::make_unique<EisaTimer2>(m, &ds.timer2));
     }
+    m.add_device(std::make_unique<X87>(m, &ds.x87));
 
     m.add_device(std::make_unique<Kbc8042>(m, &ds.kbc));
 }
@@ -63,9 +68,19 @@ void install_devices(Machine& m) {
                                        vga_chip_of(m.profile())));
     if (int slot = video_board_slot(m); slot > 0 && m.profile().root().get_bool("machine.eisa", true))
         m.add_device(std::make_unique<VideoBoard>(&ds.vga, &vmem, slot, mono));
+    // The maker's system board on its EISA machines; its on-board printer port moves with C01h.
+    SystemBoard* board = nullptr;
+    const ProfileTable& root = m.profile().root();
+    if (root.get_bool("machine.eisa", true) && !root.get_string("machine.maker", "").empty())
+        board = m.add_device(std::make_unique<SystemBoard>(m, &ds.system_board));
     // After the display adapter: 3BCh lies in its range.
-    m.add_device(std::make_unique<LptPorts>(m, &ds.lpt));
-    m.add_device(std::make_unique<SerialPorts>(m, &ds.serial));
+    LptPorts* lpt = m.add_device(std::make_unique<LptPorts>(m, &ds.lpt));
+    SerialPorts* serial = m.add_device(std::make_unique<SerialPorts>(m, &ds.serial));
+    if (board) {
+        lpt->follow_board([board] { return board->onboard_parallel_base(); },
+                          [board] { return board->onboard_parallel_bidirectional(); });
+        serial->follow_onboard_base([board] { return board->onboard_serial_base(); });
+    }
 }
 
 }  // namespace pcsim

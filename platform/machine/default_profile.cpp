@@ -14,10 +14,23 @@ board_id = 0xF9FF          # system-board identifier at ports 101h (high) and 10
 eisa_id = "KES0109"        # EISA machines: the system board's identifier at C80h-C83h
                            # (or eisa_id_bytes = 0x2CB30109, the bytes of C80h-C83h)
 # bios_version = "1.10"    # the version in the text that the word at F000:C03C points at
+cpu_mhz = 25               # the processor's clock: the time of counted loops (a 486)
 
 [memory]
 base_kb = 640
 extended_kb = 15360
+
+# The maker's system board (EISA machines with a maker): power-on values of its ports C00h (bits 0-1
+# the on-board serial port: 1 = 3F8h, 2 = 2F8h; bits 2-3 the i860 board's IRQ: 0 = 15, 1 = 11,
+# 2 = 10, 3 = 5; bits 4-5 speed: 00b full, 10b slowed) and C01h (bits 0-1 the on-board parallel port:
+# 1 = 3BCh, 2 = 378h, 3 = 278h; bit 4 external cache off); c00_bit7 is C00h's read-only bit 7.
+[system_board]
+c00 = 0x01
+c01 = 0x02
+# c00_bit7 = false
+
+[coprocessor]
+x87 = true
 
 # EISA boards: the identifier at ports zC80h-zC83h of slot z (three letters and four hex digits,
 # compressed as EISA does; or id_bytes = 0x2CB32110 with the bytes of zC80h-zC83h). Empty slots read FFh.
@@ -34,7 +47,8 @@ id = "KES1011"
 # Power-on contents of CMOS (and of the extended CMOS of the maker's machines without EISA, which
 # have machine.eisa = false). Memory sizes come from [memory]; the checksums (sum of 10h-2Dh in
 # 2Eh-2Fh; without EISA also the CRC of 10h-31h in 32h-33h) are computed after the overrides unless
-# an override sets them. The contents are made once, with the machine; resets keep them.
+# an override sets them. The contents are made once, with the machine; resets keep them. A machine
+# with a [system_board] has 37h = 01h (the processor's cache on) unless an override says otherwise.
 #   cmos = [ { register = 0x22, value = 1 } ]       # bytes 0Eh-7Fh
 #   xcmos = [ { address = 0x1FFC, value = 2 } ]     # bytes 0000h-1FFFh
 # EISA machines: the EISA configuration memory's function blocks, made with the machine like CMOS.
@@ -101,6 +115,20 @@ revision = 0x14            # the firmware revision (command 42h)
 ups = true                 # a UPS is connected (command 46h bit 1)
 ups_reading = 100          # the UPS battery reading, 0-255 (command 60h)
 
+# The system board's, one key each:
+#   cpu_stuck = { register = "BX", bit = 3, value = 1 }   # FLAGS, EAX-EDI (AX-DI), DS, ES, FS, GS
+#   failsafe = "no_nmi"                # or "double_clock"
+#   map_stuck = { entry = 40, bit = 2, value = 1 }
+#   map_alias_bit = 12                 # a write to map entry n also writes n + 2^12
+#   map_protect_dead = true
+#   eeprom_stuck = { page = 0, byte = 0, bit = 0, value = 1 }
+#   eeprom_page_bit_ignored = 3
+#   eeprom_write_dead = true
+#   board_fixed = "lpt"                # or "com": that on-board port does not move
+#   board_speed_dead = true
+#   board_c03_stuck = { bit = 2, value = 0 }
+#   cache = "no_speedup"               # or "map_bit_dead"
+#   x87 = "wrong_result"               # or "no_irq13", "irq13_always"
 [post]
 diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB
 diskette_b = 4

@@ -112,7 +112,7 @@ std::optional<ProfileTable> ProfileTable::table(std::string_view key) const {
     return ProfileTable(n, owner_, source_);
 }
 
-void ProfileTable::check_keys(std::initializer_list<std::string_view> known) const {
+void ProfileTable::check_keys(std::span<const std::string_view> known) const {
     const toml::table* t = as_node(node_)->as_table();
     if (!t) return;
     for (const auto& [k, v] : *t) {
@@ -135,7 +135,7 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     const void* node = static_cast<const toml::node*>(table.get());
     Profile p(ProfileTable(node, std::shared_ptr<const void>(table, table.get()), source), std::string(text));
     p.root_.check_keys({"machine", "memory", "clock", "video", "keyboard", "slot", "drive", "serial",
-                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "faults",
+                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "faults", "system_board",
                         "post"});
     // The sections that the core and the board chips read in full; the boards' own sections are
     // checked by the device that reads them.

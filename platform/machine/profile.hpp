@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,10 @@ class ProfileTable {
     std::vector<ProfileTable> tables(std::string_view key) const;
     std::optional<ProfileTable> table(std::string_view key) const;
     // a key given in the file that the reader does not know is an error (catches misspellings)
-    void check_keys(std::initializer_list<std::string_view> known) const;
+    void check_keys(std::initializer_list<std::string_view> known) const {
+        check_keys(std::span<const std::string_view>(known.begin(), known.size()));
+    }
+    void check_keys(std::span<const std::string_view> known) const;
 
     const std::string& source() const { return source_; }
     [[noreturn]] void fail(std::string_view key, const std::string& message) const;

@@ -22,6 +22,8 @@ enum BuiltinId : uint16_t {
     kBiosIrqSlave = 12,       // unexpected IRQ 9-15
     kBiosInt14Serial = 20,
     kBiosInt17Printer = 21,
+    kBiosInt02Nmi = 30,
+    kBiosInt75Coprocessor = 31,
     kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
