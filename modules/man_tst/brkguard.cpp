@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/cldos.hpp"
+#include "modules/man_tst/dosvec.hpp"
 #include "modules/man_tst/manlib.hpp"
 #include "platform/machine/current.hpp"
 
@@ -20,20 +21,9 @@ BreakGuard& guard() {
     return g;
 }
 
-pcsim::FarPtr get_vector(uint8_t n) {
-    pcsim::Regs r;
-    r.set_ax(uint16_t(0x3500 | n));
-    pcsim::intr(0x21, r);
-    return {r.es, r.bx()};
-}
-
 bool set_vector(uint8_t n, pcsim::FarPtr target) {
-    pcsim::Regs r;
-    r.set_ax(uint16_t(0x2500 | n));
-    r.ds = target.seg;
-    r.set_dx(target.off);
-    pcsim::intr(0x21, r);
-    return get_vector(n) == target;
+    dos_vector_set(n, target);
+    return dos_vector_get(n) == target;
 }
 
 }  // namespace
@@ -42,7 +32,7 @@ void break_disable() {
     BreakGuard& g = guard();
     if (g.ignore.is_null())
         g.ignore = pcsim::machine().make_stub([](pcsim::Regs& r, const pcsim::Chain&) { r.set_cf(false); });
-    pcsim::FarPtr current = get_vector(0x23);
+    pcsim::FarPtr current = dos_vector_get(0x23);
     if (!set_vector(0x23, g.ignore)) {
         cl_dos_print_line("disable failed");
         return;

@@ -105,9 +105,10 @@ void Rtc::settle(uint64_t t) {
 void Rtc::update_irq() {
     uint8_t& c = s_->cmos[kRegC];
     uint8_t b = s_->cmos[kRegB];
+    // IRQF follows the enables: clearing one drops the line, setting one with its flag pending raises it.
     bool irq = ((c & kPf) && (b & kPie)) || ((c & kAf) && (b & kAie)) || ((c & kUf) && (b & kUie));
-    if (irq) c |= kIrqf;
-    bool line = c & kIrqf;
+    c = irq ? uint8_t(c | kIrqf) : uint8_t(c & ~kIrqf);
+    bool line = irq;
     if (line == bool(s_->irq_line)) return;
     s_->irq_line = line;
     irq_.set(line);
