@@ -2,6 +2,7 @@
 // The shared states of the system-board devices, in the state file's device area.
 
 #include "platform/devices/board_setup_state.hpp"
+#include "platform/devices/dma8237_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/kbc_state.hpp"
 #include "platform/devices/lpt_port_state.hpp"
@@ -33,6 +34,7 @@ struct [[gnu::packed]] DeviceStates {
     SystemBoardState system_board;
     EisaTimer2State timer2;
     X87State x87;
+    DmaState dma;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -9,6 +9,7 @@
 
 #include "platform/devices/board_setup.hpp"
 #include "platform/devices/device_states.hpp"
+#include "platform/devices/dma8237.hpp"
 #include "platform/devices/eisa_config.hpp"
 #include "platform/devices/eisa_slots.hpp"
 #include "platform/devices/eisa_timer2.hpp"
@@ -49,6 +50,7 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
         m.add_device(std::make_unique<EisaTimer2>(m, &ds.timer2));
     }
     m.add_device(std::make_unique<X87>(m, &ds.x87));
+    m.add_device(std::make_unique<Dma8237>(m, &ds.dma));
 
     m.add_device(std::make_unique<Kbc8042>(m, &ds.kbc));
 }
