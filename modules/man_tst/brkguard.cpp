@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "console/cldos.hpp"
-#include "modules/man_tst/dosvec.hpp"
 #include "modules/man_tst/manlib.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/doscall/vectors.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace {
 
@@ -22,8 +22,8 @@ BreakGuard& guard() {
 }
 
 bool set_vector(uint8_t n, pcsim::FarPtr target) {
-    dos_vector_set(n, target);
-    return dos_vector_get(n) == target;
+    pcsim::doscall::set_vector(n, target);
+    return pcsim::doscall::get_vector(n) == target;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void break_disable() {
     BreakGuard& g = guard();
     if (g.ignore.is_null())
         g.ignore = pcsim::machine().make_stub([](pcsim::Regs& r, const pcsim::Chain&) { r.set_cf(false); });
-    pcsim::FarPtr current = dos_vector_get(0x23);
+    pcsim::FarPtr current = pcsim::doscall::get_vector(0x23);
     if (!set_vector(0x23, g.ignore)) {
         cl_dos_print_line("disable failed");
         return;

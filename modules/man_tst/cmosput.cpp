@@ -1,5 +1,5 @@
 #include "modules/man_tst/manlib.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 void cl_cmos_put(uint8_t reg, uint8_t value) {
     uint32_t flags = pcsim::pushf();

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 
+#include "modules/man_tst/dosblock.hpp"
 #include "modules/man_tst/manlib.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "window/clfatal.hpp"
 
 namespace {
@@ -30,12 +31,7 @@ static_assert(offsetof(MoveTable, d[2]) == kSourceAt && offsetof(MoveTable, d[3]
 uint16_t table_segment() {
     static uint16_t seg = 0;
     if (seg == 0) {
-        pcsim::Regs r;
-        r.set_ah(0x48);
-        r.set_bx((sizeof(MoveTable) + 15) / 16);
-        pcsim::intr(0x21, r);
-        if (r.cf()) cl_fatal("Error:  can't allocate memory.");
-        seg = r.ax();
+        seg = dos_block_or_die((sizeof(MoveTable) + 15) / 16);
         for (uint16_t i = 0; i < sizeof(MoveTable); ++i) pcsim::pokeb({seg, i}, 0);
     }
     return seg;

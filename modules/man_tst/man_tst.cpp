@@ -3,8 +3,8 @@
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manlib.hpp"
 #include "modules/man_tst/manmsg.hpp"
-#include "platform/dos/program.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
+#include "platform/runtime/program.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 

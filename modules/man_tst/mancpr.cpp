@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "modules/man_tst/dosvec.hpp"
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manlib.hpp"
 #include "modules/man_tst/manmsg.hpp"
 #include "platform/devices/processor.hpp"
 #include "platform/devices/x87.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/doscall/vectors.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 
 namespace {
@@ -118,9 +118,9 @@ int man_x87_irq13(double a, double b) {
     man_mask_clear(0xA1, 0x20);
     pcsim::cpu::set_cr0(pcsim::cpu::cr0() & ~(pcsim::kCr0NumericError | pcsim::kCr0EmulateCoprocessor));
     f.finit();
-    kept_int75() = dos_vector_get(0x75);
+    kept_int75() = pcsim::doscall::get_vector(0x75);
     pcsim::cli();
-    dos_vector_set(0x75, irq13_isr());
+    pcsim::doscall::set_vector(0x75, irq13_isr());
     pcsim::sti();
     f.fldcw(uint16_t(f.fnstcw() & ~0x0004));
     f.fld(a);
@@ -134,7 +134,7 @@ int man_x87_irq13(double a, double b) {
         if (!man_refresh_wait_while(true) || !man_refresh_wait_while(false)) break;
     }
     f.fnclex();
-    dos_vector_set(0x75, kept_int75());
+    pcsim::doscall::set_vector(0x75, kept_int75());
     return man_state().irq13_flag;
 }
 

@@ -3,7 +3,7 @@
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manmsg.hpp"
 #include "platform/devices/processor.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 
 namespace {

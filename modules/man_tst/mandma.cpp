@@ -6,10 +6,11 @@
 
 #include "console/clcmos.hpp"
 #include "console/clkb.hpp"
+#include "modules/man_tst/dosblock.hpp"
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manlib.hpp"
 #include "modules/man_tst/manmsg.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 #include "window/clcons.hpp"
@@ -43,12 +44,7 @@ struct Buffers {
 Buffers& buffers() {
     static Buffers b;
     if (b.seg == 0) {
-        pcsim::Regs r;
-        r.set_ah(0x48);
-        r.set_bx(4 * kSector / 16 + 1);
-        pcsim::intr(0x21, r);
-        if (r.cf()) cl_fatal("Error:  can't allocate memory.");
-        b.seg = r.ax();
+        b.seg = dos_block_or_die(4 * kSector / 16 + 1);
     }
     return b;
 }

@@ -1,11 +1,11 @@
 // PIC and FAILSAFE: the interrupt controllers' mask registers and one clock interrupt, the EISA
 // fail-safe timer's NMI.
 
-#include "modules/man_tst/dosvec.hpp"
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manlib.hpp"
 #include "modules/man_tst/manmsg.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/doscall/vectors.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 
@@ -82,8 +82,8 @@ int man_pic() {
     bool slave = mask_walk(0xA1, 7, kMsgPic2Path);
     pcsim::sti();
 
-    pcsim::FarPtr kept = dos_vector_get(0x70);
-    dos_vector_set(0x70, rtc_isr());
+    pcsim::FarPtr kept = pcsim::doscall::get_vector(0x70);
+    pcsim::doscall::set_vector(0x70, rtc_isr());
     man_mask_set(0x21, 0x04);
 
     b = cmos_b_get();
@@ -100,7 +100,7 @@ int man_pic() {
 
     b = cmos_b_get();
     cl_cmos_put(0x0B, uint8_t(b & ~0x40));
-    dos_vector_set(0x70, kept);
+    pcsim::doscall::set_vector(0x70, kept);
     man_mask_clear(0x21, 0x04);
     break_enable();
     if (count == 0) {
@@ -113,8 +113,8 @@ int man_pic() {
 int man_failsafe() {
     break_disable();
     man_state().nmi_count = 0;
-    pcsim::FarPtr kept = dos_vector_get(0x02);
-    dos_vector_set(0x02, nmi_isr());
+    pcsim::FarPtr kept = pcsim::doscall::get_vector(0x02);
+    pcsim::doscall::set_vector(0x02, nmi_isr());
     uint8_t p61 = pcsim::inb(0x61);
     pcsim::outb(0x61, uint8_t((p61 & 0x0F) | 0x0C));
     uint8_t p70 = pcsim::inb(0x70);
@@ -136,7 +136,7 @@ int man_failsafe() {
     uint8_t high = pcsim::inb(0x40);
 
     man_mask_clear(0x21, 0x03);
-    dos_vector_set(0x02, kept);
+    pcsim::doscall::set_vector(0x02, kept);
     pcsim::outb(0x461, p461);
     pcsim::outb(0x61, uint8_t(p61 & 0x0F));
     pcsim::outb(0x70, p70);

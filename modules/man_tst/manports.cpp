@@ -4,7 +4,7 @@
 #include "console/clsound.hpp"
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manmsg.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "console/clcmos.hpp"
+#include "modules/man_tst/dosblock.hpp"
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manlib.hpp"
 #include "modules/man_tst/manmsg.hpp"
 #include "platform/devices/processor.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 #include "window/clfatal.hpp"
@@ -25,12 +26,7 @@ constexpr uint16_t kCacheSeg = 0x7000;
 uint32_t word_buffer() {
     static uint16_t seg = 0;
     if (seg == 0) {
-        pcsim::Regs r;
-        r.set_ah(0x48);
-        r.set_bx(1);
-        pcsim::intr(0x21, r);
-        if (r.cf()) cl_fatal("Error:  can't allocate memory.");
-        seg = r.ax();
+        seg = dos_block_or_die(1);
     }
     return uint32_t(seg) * 16;
 }

@@ -1,7 +1,8 @@
 // The module's waits: the BIOS event wait and its polls, interrupt masks, the refresh toggle.
 
+#include "modules/man_tst/dosblock.hpp"
 #include "modules/man_tst/manint.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "window/clfatal.hpp"
 
 namespace {
@@ -12,12 +13,7 @@ constexpr uint64_t kToggleGiveUpNs = 1000 * 1000;
 pcsim::FarPtr man_event_flag() {
     ManState& s = man_state();
     if (s.data_seg == 0) {
-        pcsim::Regs r;
-        r.set_ah(0x48);
-        r.set_bx(1);
-        pcsim::intr(0x21, r);
-        if (r.cf()) cl_fatal("Error:  can't allocate memory.");
-        s.data_seg = r.ax();
+        s.data_seg = dos_block_or_die(1);
     }
     return {s.data_seg, 0};
 }

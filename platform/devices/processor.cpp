@@ -3,7 +3,7 @@
 #include "platform/devices/sysboard.hpp"
 #include "platform/devices/x87.hpp"
 #include "platform/machine/cpu_time.hpp"
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 
 namespace pcsim::cpu {
 

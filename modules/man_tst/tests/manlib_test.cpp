@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/machine/current.hpp"
+#include "platform/machine/program_io.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
