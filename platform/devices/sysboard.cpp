@@ -69,10 +69,6 @@ void SystemBoard::claim(Machine& m) {
     m.bus().claim(kBoardC00, kBoardC01, this);
     m.bus().claim(kBoardC03, kBoardC03, this);
     m.bus().claim(kEepromWindow, kEepromWindow + kEepromPageBytes - 1, this);
-    if (onboard_com_) {
-        for (uint16_t base : {0x3F8, 0x2F8})
-            m.bus().claim(uint16_t(base + kUartIir), uint16_t(base + kUartLcr), this);
-    }
 }
 
 void SystemBoard::power_on() {

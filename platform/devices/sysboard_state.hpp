@@ -18,8 +18,7 @@ struct [[gnu::packed]] SystemBoardState {
     uint8_t c01;          // C01h
     uint8_t c03;          // C03h, the EEPROM page
     uint8_t eeprom_made;  // the EEPROM holds a made machine's contents (FFh when made)
-    uint8_t serial_lcr;   // the on-board serial port's line control register
-    uint8_t reserved[3];
+    uint8_t reserved[4];
     uint8_t map[kMapEntries];
     uint8_t eeprom[kEepromPages][kEepromPageBytes];
 };
