@@ -152,7 +152,7 @@ SerialPorts::SerialPorts(Machine& m, SerialPortsState* s) : m_(m), s_(s) {
     board_cfg_ = console_board_config(m.profile().root(), &has_link);
     if (has_link) {
         UartFaults link_faults;
-        link_ = std::make_unique<Uart>(m, &s->link, UartKind::u16450, link_faults);
+        link_ = std::make_unique<Uart>(m, &s->link, UartKind::u16550a, link_faults);
         board_ = std::make_unique<ConsoleBoard>(&s->board, *link_, board_cfg_);
         link_->attach(board_.get());
     }
@@ -179,6 +179,7 @@ void SerialPorts::power_on() {
     for (Port& p : ports_) p.uart->power_on();
     if (link_) {
         link_->power_on();
+        link_->write(uart::kFcr, uart::kFcrEnable);  // the link's receive FIFO is on from power-on
         board_->power_on();
     }
     update_irqs();

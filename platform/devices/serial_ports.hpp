@@ -1,6 +1,7 @@
 #pragma once
 // The serial ports of the [[serial]] tables (8250, 16450 or 16550A UARTs, platform/devices/
-// uart16x50.hpp) with what is plugged into each, and the console board's link UART at 0CF8h-0CFFh.
+// uart16x50.hpp) with what is plugged into each, and the console board's link UART at 0CF8h-0CFFh
+// (a 16550A whose FIFO is on from power-on).
 // COM1's UART answers at 3F8h-3FFh on IRQ 4, COM2's at 2F8h-2FFh on IRQ 3; an on-board port
 // answers where the system board puts it (IRQ by that base) and reads FFh elsewhere; two ports on
 // one base both keep quiet.

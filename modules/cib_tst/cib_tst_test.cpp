@@ -1,0 +1,131 @@
+// Headless runs of CIB_TST.EXE in virtual time: the board answering, absent, at revision 13h and
+// with link faults; and the battery text.
+#include "modules/cib_tst/cib_tst.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dos/exec.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace {
+
+using pcsim::testing::virtual_profile;
+
+struct Outcome {
+    int exit_code = -1;
+    std::string out, log;
+};
+
+class CibTst {
+  public:
+    explicit CibTst(const std::string& profile = virtual_profile()) : dm_(profile) {
+        std::filesystem::copy_file(CIB_TST_EXE, dm_.drive_b() + "/CIB_TST.EXE");
+        tfwtest::set_env(dm_.m(), "OPT_LOGGING", "Y");
+    }
+    void only(std::initializer_list<const char*> names) {
+        for (const char* n : {"LCD", "LED", "BUTTON", "RAM", "CHARACTER", "SPEAKER", "USER"}) {
+            bool on = false;
+            for (const char* w : names) on = on || std::string(w) == n;
+            tfwtest::set_env(dm_.m(), std::string("CIB_SUBTEST_") + n, on ? "Y" : "N");
+        }
+    }
+    Outcome run(std::vector<std::string> args, const char* keys = "pause 3600s") {
+        tfwtest::keys(dm_.m(), keys);
+        Outcome r;
+        tfwtest::Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
+        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\CIB_TST.EXE", args).exit_code;
+        r.out = out.text();
+        r.log = tfwtest::read_file(dm_.m(), "B:\\error.log");
+        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
+        return r;
+    }
+
+  private:
+    tfwtest::DosMachine dm_;
+};
+
+std::string with_board(const std::string& from, const std::string& to) {
+    return virtual_profile(from, to);
+}
+
+TEST(CibTst, PresentAndAbsentBoards) {
+    CibTst present;
+    EXPECT_EQ(present.run({"/c"}).out, "CIB Y\r\n");
+    for (std::string profile : {with_board("present = true", "present = false"),
+                                virtual_profile() + "[faults]\ncib = \"identify_wrong\"\n",
+                                virtual_profile() + "[faults]\ncib = \"no_uart\"\n"}) {
+        CibTst absent(profile);
+        EXPECT_EQ(absent.run({"/c"}).out, "CIB N\r\n");
+        Outcome r = absent.run({"/n"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.log.find("Console Interface Board Not Configured"), std::string::npos) << r.log;
+    }
+}
+
+TEST(CibTst, NonInteractiveRunsOnlyRamAndCharacter) {
+    CibTst t;
+    Outcome r = t.run({"/n"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+}
+
+TEST(CibTst, InteractiveAnswersEveryQuestion) {
+    struct Case {
+        const char* subtest;
+        const char* keys;  // after "Begin Testing"; the last Esc leaves the test screen
+    } cases[] = {
+        {"LCD", "Enter Enter Esc"}, {"LED", "Enter Enter Enter Enter Esc"}, {"BUTTON", "Enter Enter Esc"},
+        {"SPEAKER", "Enter Esc"},   {"USER", "pause 1s Esc Esc"},
+    };
+    for (const Case& c : cases) {
+        CibTst t;
+        t.only({c.subtest});
+        Outcome r = t.run({"/i"}, (std::string("Down Enter ") + c.keys).c_str());
+        EXPECT_EQ(r.exit_code, 0) << c.subtest << r.log;
+    }
+}
+
+TEST(CibTst, Revision13hSkipsTheBatteryQuestion) {
+    CibTst t(with_board("revision = 0x14", "revision = 0x13"));
+    t.only({"LED"});
+    EXPECT_EQ(t.run({"/i"}, "Down Enter Enter Enter Enter Esc").exit_code, 0);
+}
+
+TEST(CibTst, AnOperatorNoFails) {
+    CibTst t;
+    t.only({"LED"});
+    Outcome r = t.run({"/i"}, "Down Enter Esc Esc Esc");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.log.find("Is the Battery Low LED on? - Failed"), std::string::npos) << r.log;
+}
+
+TEST(CibTst, LinkFaultsAndAStuckCell) {
+    struct Case {
+        const char* fault;
+        const char* text;
+    } cases[] = {
+        {"cib = \"silent\"", "No Response From Console"},
+        {"cib = \"transmitter_stuck\"", "Transmitter Error"},
+        {"cib = \"chatter\"", "Receiver Error"},
+        {"cib_ram_stuck = { address = 5, bit = 3, value = 1 }", "Display RAM Error: Data was d s/b 5"},
+    };
+    for (const Case& c : cases) {
+        CibTst t(virtual_profile() + "[faults]\n" + c.fault + "\n");
+        t.only({"RAM"});
+        Outcome r = t.run({"/n"});
+        EXPECT_EQ(r.exit_code, 1) << c.fault;
+        EXPECT_NE(r.log.find(std::string("\r\n") + c.text + "\r\n"), std::string::npos) << c.fault << "\n"
+                                                                                        << r.log;
+    }
+}
+
+TEST(CibTst, BatteryText) {
+    const char* const* en = cib_lng_msg[0].msg;
+    EXPECT_EQ(cib_battery_text(en, 100), "UPS Battery           12.1  VDC");
+    EXPECT_EQ(cib_battery_text(en, 255), "UPS Battery           31.0+ VDC");
+    EXPECT_EQ(cib_battery_text(en, 0), "UPS Battery           00.0  VDC");
+    EXPECT_EQ(cib_battery_text(en, 33), "UPS Battery           04.0  VDC") << "40062: 4.006 rounds to 4.0";
+}
+
+}  // namespace
