@@ -1,0 +1,144 @@
+// Whole runs of MAN_TST.EXE on test machines in virtual time: the command line, the subtests on a
+// healthy machine, and one planted fault per row giving its error-log record and exit code 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos/exec.hpp"
+#include "platform/dos/mem_io.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace {
+
+const char* const kSubtests[] = {"CPU",    "ROM",     "PIC",   "FAILSAFE", "TIMER",  "DMA",
+                                 "DMAFUN", "REFRESH", "CMOS",  "CLOCKCAL", "CONFIG", "SRAM",
+                                 "PORTS",  "SPEAKER", "CACHE", "CPR"};
+
+struct ManResult {
+    pcsim::dos::ExecResult result;
+    std::string out, err, log;
+};
+
+class ManRun {
+  public:
+    explicit ManRun(const std::string& faults = "", const std::string& from = "", const std::string& to = "")
+        : dm_(profile(faults, from, to)) {
+        std::filesystem::copy_file(MAN_TST_EXE, dm_.drive_b() + "/MAN_TST.EXE");
+    }
+    pcsim::Machine& m() { return dm_.m(); }
+
+    // Only the named subtests run (an empty list: the module's defaults).
+    ManResult run(const std::vector<std::string>& args, const std::vector<std::string>& only = {}) {
+        if (!only.empty()) {
+            for (const char* s : kSubtests) {
+                bool on = std::find(only.begin(), only.end(), s) != only.end();
+                tfwtest::set_env(m(), std::string("MAN_SUBTEST_") + s, on ? "Y" : "N");
+            }
+        }
+        tfwtest::set_env(m(), "OPT_ON_TEST_ERROR", "continue");
+        tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+        tfwtest::keys(m(), "pause 3600s");
+        ManResult r;
+        {
+            tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
+            tfwtest::Redirect err(m(), 2, "B:\\ERR.TXT");
+            r.result = pcsim::dos::exec(m(), "B:\\MAN_TST.EXE", args);
+            r.out = out.text();
+            r.err = err.text();
+        }
+        r.log = tfwtest::read_file(m(), "B:\\ERROR.LOG");
+        return r;
+    }
+
+  private:
+    static std::string profile(const std::string& faults, const std::string& from, const std::string& to) {
+        std::string p = pcsim::testing::virtual_profile(from, to);
+        if (!faults.empty()) p += "\n[faults]\n" + faults + "\n";
+        return p;
+    }
+    tfwtest::DosMachine dm_;
+};
+
+TEST(ManTst, ConfigurationLineAndDeviceName) {
+    ManRun mr;
+    ManResult c = mr.run({"/c"});
+    EXPECT_EQ(c.result.exit_code, 0);
+    EXPECT_EQ(c.out, "MAN Y\r\n");
+    ManResult v = mr.run({"/v"});
+    EXPECT_NE(v.out.find("MAN_TST 1.15 02/06/91"), std::string::npos) << v.out;
+}
+
+TEST(ManTst, HealthySubtestsPassAndPutTheBoardBack) {
+    ManRun mr;
+    pcsim::Machine& m = mr.m();
+    uint8_t c00 = pcsim::inb(0xC00), c01 = pcsim::inb(0xC01), mask21 = pcsim::inb(0x21);
+    ManResult r = mr.run({"/n"}, {"CPU", "ROM", "PIC", "FAILSAFE", "TIMER", "DMA", "REFRESH", "CMOS",
+                                  "CLOCKCAL", "PORTS", "SPEAKER", "CPR"});
+    EXPECT_EQ(r.result.term, pcsim::TermType::normal);
+    EXPECT_EQ(r.result.exit_code, 0) << r.log;
+    EXPECT_EQ(r.log, "<missing>");
+    EXPECT_EQ(pcsim::inb(0xC00), c00);
+    EXPECT_EQ(pcsim::inb(0xC01), c01);
+    EXPECT_EQ(pcsim::inb(0x21), mask21);
+    EXPECT_FALSE(m.core().cpu.slowed);
+}
+
+struct FaultRow {
+    const char* faults;  // [faults] lines, or a profile change "from=>to"
+    const char* subtest;
+    int error;
+    const char* text;
+};
+
+class ManFault : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(ManFault, GivesItsErrorRecordAndExitCodeOne) {
+    const FaultRow& row = GetParam();
+    std::string f = row.faults;
+    size_t arrow = f.find("=>");
+    ManRun mr = arrow == std::string::npos ? ManRun(f) : ManRun("", f.substr(0, arrow), f.substr(arrow + 2));
+    ManResult r = mr.run({"/n"}, {row.subtest});
+    EXPECT_EQ(r.result.exit_code, 1) << row.faults;
+    char number[8];
+    std::snprintf(number, sizeof number, "|%02d\r\n", row.error);
+    EXPECT_NE(r.log.find(number), std::string::npos) << row.faults << "\n" << r.log;
+    EXPECT_NE(r.log.find(row.text), std::string::npos) << row.faults << "\n" << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ManFault,
+    ::testing::Values(
+        FaultRow{"cpu_stuck = { register = \"BX\", bit = 3, value = 1 }", "CPU", 1, "CPU ERROR"},
+        FaultRow{"cpu_stuck = { register = \"FLAGS\", bit = 0, value = 0 }", "CPU", 1, "CPU ERROR"},
+        FaultRow{"cpu_stuck = { register = \"EDI\", bit = 20, value = 1 }", "CPU", 2, "CPU ERROR"},
+        FaultRow{"cpu_stuck = { register = \"GS\", bit = 4, value = 0 }", "CPU", 2, "CPU ERROR"},
+        FaultRow{"failsafe = \"no_nmi\"", "FAILSAFE", 8, "FAILSAFE TIMER INTERRUPT DID NOT OCCUR"},
+        FaultRow{"failsafe = \"double_clock\"", "FAILSAFE", 9, "FAILSAFE TIMER ERROR"},
+        FaultRow{"board_fixed = \"lpt\"", "PORTS", 25, " Data Was ff  S/B 0 at port 278"},
+        FaultRow{"board_c03_stuck = { bit = 2, value = 0 }", "PORTS", 25, " Data Was 0  S/B 4 at port c03"},
+        FaultRow{"board_speed_dead = true", "PORTS", 26, " Slow Down Error"},
+        FaultRow{"x87 = true=>x87 = false", "CPR", 30, "Functional test error."},
+        FaultRow{"x87 = \"wrong_result\"", "CPR", 31, "Math test error."},
+        FaultRow{"x87 = \"no_irq13\"", "CPR", 32, "Interrupt test error."},
+        FaultRow{"x87 = \"irq13_always\"", "CPR", 32, "Interrupt test error."}));
+
+TEST(ManTst, SlowedBoardHidesRefreshAndConfig) {
+    ManRun mr("", "c00 = 0x01", "c00 = 0x21");
+    ManResult r = mr.run({"/n"}, {"CPU", "REFRESH", "CONFIG"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.log;
+    EXPECT_NE(r.err.find("CPU Passed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Refresh"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Configuration"), std::string::npos) << r.err;
+}
+
+TEST(ManTst, DmaFunctionWithoutADisketteIsAborted) {
+    ManRun mr;
+    ManResult r = mr.run({"/n"}, {"DMAFUN"});
+    EXPECT_EQ(r.result.exit_code, 1) << r.log;  // the run of an aborted subtest fails
+    EXPECT_NE(r.err.find("DMA Function Aborted"), std::string::npos) << r.err;
+    EXPECT_EQ(r.log, "<missing>");
+}
+
+}  // namespace
