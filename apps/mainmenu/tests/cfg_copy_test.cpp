@@ -1,0 +1,96 @@
+// The copy from an option diskette, booted headless with diskettes swapped by the key script: what
+// lands on the User Diskette, and what is left alone.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tools/pcsim/test_machine_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pcsim::tool::testing::read_host_file;
+using pcsim::tool::testing::ScratchMachine;
+using pcsim::tool::testing::SpawnResult;
+using pcsim::tool::testing::write_host_file;
+
+// Welcome, Configure computer, Copy files from an option diskette; the option diskette; the User
+// Diskette when asked for.
+constexpr char kCopyFrom[] =
+    "Enter Enter Enter\ninsert A: diskettes/%s\nEnter\ninsert A: diskettes/setup\nEnter\n";
+
+class CfgCopy : public ::testing::Test {
+  protected:
+    SpawnResult copy_from(const std::string& diskette, const std::string& more = "") {
+        std::string keys = kCopyFrom;
+        keys.replace(keys.find("%s"), 2, diskette);
+        write_host_file(m.file("keys.txt"), keys + more);
+        return m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    }
+    std::string setup(const std::string& name) const { return m.file("diskettes/setup/" + name); }
+    std::string screen() const { return read_host_file(m.file("screen.txt")); }
+    // A diskette of the machine's own.
+    void make_diskette(const std::string& name, const std::string& file, const std::string& text) {
+        fs::create_directories(m.file("diskettes/" + name));
+        write_host_file(m.file("diskettes/" + name + "/" + file), text);
+    }
+    void expect_no_temporary_files() const {
+        for (const auto& e : fs::directory_iterator(m.file("diskettes/setup")))
+            EXPECT_EQ(e.path().filename().string().rfind("CFGCOPY.", 0), std::string::npos) << e.path();
+    }
+    ScratchMachine m;
+};
+
+constexpr char kBoard[] =
+    "BOARD\nID = \"KES3001\"\nNAME = \"Kestrana EISA Network Adapter\"\nCATEGORY = \"NET\"\n";
+constexpr char kOtherBoard[] = "BOARD\nID = \"KES3001\"\nNAME = \"Another Board\"\nCATEGORY = \"NET\"\n";
+
+TEST_F(CfgCopy, AFileAndItsIncludesAreCopiedAndACopyOfTheSameAgeIsLeftAlone) {
+    const std::string built = read_host_file(m.file("diskettes/option2/!KES3001.CFG"));
+    SpawnResult r = copy_from("option2");
+    EXPECT_EQ(r.exit_code, 125) << r.err;
+    EXPECT_NE(screen().find("Configure Computer"), std::string::npos) << screen();
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")), built);
+    EXPECT_EQ(read_host_file(setup("KES3001A.OVL")),
+              read_host_file(m.file("diskettes/option2/KES3001A.OVL")));
+    EXPECT_EQ(read_host_file(setup("KES3001B.OVL")),
+              read_host_file(m.file("diskettes/option2/KES3001B.OVL")));
+    expect_no_temporary_files();
+
+    // The same again: the target has the same date and time and stays as it is.
+    write_host_file(m.file("marker"), "");
+    const auto before = fs::last_write_time(setup("!KES3001.CFG"));
+    copy_from("option2");
+    EXPECT_EQ(fs::last_write_time(setup("!KES3001.CFG")), before);
+    EXPECT_FALSE(fs::exists(setup("1KES3001.CFG")));
+    expect_no_temporary_files();
+}
+
+TEST_F(CfgCopy, AnotherBoardsFileOfTheSameNameGetsANewName) {
+    write_host_file(setup("!KES3001.CFG"), kOtherBoard);
+    make_diskette("mine", "!KES3001.CFG", kBoard);
+    copy_from("mine");
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")), kOtherBoard);
+    EXPECT_EQ(read_host_file(setup("1KES3001.CFG")), kBoard);
+    expect_no_temporary_files();
+}
+
+TEST_F(CfgCopy, NoCfgFilesIsToldAndHostileIncludesAreDropped) {
+    write_host_file(m.file("keys.txt"), "Enter Enter Enter\ninsert A: diskettes/test\nEnter\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Caution"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("No configuration (CFG) files were found"), std::string::npos) << screen();
+
+    make_diskette("hostile", "!KES3001.CFG",
+                  std::string(kBoard) + "INCLUDE = \"..\\\\UP.OVL C:\\\\AUTOEXEC.BAT *.OVL . .. OK.OVL\"\n");
+    write_host_file(m.file("diskettes/hostile/OK.OVL"), "fine");
+    write_host_file(m.file("diskettes/hostile/UP.OVL"), "up");
+    copy_from("hostile");
+    EXPECT_EQ(read_host_file(setup("OK.OVL")), "fine");
+    EXPECT_FALSE(fs::exists(setup("UP.OVL")));
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")).substr(0, 5), "BOARD");
+}
+
+}  // namespace
