@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/devices/cpu_registers.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -62,6 +63,7 @@ SystemBoard::SystemBoard(Machine& m, SystemBoardState* s) : m_(m), s_(s), eeprom
     }
     speed_dead_ = root.get_bool("faults.board_speed_dead", false);
     c03_stuck_ = StuckBit::read(root, "faults.board_c03_stuck", 7);
+    CpuRegisters refuse_a_bad_fault(m.profile());  // the processor checks' fault, read when they run
     map_ = std::make_unique<MapSram>(m, s, [s] { return (s->c00 & kC00MapOpen) != 0; });
 }
 
