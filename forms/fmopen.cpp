@@ -125,7 +125,7 @@ void FMclose(st* s, int16_t form) {
     fm& f = s->STaddrFM[form];
     if ((f.FMrflgs & kFmOpen) == 0) return;
     copy_cells(*s, f, true);
-    delete[] f.FMscreenSave;
+    near_free(f.FMscreenSave);
     f.FMscreenSave = nullptr;
     f.FMrflgs &= static_cast<uint16_t>(~kFmOpen);
 }

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/near_heap.hpp"
 #include "forms/records.hpp"
 
 namespace formtest {
@@ -163,7 +164,7 @@ struct FormSet {
         rec.values[{2, 0}] = "Head";
     }
     ~FormSet() {
-        for (fm& f : forms) delete[] f.FMscreenSave;  // forms a test left open
+        for (fm& f : forms) near_free(f.FMscreenSave);  // forms a test left open
     }
     FormSet(const FormSet&) = delete;
     FormSet& operator=(const FormSet&) = delete;

@@ -227,7 +227,7 @@ int16_t helpdisplay(st* s, int16_t form, const char* text, const char* context) 
     }
 
     for (int j = 0; j < h.helprows; ++j) f.FMaddrFD[j].FDdata = nullptr;
-    delete[] h.helprec;
+    near_free(h.helprec);
     FMclose(s, form);
     return result;
 }
@@ -265,7 +265,7 @@ void helpusrChar(st* s, int16_t form, int16_t, fv* v) {
 }
 
 void helpclose(char* text) {
-    delete[] text;
+    near_free(text);
 }
 
 }  // namespace forms

@@ -248,6 +248,8 @@ void reset_processes(Machine& m) {
     s.alloc_fault_armed = 0;
     s.alloc_fail_after = 0;
     if (auto faults = m.profile().root().table("faults")) {
+        if (auto n = faults->find_int("form_heap_bytes"); n && *n < 0)
+            faults->fail("form_heap_bytes", "must be 0 or more");
         if (auto n = faults->find_int("dos_alloc_fail_after")) {
             if (*n < 0) faults->fail("dos_alloc_fail_after", "must be 0 or more");
             s.alloc_fault_armed = 1;

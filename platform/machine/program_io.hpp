@@ -78,4 +78,10 @@ inline void pokew(FarPtr p, uint16_t v) {
     machine().poke16(p, v);
 }
 
+// The bytes a form manager's near heap may hand out in all, as the profile plants it ([faults]
+// form_heap_bytes, checked when the run starts); -1 without a budget.
+inline int64_t form_heap_budget() {
+    return machine().profile().root().get_int("faults.form_heap_bytes", -1);
+}
+
 }  // namespace pcsim

@@ -10,6 +10,7 @@
 #include "platform/bios/cmos_ports.hpp"
 #include "platform/bios/power_on_check.hpp"
 #include "platform/dos/exec.hpp"
+#include "platform/machine/error.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
@@ -153,6 +154,37 @@ TEST(FormUtilities, EachMachineKindGetsItsChecksumRewritten) {
         if (c.sum_changes && (c.crc_changes || c.eisa)) {
             EXPECT_TRUE(pcsim::power_on_check(u.m()).empty()) << c.program << c.eisa;
         }
+    }
+}
+
+// The main form's screen save takes 4000 bytes (80 by 25 cells); without help files nothing else
+// is allocated before it.
+TEST(FormUtilities, FormsThatCannotBeOpenedAreSkipped) {
+    struct Case {
+        int budget;
+        const char* keys;
+        uint8_t saved;
+        pcsim::TermType end;
+    };
+    const Case cases[] = {
+        {3999, "", 0x00, pcsim::TermType::normal},                      // form 0: the program ends at once
+        {4000, "Down Enter Esc", 0x10, pcsim::TermType::normal},        // saved without confirmation
+        {4720, "Down Enter", 0x10, pcsim::TermType::script_exhausted},  // the confirmation waits
+    };
+    for (const Case& c : cases) {
+        FormUtility u(pcsim::testing::virtual_profile() +
+                          "\n[faults]\nform_heap_bytes = " + std::to_string(c.budget) + "\n",
+                      false);
+        u.set_cmos(0x13, 0x00);
+        Outcome r = u.run("TYPERATE.EXE", {}, c.keys);
+        EXPECT_EQ(r.result.term, c.end) << c.budget;
+        EXPECT_EQ(u.cmos(0x13), c.saved) << c.budget;
+    }
+    try {
+        FormUtility bad(pcsim::testing::virtual_profile() + "\n[faults]\nform_heap_bytes = -1\n");
+        ADD_FAILURE() << "a negative budget was taken";
+    } catch (const pcsim::MachineError& e) {
+        EXPECT_NE(std::string(e.what()).find("form_heap_bytes"), std::string::npos) << e.what();
     }
 }
 
