@@ -1,0 +1,100 @@
+// The shell's message box by kind and the critical-error dialog by code, run in the test's own
+// process on the shell's services.
+
+#include "apps/mainmenu/dialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cui/cui.hpp"
+#include "cui/shell_services.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace mainmenu {
+namespace {
+
+class ShellDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cui_set_services(cui_shell_services());
+        ASSERT_EQ(cui_init(kCuiInitNoMouse), 0);
+    }
+    void TearDown() override { cui_shutdown(); }
+    // The screen while the box waits for its last key: the script ends before the box is answered.
+    std::string screen() {
+        std::string s;
+        for (int r = 0; r < 25; ++r) s += tfwtest::row(m(), r) + "\n";
+        return s;
+    }
+    pcsim::Machine& m() { return dm_.m(); }
+    tfwtest::DosMachine dm_;
+};
+
+TEST_F(ShellDialogs, MessageBoxesAnswerByKind) {
+    struct Case {
+        int16_t kind;
+        const char* keys;
+        int16_t result;
+    } cases[] = {
+        {kBoxAsk, "Enter", 0},
+        {kBoxAsk, "Esc", -1},
+        {kBoxAsk, "Tab Enter", -1},
+        {kBoxInfo, "Esc", 0},
+        {kBoxWarning, "Esc", -1},
+        {kBoxWarning, "Enter", -1},
+        {kBoxCaution, "Esc", -1},
+        {kBoxCautionAsk, "Enter", 0},
+        {kBoxCautionAsk, "Esc", -1},
+        {kBoxReboot, "Enter", -1},
+        {7, "Esc", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.keys);
+        tfwtest::keys(m(), c.keys);
+        EXPECT_EQ(msg_box(c.kind, "\nSomething to say."), c.result);
+    }
+}
+
+TEST_F(ShellDialogs, TheCriticalErrorIsRecordedAndAskedAboutOnce) {
+    EXPECT_EQ(criterr_hook(0), 0);
+    EXPECT_EQ(criterr_ask(kAskShow), 0) << "nothing recorded: nothing shown";
+    struct Case {
+        uint16_t code;
+        uint16_t flags;
+        const char* keys;
+        int16_t answer;
+    } cases[] = {
+        {0, kAskShow, "Enter", 1},       // Retry has the focus
+        {2, kAskShow, "Esc", 2},         // Abort answers Esc
+        {12, kAskShow, "Tab Enter", 2},  // Abort
+        {40, kAskShow, "Enter", 1},      // a code past the table: the general failure's text
+        {2, kAskShow | kAskAbort, "Enter", 2},
+        {2, 0, "", 2},  // no dialog: Abort unasked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        // DOS calls the handler as INT 24h: DI's low byte is the code, and the call fails.
+        pcsim::Regs r;
+        r.set_di(c.code);
+        m().intr(0x24, r);
+        EXPECT_EQ(r.al(), 3);
+        EXPECT_EQ(criterr_code(), c.code);
+        tfwtest::keys(m(), c.keys);
+        EXPECT_EQ(criterr_ask(c.flags), c.answer);
+        EXPECT_EQ(criterr_code(), kNoCriticalError);
+    }
+    const pcsim::FarPtr mine = {pcsim::peekw({0, 0x24 * 4 + 2}), pcsim::peekw({0, 0x24 * 4})};
+    criterr_hook(1);
+    const pcsim::FarPtr back = {pcsim::peekw({0, 0x24 * 4 + 2}), pcsim::peekw({0, 0x24 * 4})};
+    EXPECT_FALSE(mine == back) << "the kept vector is put back";
+}
+
+TEST(ShellTexts, LongestLine) {
+    EXPECT_EQ(text_longest_line(""), 0);
+    EXPECT_EQ(text_longest_line("ab\nabcd"), 4);
+    EXPECT_EQ(text_longest_line("\nabc\n"), 3);
+}
+
+}  // namespace
+}  // namespace mainmenu
