@@ -16,6 +16,7 @@
 #include "apps/mainmenu/menu_tables.hpp"
 #include "apps/mainmenu/menus.hpp"
 #include "apps/mainmenu/shell_state.hpp"
+#include "apps/mainmenu/upper_case.hpp"
 #include "cui/cui.hpp"
 #include "platform/doscall/call.hpp"
 #include "platform/doscall/files.hpp"
@@ -66,11 +67,6 @@ struct CopyRec {
     std::string temp;    // what it is written under until complete
     bool replaces = false;
 };
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string file_part(const std::string& path) {
     return path.substr(path.find_last_of("\\:") + 1);

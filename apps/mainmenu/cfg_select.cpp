@@ -6,6 +6,7 @@
 
 #include "apps/mainmenu/cfg_scan.hpp"
 #include "apps/mainmenu/dialogs.hpp"
+#include "apps/mainmenu/upper_case.hpp"
 #include "platform/doscall/environment.hpp"
 #include "platform/doscall/files.hpp"
 #include "platform/doscall/find.hpp"
@@ -20,11 +21,6 @@ constexpr size_t kMaxPath = 143;
 constexpr int kNameText = 91;
 constexpr int kIncludeText = 91;
 constexpr size_t kMaxLanguageDir = 129;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Listed {
     std::string file;  // NAME.EXT

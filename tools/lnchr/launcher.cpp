@@ -27,11 +27,6 @@ using mainmenu::LaunchBlock;
 constexpr uint8_t kEsc = 0x1B;
 constexpr size_t kMaxPath = 131;
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void say(const std::string& line) {
     (void)dc::write(1, line + "\r\n");
 }

@@ -16,11 +16,6 @@ bool is_file(const std::string& path) {
     return a.ok() && !(a.value & (storage::attr::directory | storage::attr::volume));
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::optional<FoundProgram> find_in(const std::string& dir, const std::string& name) {
     const size_t base = name.find_last_of("\\:");
     const bool has_ext = name.find('.', base == std::string::npos ? 0 : base + 1) != std::string::npos;
@@ -40,6 +35,11 @@ std::optional<FoundProgram> find_in(const std::string& dir, const std::string& n
 }
 
 }  // namespace
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 std::optional<FoundProgram> find_program(const std::string& name) {
     if (name.empty()) return std::nullopt;

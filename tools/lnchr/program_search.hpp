@@ -15,4 +15,6 @@ struct FoundProgram {
 
 std::optional<FoundProgram> find_program(const std::string& name);
 
+std::string upper(std::string s);
+
 }  // namespace pcsim::lnchr
