@@ -75,8 +75,12 @@ TEST(CibTst, InteractiveAnswersEveryQuestion) {
         const char* subtest;
         const char* keys;  // after "Begin Testing"; the last Esc leaves the test screen
     } cases[] = {
-        {"LCD", "Enter Enter Esc"}, {"LED", "Enter Enter Enter Enter Esc"}, {"BUTTON", "Enter Enter Esc"},
-        {"SPEAKER", "Enter Esc"},   {"USER", "pause 1s Esc Esc"},
+        {"LCD", "Enter Enter Esc"},
+        {"LED", "Enter Enter Enter Enter Esc"},
+        {"BUTTON", "Enter Enter Esc"},
+        {"BUTTON", "cib press F1 pause 50ms cib release F1 cib click RESET pause 50ms Enter Enter Esc"},
+        {"SPEAKER", "Enter Esc"},
+        {"USER", "pause 1s Esc Esc"},
     };
     for (const Case& c : cases) {
         CibTst t;

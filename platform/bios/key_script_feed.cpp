@@ -2,6 +2,7 @@
 
 #include "platform/bios/bios_state.hpp"
 #include "platform/devices/kbc8042.hpp"
+#include "platform/devices/serial_ports.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/storage/drive_media.hpp"
@@ -112,6 +113,17 @@ void release_device_event(Machine& m, const input::KeyScriptEvent& event) {
         case KeyEventKind::MouseClick:
         case KeyEventKind::MouseDoubleClick:
             release_mouse_item(m, event);
+            break;
+        case KeyEventKind::CibPress:
+        case KeyEventKind::CibRelease:
+        case KeyEventKind::CibClick:
+            console_board_button(m, event.arg,
+                                 KeyEventKind(event.kind) == KeyEventKind::CibRelease ? 0
+                                 : KeyEventKind(event.kind) == KeyEventKind::CibPress ? 1
+                                                                                      : 2);
+            break;
+        case KeyEventKind::CibUps:
+            console_board_ups_reading(m, event.arg);
             break;
         default:
             break;

@@ -170,6 +170,8 @@ void ConsoleBoard::execute(uint8_t cmd, uint8_t data, uint64_t at_ns) {
             break;
         case 0x43:
             answer = uint8_t(s_->buttons & 0x0F);
+            s_->buttons = uint8_t(s_->buttons & ~s_->clicks);  // a click, once reported, is over
+            s_->clicks = 0;
             break;
         case 0x44:
             if (!s_->test_mode) {

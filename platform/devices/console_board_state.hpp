@@ -13,7 +13,7 @@ struct [[gnu::packed]] ConsoleBoardState {
     uint8_t address, target_cg, shift, display_on;
     uint8_t test_mode, leds, saved_leds, buttons;
     uint8_t volume, ups_reading, command, data_needed;
-    uint8_t reply_count, reply_head, reserved0[2];
+    uint8_t reply_count, reply_head, clicks, reserved0;
     uint8_t reply[8];
     uint64_t reply_at_ns;  // when the first waiting reply byte arrives; then one a character time
     uint8_t reserved[16];

@@ -108,7 +108,7 @@ std::vector<LptPortConfig> lpt_ports_of(const Profile& p, const std::string& mac
         return out;
     }
     for (const ProfileTable& t : root.tables("parallel")) {
-        t.check_keys({"base", "onboard", "attached", "capture", "station"});
+        t.check_keys({"base", "onboard", "attached", "capture"});
         LptPortConfig c;
         int64_t base = t.get_int("base", -1);
         if (base_index(base) < 0)

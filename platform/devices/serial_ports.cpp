@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/devices/device_states.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -101,7 +102,42 @@ void read_stuck(const ProfileTable& faults, std::vector<SerialPortConfig>& ports
     }
 }
 
+ConsoleBoardState& board_state(Machine& m) {
+    return m.state().area<DeviceStates>(Area::devices).serial.board;
+}
+
 }  // namespace
+
+void console_board_button(Machine& m, uint8_t mask, int how) {
+    ConsoleBoardState& b = board_state(m);
+    if (how == 0) {
+        b.buttons = uint8_t(b.buttons & ~mask);
+        b.clicks = uint8_t(b.clicks & ~mask);
+    } else {
+        b.buttons |= mask;
+        if (how == 2) b.clicks |= mask;
+    }
+}
+
+void console_board_ups_reading(Machine& m, uint8_t reading) {
+    board_state(m).ups_reading = reading;
+}
+
+std::string console_board_panel(Machine& m) {
+    SerialPorts* ports = m.find_device<SerialPorts>();
+    if (!ports || !ports->console_board()) return "no console board\n";
+    const ConsoleBoardState& b = board_state(m);
+    auto on = [&](uint8_t led) { return (b.leds & led) ? "on" : "off"; };
+    std::string out = "lcd: " + ports->console_board()->visible_text() + "\n";
+    out += std::string("keyboard password LED: ") + on(cib::kLedKeyboard) + "\n";
+    out += std::string("system password LED: ") + on(cib::kLedSystem) + "\n";
+    out += std::string("network password LED: ") + on(cib::kLedNetwork) + "\n";
+    out += std::string("battery low LED: ") + on(cib::kLedBatteryLow) + "\n";
+    out += "volume: " + std::to_string(b.volume) + "\n";
+    out += std::string("test mode: ") + (b.test_mode ? "on" : "off") + "\n";
+    out += "ups reading: " + std::to_string(b.ups_reading) + "\n";
+    return out;
+}
 
 std::vector<SerialPortConfig> serial_ports_of(const Profile& p, const std::string& machine_dir) {
     std::vector<SerialPortConfig> out;

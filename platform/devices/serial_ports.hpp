@@ -44,6 +44,13 @@ struct SerialPortConfig {
     SerialLineFaults line_faults;
 };
 
+// The console board's front panel from outside: a button pressed (1), released (0) or clicked (2:
+// pressed until command 43h has reported it once), the UPS reading, and the panel as `pcsim cib`
+// shows it (the visible LCD characters, the LEDs, the volume, test mode, the UPS reading).
+void console_board_button(Machine& m, uint8_t mask, int how);
+void console_board_ups_reading(Machine& m, uint8_t reading);
+std::string console_board_panel(Machine& m);
+
 // The [[serial]] tables, checked; `machine_dir` roots the capture files.
 std::vector<SerialPortConfig> serial_ports_of(const Profile& p, const std::string& machine_dir);
 

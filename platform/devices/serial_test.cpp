@@ -6,6 +6,7 @@
 
 #include "platform/devices/console_board.hpp"
 #include "platform/devices/device_test_support.hpp"
+#include "platform/devices/serial_ports.hpp"
 #include "platform/devices/uart16x50.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -210,6 +211,27 @@ TEST(ConsoleBoard, AnswersItsCommandsOneCharacterTimeAfterTheFrame) {
     EXPECT_EQ(exchange(m, 0x31, {}, 2), (std::vector<uint8_t>{0x0C, 0x05}));
     exchange(m, 0x18, {}, 1);
     EXPECT_TRUE(exchange(m, 0x55, {}, 2).size() == 1) << "one reply, nothing unasked";
+}
+
+TEST(ConsoleBoard, ButtonsAndTheUpsReadingFromOutside) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    open_link(m);
+    console_board_button(m, cib::kButtonF1, 1);
+    console_board_button(m, cib::kButtonReset, 2);
+    EXPECT_EQ(exchange(m, 0x43, {}, 1), std::vector<uint8_t>{0x05});
+    EXPECT_EQ(exchange(m, 0x43, {}, 1), std::vector<uint8_t>{0x04}) << "the click was reported once";
+    console_board_button(m, cib::kButtonF1, 0);
+    EXPECT_EQ(exchange(m, 0x43, {}, 1), std::vector<uint8_t>{0x00});
+    console_board_ups_reading(m, 200);
+    EXPECT_EQ(exchange(m, 0x60, {0}, 1), std::vector<uint8_t>{200});
+    exchange(m, 0x48, {}, 1);
+    exchange(m, 0x61, {0x0A}, 1);
+    std::string panel = console_board_panel(m);
+    EXPECT_NE(panel.find("keyboard password LED: on\n"), std::string::npos) << panel;
+    EXPECT_NE(panel.find("volume: 5\n"), std::string::npos) << panel;
+    EXPECT_NE(panel.find("ups reading: 200\n"), std::string::npos) << panel;
+    EXPECT_EQ(panel.substr(0, 5 + 24 + 1), "lcd: " + std::string(24, ' ') + "\n");
 }
 
 TEST(ConsoleBoard, AFrameAtOtherSettingsIsNotAnswered) {

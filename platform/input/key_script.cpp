@@ -226,6 +226,7 @@ class Parser {
         if (equal_ignoring_case(t, "eject")) return eject(w);
         if (equal_ignoring_case(t, "protect")) return protect(w);
         if (equal_ignoring_case(t, "mouse")) return mouse(w);
+        if (equal_ignoring_case(t, "cib")) return cib(w);
         return key(w);
     }
 
@@ -367,6 +368,50 @@ class Parser {
         e.drive = std::get<uint8_t>(d);
         e.arg = on ? 1 : 0;
         return push(w, e);
+    }
+
+    std::optional<SyntaxError> cib(const Word& w) {
+        const Word* action = peek_on_line(w.line);
+        if (!action) return SyntaxError{w.line, w.column, "missing action after " + quote(w.text)};
+        take_word();
+        const Word* arg = peek_on_line(w.line);
+        if (!arg)
+            return SyntaxError{w.line, w.column,
+                               "missing argument after " + quote(w.text + " " + action->text)};
+        take_word();
+        if (equal_ignoring_case(action->text, "ups")) {
+            unsigned v = 0;
+            const char* first = arg->text.data();
+            const char* last = first + arg->text.size();
+            const auto [end, ec] = std::from_chars(first, last, v);
+            if (arg->quoted || ec != std::errc{} || end != last || v > 255)
+                return SyntaxError{arg->line, arg->column,
+                                   "expected a UPS reading of 0 to 255, found " + quote(arg->text)};
+            KeyScriptEvent e = blank_event(KeyEventKind::CibUps);
+            e.arg = uint8_t(v);
+            return push(w, e);
+        }
+        struct Name {
+            std::string_view name;
+            KeyEventKind kind;
+        };
+        static constexpr Name kActions[] = {{"press", KeyEventKind::CibPress},
+                                            {"release", KeyEventKind::CibRelease},
+                                            {"click", KeyEventKind::CibClick}};
+        const auto a = std::find_if(std::begin(kActions), std::end(kActions),
+                                    [&](const Name& n) { return equal_ignoring_case(action->text, n.name); });
+        if (action->quoted || a == std::end(kActions))
+            return SyntaxError{action->line, action->column, "unknown cib action " + quote(action->text)};
+        static constexpr std::string_view kButtons[] = {"RESET", "VOLUME", "F1", "F2"};
+        for (size_t i = 0; i < 4; ++i) {
+            if (!arg->quoted && equal_ignoring_case(arg->text, kButtons[i])) {
+                KeyScriptEvent e = blank_event(a->kind);
+                e.arg = uint8_t(1u << i);
+                return push(w, e);
+            }
+        }
+        return SyntaxError{arg->line, arg->column,
+                           "expected RESET, VOLUME, F1 or F2, found " + quote(arg->text)};
     }
 
     std::optional<SyntaxError> mouse(const Word& w) {

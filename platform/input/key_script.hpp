@@ -16,6 +16,7 @@
 //   eject A:  protect A: on|off       blanks is written in quotes
 //   mouse move X Y                    mouse events in text cells, executed by the mouse model
 //   mouse press|release|click|dblclick left|right
+//   cib press|release|click RESET|VOLUME|F1|F2, cib ups N   the console board's buttons, UPS reading
 //
 // "pause" followed by a word that starts with a digit is a wait and the word must be a duration;
 // otherwise "pause" is the Pause key.
@@ -57,6 +58,10 @@ enum class KeyEventKind : uint8_t {
     MouseRelease = 8,       // button
     MouseClick = 9,         // button
     MouseDoubleClick = 10,  // button
+    CibPress = 11,          // console-board buttons (arg: bit 0 RESET, 1 VOLUME, 2 F1, 3 F2)
+    CibRelease = 12,
+    CibClick = 13,          // pressed until the board has reported it once
+    CibUps = 14,            // the board's UPS reading (arg)
 };
 
 enum class MouseButton : uint8_t { Left = 0, Right = 1 };

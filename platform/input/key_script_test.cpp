@@ -41,6 +41,14 @@ std::string describe(const KeyScriptEvent& e, std::string_view pool) {
             return std::string("mouse click ") + kButtons[e.arg];
         case KeyEventKind::MouseDoubleClick:
             return std::string("mouse dblclick ") + kButtons[e.arg];
+        case KeyEventKind::CibPress:
+            return "cib press " + std::to_string(e.arg);
+        case KeyEventKind::CibRelease:
+            return "cib release " + std::to_string(e.arg);
+        case KeyEventKind::CibClick:
+            return "cib click " + std::to_string(e.arg);
+        case KeyEventKind::CibUps:
+            return "cib ups " + std::to_string(e.arg);
         default:
             return "invalid";
     }
@@ -95,6 +103,8 @@ TEST(KeyScriptParse, GoodScripts) {
          "mouse move 10 5 | mouse press left | mouse release right | mouse click left | mouse dblclick "
          "right"},
         {"\tEnter\r\n\tEsc\r\n", "key 1C 9C | key 01 81"},
+        {"cib press RESET cib release volume cib click F1 cib click f2 cib ups 0 cib ups 255",
+         "cib press 1 | cib release 2 | cib click 4 | cib click 8 | cib ups 0 | cib ups 255"},
     };
     for (const GoodCase& c : cases) {
         const KeyScriptParseResult r = parse_key_script(c.script, "keys");
@@ -143,6 +153,12 @@ TEST(KeyScriptParse, BadScriptsNameLineColumnAndWord) {
         {"mouse move 70000 1", "keys:1:12: bad cell coordinate \"70000\""},
         {"mouse click", "keys:1:1: missing button after \"mouse click\""},
         {"mouse click middle", "keys:1:13: expected \"left\" or \"right\", found \"middle\""},
+        {"cib", "keys:1:1: missing action after \"cib\""},
+        {"cib press", "keys:1:1: missing argument after \"cib press\""},
+        {"cib press F3", "keys:1:11: expected RESET, VOLUME, F1 or F2, found \"F3\""},
+        {"cib push F1", "keys:1:5: unknown cib action \"push\""},
+        {"cib ups 256", "keys:1:9: expected a UPS reading of 0 to 255, found \"256\""},
+        {"cib ups -1", "keys:1:9: expected a UPS reading of 0 to 255, found \"-1\""},
         // The first error in the text is the one reported, however the text goes on.
         {"Entr \"abc", "keys:1:1: unknown key name \"Entr\""},
         {"a\nb\npause 1x\n\"caf\xC3\xA9\"\n\"ab", "keys:3:7: bad duration \"1x\""},
@@ -161,10 +177,16 @@ TEST(KeyScriptParse, AHugeWordIsQuotedShortAndAByteOrderMarkIsSkipped) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "keys:1:1: unknown key name \"" + std::string(40, 'x') + "\"...");
 
-    const KeyScriptParseResult bom = parse_key_script("\xEF\xBB\xBF" "Enter Entr", "keys");
+    const KeyScriptParseResult bom = parse_key_script(
+        "\xEF\xBB\xBF"
+        "Enter Entr",
+        "keys");
     ASSERT_FALSE(bom.ok());
     EXPECT_EQ(bom.error(), "keys:1:7: unknown key name \"Entr\"");
-    EXPECT_TRUE(parse_key_script("\xEF\xBB\xBF" "Enter", "keys").ok());
+    EXPECT_TRUE(parse_key_script("\xEF\xBB\xBF"
+                                 "Enter",
+                                 "keys")
+                    .ok());
 }
 
 TEST(KeyScriptParse, CapacityLimits) {

@@ -15,7 +15,7 @@ namespace pcsim::tool {
 namespace {
 
 const std::array kVerbs = {&kNewVerb,  &kRunVerb,   &kBootVerb, &kScreenVerb,
-                           &kCmosVerb, &kTraceVerb, &kDiskVerb, &kEisaVerb};
+                           &kCmosVerb, &kTraceVerb, &kDiskVerb, &kEisaVerb, &kCibVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

@@ -22,5 +22,6 @@ extern const Verb kCmosVerb;
 extern const Verb kTraceVerb;
 extern const Verb kDiskVerb;
 extern const Verb kEisaVerb;
+extern const Verb kCibVerb;
 
 }  // namespace pcsim::tool
