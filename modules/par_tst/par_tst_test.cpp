@@ -74,8 +74,11 @@ TEST(ParTst, ConfigurationLineAndMissingUnits) {
 TEST(ParTst, AllButPrinterPassOnThePlug) {
     ParTst t;
     t.only({"DATA_PORT", "EXTENDED_MODE", "COMMAND_PORT", "STATUS_PORT", "INTERRUPT"});
+    t.m().out8(0xC01, 0x22);
     Outcome r = t.run({"/n", "/1"});
     EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(t.m().in8(0xC01), 0x22) << "C01h as before, the bidirectional mode too";
+    EXPECT_EQ(t.m().in8(0x21) & 0x80, 0x80) << "IRQ 7 masked again";
 }
 
 TEST(ParTst, FaultsGiveTheirErrors) {
@@ -91,6 +94,8 @@ TEST(ParTst, FaultsGiveTheirErrors) {
          "Command Line Error INIT"},
         {"lpt_stuck = { port = 1, register = \"status\", bit = 7, value = 1 }", "STATUS_PORT",
          "Status Line Error BUSY"},
+        {"lpt_stuck = { port = 1, register = \"bidirectional\", bit = 1, value = 1 }", "EXTENDED_MODE",
+         "Data Compare Error Was - 2     S/B    -0"},
         {"lpt1 = \"no_irq\"", "INTERRUPT", "Interrupt Error No Interrupt"},
         {"lpt1 = \"irq_falling_edge\"", "INTERRUPT", "Interrupt Error Extra Interrupt"},
         {"lpt1 = \"irq_when_disabled\"", "INTERRUPT", "Interrupt Occured While Tri-Stated"},
