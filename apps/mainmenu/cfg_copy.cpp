@@ -446,11 +446,31 @@ void cfg_copy_from_option_diskette() {
     cfg_copy_files(chosen, 1);
 }
 
+int16_t cfg_copy_from_library_items() {
+    const char drive = upper(shell().block.config_path()).c_str()[0];
+    do {
+        if (disk_prompt_label(
+                nullptr, kCfgFiles, drive,
+                "\nInsert the diskette containing the configuration file library into drive A.  Before "
+                "you copy files from the library, you should copy all the option configuration "
+                "diskettes that were included with your boards and options to the system "
+                "configuration diskette.  If an option configuration diskette was not included with a "
+                "board, then insert the library diskette and check to see whether the configuration "
+                "file library contains the CFG file that you need.  Press [Enter] to select <Ok> and "
+                "display the files in the library.") == -1)
+            return 0;
+    } while (disk_has_label(drive, kSetupLabel) == 0);
+    const std::vector<FsEntry> chosen =
+        fs_select_library("Copy Configuration (CFG) Files",
+                          "Use the space bar to select all the configuration (CFG) files to be copied.");
+    if (chosen.empty()) return 0;
+    cui_status_show(kPleaseWait);
+    cfg_copy_files(chosen, 0);
+    return 0;
+}
+
 void cfg_copy_from_library() {
-    msg_box(
-        kBoxInfo,
-        "\nThe configuration file library cannot be browsed in this version.  Copy the CFG files you need "
-        "with \"Copy files from an option configuration diskette\".");
+    cfg_copy_from_library_items();
 }
 
 }  // namespace mainmenu

@@ -7,6 +7,8 @@
 #include "apps/mainmenu/cfg_scan.hpp"
 #include "apps/mainmenu/dialogs.hpp"
 #include "apps/mainmenu/upper_case.hpp"
+#include "cui/cui.hpp"
+#include "platform/doscall/directories.hpp"
 #include "platform/doscall/environment.hpp"
 #include "platform/doscall/files.hpp"
 #include "platform/doscall/find.hpp"
@@ -141,7 +143,14 @@ std::string fs_language_dir(char drive) {
     return "";
 }
 
-std::vector<FsEntry> fs_select_all(const std::string& pattern, bool read_includes) {
+namespace {
+
+struct Listing {
+    std::string dir;
+    std::vector<Listed> files;
+};
+
+Listing list_pattern(const std::string& pattern) {
     const std::string p = upper(pattern);
     const char drive = p[0];
     const size_t slash = p.find_last_of('\\');
@@ -162,12 +171,114 @@ std::vector<FsEntry> fs_select_all(const std::string& pattern, bool read_include
         }
         criterr_clear();
     }
+    return {dir, listed};
+}
+
+FsEntry entry_of(const Listing& l, size_t i, bool read_includes) {
+    FsEntry e{l.dir + l.files[i].file, {}};
+    if (read_includes) e.includes = includes_of(l.dir, e.path);
+    return e;
+}
+
+}  // namespace
+
+std::vector<FsEntry> fs_select_all(const std::string& pattern, bool read_includes) {
+    const Listing l = list_pattern(pattern);
     std::vector<FsEntry> out;
-    for (const Listed& l : listed) {
-        FsEntry e{dir + l.file, {}};
-        if (read_includes) e.includes = includes_of(dir, e.path);
-        out.push_back(std::move(e));
+    for (size_t i = 0; i < l.files.size(); ++i) out.push_back(entry_of(l, i, read_includes));
+    return out;
+}
+
+std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
+    std::string cwd = std::string(1, char('A' + dc::current_drive())) + ":\\";
+    if (const auto d = dc::current_directory(0); d.ok() && !d.value.empty()) cwd += d.value + "\\";
+    cui_status_show("  Please wait ... ");
+    const Listing l = list_pattern(cwd + "*.CFG");
+    cui_status_hide();
+    std::string items;
+    for (const Listed& f : l.files) {
+        std::string line = f.file;
+        line.resize(13, ' ');
+        line += " " + f.description.substr(0, kNameText - 1);
+        for (char& c : line)
+            if (c == '~' || c == '\n') c = ' ';
+        items += (items.empty() ? "" : "\n") + line;
     }
+    if (l.files.empty()) items = "      No matching files were found.";
+    std::vector<uint8_t> marks(std::max<size_t>(l.files.size(), 1), 0);
+    std::string path = l.dir + "*.CFG";
+
+    cui_field_def path_field{};
+    path_field.type = kCuiText;
+    path_field.label_row = int16_t(text_line_count(prompt, 65) + 1);
+    path_field.label_col = 1;
+    path_field.label = "Path";
+    path_field.value_row = 0;
+    path_field.value_col = 6;
+    path_field.display_width = 59;
+    path_field.value_width = 143;
+    path_field.value = path.data();
+    path_field.flags = kCuiNotSelectable;
+    path_field.help =
+        "\x01Type new search path and file name or [Tab] to file selections. \nThis field shows the "
+        "current drive, directory, and file specification. \n\nTo change the current search path, "
+        "type in a new drive, directory and file name and\\or press [Enter].";
+    cui_field_def list{};
+    list.type = kCuiCheckList;
+    list.label_row = -1;
+    list.display_width = 66;
+    list.value_width = int16_t(std::max(3, 25 - text_line_count(prompt, 65) - 13));
+    list.value = marks.data();
+    list.extra = items.c_str();
+    list.help =
+        "\x01Use arrow keys to mark a CFG file and press [Enter] to select.\nThis screen lists the option "
+        "configuration (CFG) files contained within the library.  Before you copy files from the library, "
+        "you should "
+        "copy all the option configuration diskettes that were included with your boards and options onto "
+        "your "
+        "System Configuration diskette.  If an option configuration diskette was not included with a board "
+        "or "
+        "option, then check to see whether its CFG file is in the library.\n\nTo select more than one CFG "
+        "file, "
+        "move the cursor to each file you want and press the space bar.  When the CFG files for all boards "
+        "and "
+        "options to be installed are marked with an [X], press [Enter] to select <Ok>.\n\nIf you cannot find "
+        "the "
+        "CFG file that you need, request the file from the manufacturer of the board or option or from your "
+        "computer dealer.";
+    path_field.next = &list;
+    list.previous = &path_field;
+    cui_group_def group{};
+    group.title = prompt;
+    group.title_col = 1;
+    group.first = &path_field;
+    cui_button_def cancel{};
+    cancel.text = "Cancel";
+    cancel.result = 1;
+    cancel.help = "\nSelect <Cancel> to cancel this operation without making changes.";
+    cancel.hotkey = 0x011B;
+    cui_button_def ok{};
+    ok.text = "Ok";
+    ok.result = 2;
+    ok.help = "\nSelect <Ok> to save your changes.";
+    ok.hotkey = 0x1C0D;
+    ok.link = &cancel;
+    cancel.back = &ok;
+    const cui_handle h = cui_create(kCuiDialog, 0, title, nullptr, &group, &ok);
+    if (h < 0) return {};
+    cui_display(h);
+    cui_set(h, kCuiSetFocusField, &list);
+    cui_result r{};
+    do {
+        cui_run(h, &r);
+    } while (r.code != 1 && r.code != 2);
+    cui_close(h);
+    std::vector<FsEntry> out;
+    if (r.code != 2) return out;
+    cui_status_show("  Please wait ... ");
+    for (size_t i = 0; i < l.files.size(); ++i)
+        if (marks[i]) out.push_back(entry_of(l, i, true));
+    cui_status_hide();
     return out;
 }
 

@@ -22,6 +22,11 @@ std::string fs_language_dir(char drive);
 // On drive A or B without a language directory, a pattern that matches nothing is tried in "US".
 std::vector<FsEntry> fs_select_all(const std::string& pattern, bool read_includes);
 
+// The library's choice: the CFG files of the current drive (its language directory, or "US" of a
+// diskette without one), listed by description with a check box each; Ok takes the marked files and
+// their INCLUDE paths, Cancel none.
+std::vector<FsEntry> fs_select_library(const char* title, const char* prompt);
+
 // Whether an INCLUDE name is a plain DOS file name (no drive, directory or wildcard).
 bool plain_file_name(const std::string& name);
 

@@ -93,4 +93,22 @@ TEST_F(CfgCopy, NoCfgFilesIsToldAndHostileIncludesAreDropped) {
     EXPECT_EQ(read_host_file(setup("!KES3001.CFG")).substr(0, 5), "BOARD");
 }
 
+TEST_F(CfgCopy, TheLibraryCopiesTheMarkedFilesAndAsksAboutADuplicate) {
+    // Welcome, Configure computer, the library item; the library; the first file marked, Ok; the
+    // User Diskette when asked for.
+    const std::string pick = "Enter Enter Down Enter\ninsert A: diskettes/option2\nEnter \" \" Enter\n";
+    write_host_file(m.file("keys.txt"), pick + "insert A: diskettes/setup\nEnter\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")),
+              read_host_file(m.file("diskettes/option2/!KES3001.CFG")));
+    EXPECT_TRUE(fs::exists(setup("KES3001A.OVL")));
+
+    // Again: the copy there has the same date, and the user is asked.
+    write_host_file(m.file("keys.txt"), pick + "insert A: diskettes/setup\nEnter\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Duplicate File Names"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("has the same date and time or is a newer"), std::string::npos) << screen();
+    expect_no_temporary_files();
+}
+
 }  // namespace
