@@ -16,9 +16,13 @@ int64_t Clock::host_wall_ns() {
     return int64_t(ts.tv_sec) * int64_t(kNsPerSec) + ts.tv_nsec;
 }
 
-uint64_t Clock::now() const {
-    if (is_virtual()) return s_->now_ns;
-    return uint64_t(int64_t(host_monotonic_ns()) - s_->real_offset_ns);
+uint64_t Clock::real_now() const {
+    const uint64_t t = uint64_t(int64_t(host_monotonic_ns()) - s_->real_offset_ns);
+    // Kept for the other processes only by a clock in a known mode: a damaged state stays as it was.
+    if (t > s_->now_ns && s_->mode == uint8_t(ClockMode::real)) s_->now_ns = t;
+    seen_ = t > s_->now_ns ? t : s_->now_ns;
+    reads_left_ = kHostReadBatch - 1;
+    return seen_;
 }
 
 void Clock::advance_to(uint64_t t, uint64_t max_sleep_ns) {
@@ -32,9 +36,11 @@ void Clock::advance_to(uint64_t t, uint64_t max_sleep_ns) {
     if (d > max_sleep_ns) d = max_sleep_ns;
     timespec ts{time_t(d / kNsPerSec), long(d % kNsPerSec)};
     nanosleep(&ts, nullptr);
+    reads_left_ = 0;
 }
 
 void Clock::save() {
+    reads_left_ = 0;
     s_->now_ns = now();
     s_->wall_at_save_ns = host_wall_ns();
 }
@@ -47,6 +53,7 @@ void Clock::resume() {
 }
 
 void Clock::set_mode(ClockMode m) {
+    reads_left_ = 0;
     uint64_t t = now();
     s_->mode = uint8_t(m);
     s_->now_ns = t;

@@ -1,6 +1,11 @@
 #pragma once
 // The machine's one clock, in nanoseconds. Real mode follows the host's monotonic clock; virtual mode
 // advances only by what programs do (port accesses, BIOS calls, waits that jump to their end).
+//
+// Real mode reads the host's clock once per batch of kHostReadBatch readings (a port access or a
+// call reads it two or three times), so machine time moves in steps of well under a microsecond
+// while a program polls; a wait reads it afresh. Every fresh reading is also kept in the shared
+// state, so time never goes back when another process of the run has read later.
 
 #include <cstdint>
 
@@ -15,11 +20,17 @@ inline constexpr uint64_t kNsPerSec = 1000 * 1000 * 1000;
 class Clock {
   public:
     explicit Clock(ClockState* s) : s_(s) {}
+    static constexpr uint32_t kHostReadBatch = 16;
 
     ClockMode mode() const { return ClockMode(s_->mode); }
     bool is_virtual() const { return s_->mode == uint8_t(ClockMode::virtual_time); }
 
-    uint64_t now() const;
+    uint64_t now() const {
+        if (is_virtual()) return s_->now_ns;
+        if (reads_left_ == 0) return real_now();
+        --reads_left_;
+        return seen_ > s_->now_ns ? seen_ : s_->now_ns;
+    }
     // Cost of an operation: moves virtual time on; real time moves by itself.
     void charge(uint64_t ns) {
         if (is_virtual()) s_->now_ns += ns;
@@ -45,7 +56,11 @@ class Clock {
     int64_t wall_since_save() const { return host_wall_ns() - s_->wall_at_save_ns; }
 
   private:
+    uint64_t real_now() const;
+
     ClockState* s_;
+    mutable uint64_t seen_ = 0;        // machine time at the last host reading
+    mutable uint32_t reads_left_ = 0;  // readings before the host's clock is read again
 };
 
 }  // namespace pcsim

@@ -31,5 +31,25 @@ TEST(RealClock, AResumedRunGoesOnByTheHostTimeSinceOrFromTheSavedTime) {
     }
 }
 
+TEST(RealClock, BatchedReadingsMoveOnAndNeverGoBackAcrossProcesses) {
+    ClockState s{};
+    s.mode = uint8_t(ClockMode::real);
+    s.real_offset_ns = int64_t(Clock::host_monotonic_ns());
+    Clock parent(&s), child(&s);  // two processes of one run
+    const uint64_t first = parent.now();
+    s.real_offset_ns -= int64_t(kNsPerSec);  // as if a second went by
+    const uint64_t later = child.now();      // a fresh reading of its own
+    EXPECT_GE(later, first + kNsPerSec);
+    EXPECT_GE(parent.now(), later);  // a cached reading, yet not behind the child's
+    s.real_offset_ns -= int64_t(kNsPerSec);
+    uint64_t last = parent.now();
+    for (uint32_t i = 0; i < Clock::kHostReadBatch; ++i) {
+        const uint64_t t = parent.now();
+        EXPECT_GE(t, last);
+        last = t;
+    }
+    EXPECT_GE(last, later + kNsPerSec);  // within a batch the host's clock is read again
+}
+
 }  // namespace
 }  // namespace pcsim
