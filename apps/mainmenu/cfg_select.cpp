@@ -27,10 +27,23 @@ constexpr size_t kMaxLanguageDir = 129;
 struct Listed {
     std::string file;  // NAME.EXT
     std::string description;
+    uint16_t category = 0;
 };
 
+constexpr const char* kCategories[] = {"COM", "MEM", "MFC", "MSD", "NET", "NPX",
+                                       "PAR", "PTR", "SYS", "VID", "OSE", "OTH"};
+constexpr uint16_t kOtherCategory = 0x800;
+
+uint16_t category_bit(const std::string& code) {
+    const std::string u = upper(code);
+    for (int i = 0; i < 12; ++i)
+        if (u == kCategories[i]) return uint16_t(1u << i);
+    return kOtherCategory;
+}
+
 // The file's description when it is a CFG file of its own board, else empty.
-bool describe(const std::string& dir, const std::string& file, std::string& description) {
+bool describe(const std::string& dir, const std::string& file, std::string& description,
+              uint16_t& category_bits) {
     CfgReader r;
     if (r.open(dir + file, true) != 0) return false;
     const std::string id_wanted = upper(file.substr(1, file.find('.') - 1));
@@ -43,6 +56,7 @@ bool describe(const std::string& dir, const std::string& file, std::string& desc
             name = true;
             description = text;
         } else if (k == kCfgCategory) {
+            if (!category) category_bits = category_bit(text);
             category = true;
         } else if (k == kCfgId && !id) {
             id = true;
@@ -62,7 +76,8 @@ std::vector<Listed> list_dir(const std::string& dir, const std::string& name_pat
     for (; e == dc::Error::none; e = dc::find_next(f)) files.push_back(f.name);
     for (const std::string& file : files) {
         std::string description;
-        if (describe(dir, file, description)) out.push_back({file, description});
+        uint16_t category = 0;
+        if (describe(dir, file, description, category)) out.push_back({file, description, category});
     }
     std::stable_sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) {
         return upper(a.description.substr(0, kNameText)) < upper(b.description.substr(0, kNameText));
@@ -189,23 +204,163 @@ std::vector<FsEntry> fs_select_all(const std::string& pattern, bool read_include
     return out;
 }
 
+namespace {
+
+constexpr uint16_t kAllBoards = 0x0FFF;
+constexpr uint16_t kBoardMasks[] = {0x100, 0x200, 0x400, 0x10, 0x1, 0x2, 0x4, 0x8, 0x800, 0x0FFF};
+constexpr char kBoardLines[] =
+    " System Boards \n Video Adapter Boards \n Operating System Environment \n Network Boards \n "
+    "Communication "
+    "Boards \n Memory Boards \n Multi-Function Boards \n Mass Storage Devices \n Other Boards \n All Board "
+    "Types ";
+constexpr char kSortChoices[] = " Description \n File ID \n Board type ";
+constexpr char kOkHelp[] = "\nSelect <Ok> to save your changes.";
+constexpr char kCancelHelp[] = "\nSelect <Cancel> to cancel this operation without making changes.";
+enum SortKey : int16_t { kByDescription = 0, kByFileId = 1, kByBoardType = 2 };
+
+// Runs a one-field dialog with Ok and Cancel; true for Ok (or Enter and double click in the field).
+bool run_choice(const char* title, cui_field_def& field) {
+    cui_group_def group{};
+    group.title_col = 1;
+    group.first = &field;
+    cui_button_def cancel{};
+    cancel.text = "Cancel";
+    cancel.result = 1;
+    cancel.help = kCancelHelp;
+    cancel.hotkey = 0x011B;
+    cui_button_def ok{};
+    ok.text = "Ok";
+    ok.result = 2;
+    ok.help = kOkHelp;
+    ok.hotkey = 0x1C0D;
+    ok.link = &cancel;
+    cancel.back = &ok;
+    const cui_handle h = cui_create(kCuiDialog, 0, title, nullptr, &group, &ok);
+    if (h < 0) return false;
+    cui_display(h);
+    cui_result r{};
+    cui_run(h, &r);
+    cui_close(h);
+    return r.code == 2 || r.code == kCuiResultEnter || r.code == kCuiResultDoubleClick;
+}
+
+// The shown entries, sorted and filtered, with their marks.
+struct ShownList {
+    const Listing* listing;
+    std::vector<size_t> shown;
+    std::vector<uint8_t> marks;
+    std::string items;
+    int16_t sort = kByDescription;
+    uint16_t mask = kAllBoards;
+
+    void rebuild_items() {
+        items.clear();
+        for (size_t i : shown) {
+            const Listed& f = listing->files[i];
+            std::string line = f.file;
+            line.resize(13, ' ');
+            line += " " + f.description.substr(0, kNameText - 1);
+            for (char& c : line)
+                if (c == '~' || c == '\n') c = ' ';
+            items += (items.empty() ? "" : "\n") + line;
+        }
+        if (shown.empty()) items = "      No matching files were found.";
+        marks.resize(std::max<size_t>(shown.size(), 1), 0);
+    }
+    void filter(uint16_t m) {
+        mask = m;
+        shown.clear();
+        for (size_t i = 0; i < listing->files.size(); ++i)
+            if (listing->files[i].category & mask) shown.push_back(i);
+        marks.assign(std::max<size_t>(shown.size(), 1), 0);  // a filter clears the marks
+        order();
+    }
+    // By description (91 characters, case ignored), or by file ID (the name without its first
+    // character, its first character breaking a tie); marks move with their lines.
+    void order() {
+        std::vector<std::pair<size_t, uint8_t>> v;
+        for (size_t k = 0; k < shown.size(); ++k) v.push_back({shown[k], marks[k]});
+        const auto& files = listing->files;
+        std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) {
+            const Listed& x = files[a.first];
+            const Listed& y = files[b.first];
+            if (sort == kByFileId) {
+                const std::string kx = upper(x.file.substr(1)), ky = upper(y.file.substr(1));
+                if (kx != ky) return kx < ky;
+                return x.file[0] < y.file[0];
+            }
+            return upper(x.description.substr(0, kNameText)) < upper(y.description.substr(0, kNameText));
+        });
+        for (size_t k = 0; k < v.size(); ++k) {
+            shown[k] = v[k].first;
+            marks[k] = v[k].second;
+        }
+        rebuild_items();
+    }
+};
+
+// The Sort Files dialog and, for Board type, the Board Types dialog; true when the list changed.
+bool sort_files(ShownList& list) {
+    int16_t choice = list.sort;
+    cui_field_def f{};
+    f.type = kCuiRadioList;
+    f.label_row = 1;
+    f.label_col = 1;
+    f.label = " Sort the files by:";
+    f.label_width = 19;
+    f.value_row = -1;
+    f.value_col = 4;
+    f.display_width = 13;
+    f.value_width = 3;
+    f.value = &choice;
+    f.extra = kSortChoices;
+    f.flags = kCuiReturnOnEnter | kCuiReturnOnDouble;
+    f.help =
+        "\nThis screen lists several different sorting methods.\n\nTo change the sorting method, use the "
+        "arrow keys to "
+        "select a new sorting method and then press [Enter] to select <Ok>.\n\nTo cancel the current "
+        "operation, use "
+        "[Tab] to select <Cancel> and press [Enter].";
+    if (!run_choice("Sort Files", f)) return false;
+    if (choice != kByBoardType) {
+        list.sort = choice;
+        list.order();
+        return true;
+    }
+    int16_t line = 0;
+    cui_field_def b{};
+    b.type = kCuiList;
+    b.label_col = 1;
+    b.label = "Select the type of boards to be shown:";
+    b.label_width = 38;
+    b.value_row = -1;
+    b.value_col = 1;
+    b.display_width = 30;
+    b.value_width = 10;
+    b.value = &line;
+    b.extra = kBoardLines;
+    b.flags = kCuiReturnOnEnter | kCuiReturnOnDouble;
+    b.help =
+        "\nThis screen lists the supported board types.\n\nTo display only configuration files that match a "
+        "board "
+        "type, use the arrow keys to select a board type, and then press [Enter] to select <Ok>.\n\nTo "
+        "cancel the "
+        "current operation, use [Tab] to select <Cancel> and press [Enter].";
+    if (!run_choice("Board Types", b)) return false;
+    list.filter(kBoardMasks[line >= 0 && line < 10 ? line : 9]);
+    return true;
+}
+
+}  // namespace
+
 std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     std::string cwd = std::string(1, char('A' + dc::current_drive())) + ":\\";
     if (const auto d = dc::current_directory(0); d.ok() && !d.value.empty()) cwd += d.value + "\\";
     cui_status_show("  Please wait ... ");
     const Listing l = list_pattern(cwd + "*.CFG");
     cui_status_hide();
-    std::string items;
-    for (const Listed& f : l.files) {
-        std::string line = f.file;
-        line.resize(13, ' ');
-        line += " " + f.description.substr(0, kNameText - 1);
-        for (char& c : line)
-            if (c == '~' || c == '\n') c = ' ';
-        items += (items.empty() ? "" : "\n") + line;
-    }
-    if (l.files.empty()) items = "      No matching files were found.";
-    std::vector<uint8_t> marks(std::max<size_t>(l.files.size(), 1), 0);
+    ShownList shown{&l, {}, {}, {}, kByDescription, kAllBoards};
+    shown.filter(kAllBoards);
     std::string path = l.dir + "*.CFG";
 
     cui_field_def path_field{};
@@ -228,8 +383,8 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     list.label_row = -1;
     list.display_width = 66;
     list.value_width = int16_t(std::max(3, 25 - text_line_count(prompt, 65) - 13));
-    list.value = marks.data();
-    list.extra = items.c_str();
+    list.value = shown.marks.data();
+    list.extra = shown.items.c_str();
     list.help =
         "\x01Use arrow keys to mark a CFG file and press [Enter] to select.\nThis screen lists the option "
         "configuration (CFG) files contained within the library.  Before you copy files from the library, "
@@ -257,27 +412,43 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     cancel.result = 1;
     cancel.help = "\nSelect <Cancel> to cancel this operation without making changes.";
     cancel.hotkey = 0x011B;
+    cui_button_def sort{};
+    sort.text = "Sort Files";
+    sort.result = 6;
+    sort.help =
+        "\nSelect <Sort Files> to specify a different sort sequence for the configuration (CFG) files "
+        "displayed.";
     cui_button_def ok{};
     ok.text = "Ok";
     ok.result = 2;
     ok.help = "\nSelect <Ok> to save your changes.";
     ok.hotkey = 0x1C0D;
-    ok.link = &cancel;
-    cancel.back = &ok;
+    ok.link = &sort;
+    sort.back = &ok;
+    sort.link = &cancel;
+    cancel.back = &sort;
     const cui_handle h = cui_create(kCuiDialog, 0, title, nullptr, &group, &ok);
     if (h < 0) return {};
     cui_display(h);
     cui_set(h, kCuiSetFocusField, &list);
     cui_result r{};
-    do {
+    for (;;) {
         cui_run(h, &r);
-    } while (r.code != 1 && r.code != 2);
+        if (r.code == 1 || r.code == 2) break;
+        if (r.code != 6) continue;
+        if (sort_files(shown)) {
+            list.value = shown.marks.data();
+            list.extra = shown.items.c_str();
+            cui_set(h, kCuiSetGroup, &group);
+        }
+        cui_set(h, kCuiSetFocusField, &list);
+    }
     cui_close(h);
     std::vector<FsEntry> out;
     if (r.code != 2) return out;
     cui_status_show("  Please wait ... ");
-    for (size_t i = 0; i < l.files.size(); ++i)
-        if (marks[i]) out.push_back(entry_of(l, i, true));
+    for (size_t k = 0; k < shown.shown.size(); ++k)
+        if (shown.marks[k]) out.push_back(entry_of(l, shown.shown[k], true));
     cui_status_hide();
     return out;
 }

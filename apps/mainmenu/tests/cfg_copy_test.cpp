@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/pcsim/test_machine_dir.hpp"
 
@@ -109,6 +110,39 @@ TEST_F(CfgCopy, TheLibraryCopiesTheMarkedFilesAndAsksAboutADuplicate) {
     EXPECT_NE(screen().find("Duplicate File Names"), std::string::npos) << screen();
     EXPECT_NE(screen().find("has the same date and time or is a newer"), std::string::npos) << screen();
     expect_no_temporary_files();
+}
+
+TEST_F(CfgCopy, TheLibraryListSortsByFileIdAndFiltersByBoardType) {
+    make_diskette("lib", "!AAA0001.CFG", "ID=\"AAA0001\"\nNAME=\"Zeta Video\"\nCATEGORY=\"VID\"\n");
+    make_diskette("lib", "!BBB0002.CFG", "ID=\"BBB0002\"\nNAME=\"Alpha Net\"\nCATEGORY=\"NET\"\n");
+    make_diskette("lib", "#CCC0003.CFG", "ID=\"CCC0003\"\nNAME=\"Mid Thing\"\nCATEGORY=\"XYZ\"\n");
+    make_diskette("lib", "!DDD0004.CFG", "ID=\"DDD9999\"\nNAME=\"Wrong Id\"\nCATEGORY=\"NET\"\n");
+    const std::string open = "Enter Enter Down Enter\ninsert A: diskettes/lib\nEnter ";
+    struct Case {
+        const char* keys;
+        std::vector<const char*> rows;
+    } cases[] = {
+        {"", {"!BBB0002.CFG  Alpha Net", "#CCC0003.CFG  Mid Thing", "!AAA0001.CFG  Zeta Video"}},
+        {"Tab Tab Enter Down Enter",
+         {"!AAA0001.CFG  Zeta Video", "!BBB0002.CFG  Alpha Net", "#CCC0003.CFG  Mid Thing"}},
+        {"Tab Tab Enter Down Down Enter Down Down Down Enter", {"!BBB0002.CFG  Alpha Net"}},
+        {"Tab Tab Enter Down Down Enter Down Down Down Down Down Down Down Down Enter",
+         {"#CCC0003.CFG  Mid Thing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        write_host_file(m.file("keys.txt"), open + c.keys + "\n");
+        m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+        size_t at = 0;
+        for (const char* row : c.rows) {
+            at = screen().find(row, at);
+            ASSERT_NE(at, std::string::npos) << row << "\n" << screen();
+        }
+        EXPECT_EQ(screen().find("Wrong Id"), std::string::npos) << "an ID that is not its file's";
+        if (c.rows.size() == 1) {
+            EXPECT_EQ(screen().find("Zeta Video"), std::string::npos) << screen();
+        }
+    }
 }
 
 }  // namespace
