@@ -66,18 +66,135 @@ bool describe(const std::string& dir, const std::string& file, std::string& desc
     return name && category && id;
 }
 
+constexpr char kIndexName[] = "!!CFG.NDX";
+constexpr uint8_t kArchive = 0x20;
+constexpr int kIndexMinWidth = 16, kIndexMaxWidth = 106;
+
+struct Found {
+    std::string name;
+    uint8_t attr;
+};
+
+void clear_archive(const std::string& path, uint8_t attr) {
+    if (attr & kArchive) (void)dc::set_attributes(path, uint8_t(attr & ~kArchive));
+    criterr_clear();  // a write-protected library keeps its bits quietly
+}
+
+std::string read_whole(const std::string& path) {
+    std::string text;
+    criterr_clear();
+    dc::Result<uint16_t> h = dc::open(path, dc::open_mode::read);
+    if (!h.ok()) {
+        criterr_clear();
+        return text;
+    }
+    uint8_t buf[4096];
+    for (;;) {
+        const dc::Result<uint16_t> n = dc::read(h.value, buf);
+        if (!n.ok() || n.value == 0) break;
+        text.append(reinterpret_cast<const char*>(buf), n.value);
+        if (text.size() > 70000) break;
+    }
+    (void)dc::close(h.value);
+    return text;
+}
+
+uint16_t word_at(const std::string& t, size_t at) {
+    return uint16_t(uint8_t(t[at]) | uint8_t(t[at + 1]) << 8);
+}
+
+// 0 and `out` filled when the index is current; -1 when it is out of date or damaged (the listed
+// files' archive bits cleared then); 1 when there is none.
+int read_index(const std::string& dir, const std::vector<Found>& files, std::vector<Listed>& out) {
+    const std::string path = dir + kIndexName;
+    criterr_clear();
+    const dc::Result<uint8_t> attr = dc::get_attributes(path);
+    criterr_clear();
+    if (!attr.ok()) return 1;
+    bool stale = (attr.value & kArchive) != 0;
+    for (const Found& f : files) {
+        if (!stale && (f.attr & kArchive)) stale = true;
+        if (stale) clear_archive(dir + f.name, f.attr);
+    }
+    const std::string t = read_whole(path);
+    if (stale || t.size() < 5) return -1;
+    const size_t n = word_at(t, 0), w = word_at(t, 2);
+    if (n < 1 || n != files.size() || w < size_t(kIndexMinWidth) || w > size_t(kIndexMaxWidth) ||
+        t.size() != 4 + 2 * n + w * n + 1)
+        return -1;
+    std::vector<Listed> loaded;
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t cat = word_at(t, 4 + 2 * i);
+        if (cat == 0 || cat > 0x800 || (cat & (cat - 1))) return -1;
+        const std::string line = t.substr(4 + 2 * n + w * i, w);
+        if (line.back() != '\n') return -1;
+        std::string file = line.substr(0, 13);
+        file = file.substr(0, file.find(' '));
+        const bool listed = std::any_of(files.begin(), files.end(),
+                                        [&](const Found& f) { return upper(f.name) == upper(file); });
+        if (!listed || !plain_file_name(file)) return -1;
+        std::string description = line.substr(14, w - 15);
+        description.erase(description.find_last_not_of(' ') + 1);
+        loaded.push_back({file, description, cat});
+    }
+    out = std::move(loaded);
+    return 0;
+}
+
+// The list in search order as the index: count, width, categories, lines, a NUL.
+void write_index(const std::string& dir, const std::vector<Listed>& list) {
+    if (list.empty()) return;
+    size_t longest = 0;
+    for (const Listed& l : list) longest = std::max(longest, l.description.size());
+    const size_t w = longest + 16;
+    std::string t;
+    auto word = [&t](size_t v) {
+        t += char(v & 0xFF);
+        t += char(v >> 8 & 0xFF);
+    };
+    word(list.size());
+    word(w);
+    for (const Listed& l : list) word(l.category);
+    for (const Listed& l : list) {
+        std::string line = l.file;
+        line.resize(13, ' ');
+        line += ' ' + l.description;
+        line.resize(w - 1, ' ');
+        t += line + '\n';
+    }
+    t += '\0';
+    const std::string path = dir + kIndexName;
+    criterr_clear();
+    dc::Result<uint16_t> h = dc::create(path);
+    if (!h.ok()) {
+        criterr_clear();
+        return;
+    }
+    (void)dc::write(h.value, t);
+    (void)dc::close(h.value);
+    const dc::Result<uint8_t> attr = dc::get_attributes(path);
+    if (attr.ok()) clear_archive(path, attr.value);
+    criterr_clear();
+}
+
 std::vector<Listed> list_dir(const std::string& dir, const std::string& name_pattern) {
     std::vector<Listed> out;
     dc::FindData f{};
     criterr_clear();
     dc::Error e = dc::find_first(dir + name_pattern, 0, f);
     while (e != dc::Error::none && criterr_ask(kAskShow) == 1) e = dc::find_first(dir + name_pattern, 0, f);
-    std::vector<std::string> files;
-    for (; e == dc::Error::none; e = dc::find_next(f)) files.push_back(f.name);
-    for (const std::string& file : files) {
-        std::string description;
-        uint16_t category = 0;
-        if (describe(dir, file, description, category)) out.push_back({file, description, category});
+    std::vector<Found> files;
+    for (; e == dc::Error::none; e = dc::find_next(f)) files.push_back({f.name, f.attr});
+    criterr_clear();
+    const int index = upper(name_pattern) == "*.CFG" ? read_index(dir, files, out) : 1;
+    if (index != 0) {
+        for (const Found& file : files) {
+            std::string description;
+            uint16_t category = 0;
+            if (describe(dir, file.name, description, category))
+                out.push_back({file.name, description, category});
+        }
+        if (index < 0) write_index(dir, out);
     }
     std::stable_sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) {
         return upper(a.description.substr(0, kNameText)) < upper(b.description.substr(0, kNameText));

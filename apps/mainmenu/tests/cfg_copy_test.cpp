@@ -145,4 +145,37 @@ TEST_F(CfgCopy, TheLibraryListSortsByFileIdAndFiltersByBoardType) {
     }
 }
 
+TEST_F(CfgCopy, AStaleIndexIsRewrittenAndACurrentOneIsRead) {
+    make_diskette("lib", "!BBB0002.CFG", "ID=\"BBB0002\"\nNAME=\"Alpha Net\"\nCATEGORY=\"NET\"\n");
+    make_diskette("lib", "!AAA0001.CFG", "ID=\"AAA0001\"\nNAME=\"Video\"\nCATEGORY=\"vid\"\n");
+    write_host_file(m.file("diskettes/lib/!!CFG.NDX"), "damaged");
+    const std::string keys = "Enter Enter Down Enter\ninsert A: diskettes/lib\nEnter\n";
+    write_host_file(m.file("keys.txt"), keys);
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    // Two entries in search order, lines 25 wide (the longest NAME, 9, plus 16).
+    std::string want = std::string("\x02\x00\x19\x00", 4) + std::string("\x10\x00\x00\x02", 4);
+    const bool bbb_first = read_host_file(m.file("diskettes/lib/!!CFG.NDX")).find("!BBB") <
+                           read_host_file(m.file("diskettes/lib/!!CFG.NDX")).find("!AAA");
+    const std::string bbb = "!BBB0002.CFG  Alpha Net\x20\n", aaa = "!AAA0001.CFG  Video    \x20\n";
+    if (bbb_first) {
+        want += bbb + aaa;
+    } else {
+        want = std::string("\x02\x00\x19\x00", 4) + std::string("\x00\x02\x10\x00", 4) + aaa + bbb;
+    }
+    want += std::string(1, '\0');
+    EXPECT_EQ(read_host_file(m.file("diskettes/lib/!!CFG.NDX")), want);
+
+    // The index is current now: a NAME changed behind its back is not seen.
+    write_host_file(m.file("diskettes/lib/!AAA0001.CFG"),
+                    "ID=\"AAA0001\"\nNAME=\"Changed\"\nCATEGORY=\"VID\"\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("!AAA0001.CFG  Video"), std::string::npos) << screen();
+
+    // Without an index every file is read, and none is made.
+    fs::remove(m.file("diskettes/lib/!!CFG.NDX"));
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("!AAA0001.CFG  Changed"), std::string::npos) << screen();
+    EXPECT_FALSE(fs::exists(m.file("diskettes/lib/!!CFG.NDX")));
+}
+
 }  // namespace
