@@ -4,46 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "platform/dos/exec.hpp"
-#include "testfw/tests/test_support.hpp"
+#include "testfw/tests/module_run.hpp"
 
 namespace {
 
 using pcsim::testing::virtual_profile;
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out, log;
-};
+using Outcome = tfwtest::ModuleOutcome;
 
-class CibTst {
+class CibTst : public tfwtest::ModuleRun {
   public:
-    explicit CibTst(const std::string& profile = virtual_profile()) : dm_(profile) {
-        std::filesystem::copy_file(CIB_TST_EXE, dm_.drive_b() + "/CIB_TST.EXE");
-        tfwtest::set_env(dm_.m(), "OPT_LOGGING", "Y");
-    }
-    void only(std::initializer_list<const char*> names) {
-        for (const char* n : {"LCD", "LED", "BUTTON", "RAM", "CHARACTER", "SPEAKER", "USER"}) {
-            bool on = false;
-            for (const char* w : names) on = on || std::string(w) == n;
-            tfwtest::set_env(dm_.m(), std::string("CIB_SUBTEST_") + n, on ? "Y" : "N");
-        }
-    }
-    Outcome run(std::vector<std::string> args, const char* keys = "pause 3600s") {
-        tfwtest::keys(dm_.m(), keys);
-        Outcome r;
-        tfwtest::Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
-        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\CIB_TST.EXE", args).exit_code;
-        r.out = out.text();
-        r.log = tfwtest::read_file(dm_.m(), "B:\\error.log");
-        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
-        return r;
-    }
-
-  private:
-    tfwtest::DosMachine dm_;
+    explicit CibTst(const std::string& profile = virtual_profile())
+        : ModuleRun(CIB_TST_EXE, "CIB_TST.EXE", "CIB_SUBTEST_",
+                    {"LCD", "LED", "BUTTON", "RAM", "CHARACTER", "SPEAKER", "USER"}, profile) {}
 };
 
 std::string with_board(const std::string& from, const std::string& to) {

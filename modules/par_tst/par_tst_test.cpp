@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos/exec.hpp"
-#include "testfw/tests/test_support.hpp"
+#include "testfw/tests/module_run.hpp"
 
 namespace {
 
@@ -17,40 +15,14 @@ using pcsim::testing::virtual_profile;
 
 const std::string kDefaultLpt = "[[parallel]]\nbase = 0x378\nonboard = true\nattached = \"plug\"\n";
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out, log;
-};
+using Outcome = tfwtest::ModuleOutcome;
 
-class ParTst {
+class ParTst : public tfwtest::ModuleRun {
   public:
-    explicit ParTst(const std::string& profile = virtual_profile()) : dm_(profile) {
-        std::filesystem::copy_file(PAR_TST_EXE, dm_.drive_b() + "/PAR_TST.EXE");
-        tfwtest::set_env(dm_.m(), "OPT_LOGGING", "Y");
-    }
-    void only(std::initializer_list<const char*> names) {
-        for (const char* n :
-             {"DATA_PORT", "EXTENDED_MODE", "COMMAND_PORT", "STATUS_PORT", "INTERRUPT", "PRINTER"}) {
-            bool on = false;
-            for (const char* w : names) on = on || std::string(w) == n;
-            tfwtest::set_env(dm_.m(), std::string("PAR_SUBTEST_") + n, on ? "Y" : "N");
-        }
-    }
-    Outcome run(std::vector<std::string> args) {
-        tfwtest::keys(dm_.m(), "pause 3600s");
-        Outcome r;
-        tfwtest::Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
-        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\PAR_TST.EXE", args).exit_code;
-        r.out = out.text();
-        r.log = tfwtest::read_file(dm_.m(), "B:\\error.log");
-        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
-        return r;
-    }
-    pcsim::Machine& m() { return dm_.m(); }
-    std::string dir() const { return dm_.tm().dir(); }
-
-  private:
-    tfwtest::DosMachine dm_;
+    explicit ParTst(const std::string& profile = virtual_profile())
+        : ModuleRun(PAR_TST_EXE, "PAR_TST.EXE", "PAR_SUBTEST_",
+                    {"DATA_PORT", "EXTENDED_MODE", "COMMAND_PORT", "STATUS_PORT", "INTERRUPT", "PRINTER"},
+                    profile) {}
 };
 
 TEST(ParTst, ConfigurationLineAndMissingUnits) {

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos/exec.hpp"
-#include "testfw/tests/test_support.hpp"
+#include "testfw/tests/module_run.hpp"
 
 namespace {
 
@@ -18,41 +16,15 @@ using pcsim::testing::virtual_profile;
 const std::string kCom1 = "base = 0x3F8\nonboard = true\nuart = \"16550a\"\nattached = \"plug\"";
 const std::string kCom2 = "base = 0x2F8\nuart = \"16550a\"\nattached = \"plug\"";
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out, log;
-};
+using Outcome = tfwtest::ModuleOutcome;
 
-class SerTst {
+class SerTst : public tfwtest::ModuleRun {
   public:
-    explicit SerTst(const std::string& profile = virtual_profile()) : dm_(profile) {
-        std::filesystem::copy_file(SER_TST_EXE, dm_.drive_b() + "/SER_TST.EXE");
-        tfwtest::set_env(dm_.m(), "OPT_LOGGING", "Y");
-    }
-    // Only the named subtests.
-    void only(std::initializer_list<const char*> names) {
-        for (const char* n : {"DATA_PATH", "INTERNAL_LOOPBACK", "RTS_TO_CTS", "DTR_TO_DSR",
-                              "EXTERNAL_LOOPBACK", "INTERRUPT", "FIFO", "PRINTER"}) {
-            bool on = false;
-            for (const char* w : names) on = on || std::string(w) == n;
-            tfwtest::set_env(dm_.m(), std::string("SER_SUBTEST_") + n, on ? "Y" : "N");
-        }
-    }
-    Outcome run(std::vector<std::string> args) {
-        tfwtest::keys(dm_.m(), "pause 3600s");
-        Outcome r;
-        tfwtest::Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
-        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\SER_TST.EXE", args).exit_code;
-        r.out = out.text();
-        r.log = tfwtest::read_file(dm_.m(), "B:\\error.log");
-        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
-        return r;
-    }
-    pcsim::Machine& m() { return dm_.m(); }
-    std::string dir() const { return dm_.tm().dir(); }
-
-  private:
-    tfwtest::DosMachine dm_;
+    explicit SerTst(const std::string& profile = virtual_profile())
+        : ModuleRun(SER_TST_EXE, "SER_TST.EXE", "SER_SUBTEST_",
+                    {"DATA_PATH", "INTERNAL_LOOPBACK", "RTS_TO_CTS", "DTR_TO_DSR", "EXTERNAL_LOOPBACK",
+                     "INTERRUPT", "FIFO", "PRINTER"},
+                    profile) {}
 };
 
 TEST(SerTst, ConfigurationLineAndMissingUnits) {

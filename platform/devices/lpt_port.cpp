@@ -1,10 +1,10 @@
 #include "platform/devices/lpt_port.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/devices/capture_file.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -26,15 +26,6 @@ LptAttached attached_kind(const ProfileTable& t) {
     if (v == "printer") return LptAttached::printer;
     if (v == "none") return LptAttached::none;
     t.fail("attached", "expected \"plug\", \"printer\" or \"none\", not \"" + v + "\"");
-}
-
-std::string capture_path(const ProfileTable& t, const std::string& machine_dir, int number) {
-    std::string name = t.get_string("capture", "lpt" + std::to_string(number) + ".out");
-    std::filesystem::path p(name);
-    bool outside = name.empty() || p.is_absolute();
-    for (const auto& part : p) outside = outside || part == "..";
-    if (outside) t.fail("capture", "expected a file inside the machine directory, not \"" + name + "\"");
-    return (std::filesystem::path(machine_dir) / p).string();
 }
 
 // The port's number in the faults: its place among the machine's ports in the order 3BCh, 378h, 278h.
@@ -128,7 +119,8 @@ std::vector<LptPortConfig> lpt_ports_of(const Profile& p, const std::string& mac
     for (size_t i = 0; i < out.size(); ++i) {
         const ProfileTable t = root.tables("parallel")[i];
         if (out[i].attached == LptAttached::printer)
-            out[i].capture = capture_path(t, machine_dir, port_number(out, out[i]));
+            out[i].capture =
+                capture_file_path(t, machine_dir, "lpt" + std::to_string(port_number(out, out[i])) + ".out");
     }
     if (std::optional<ProfileTable> faults = root.table("faults")) {
         for (LptPortConfig& c : out) read_port_fault(*faults, "lpt" + std::to_string(port_number(out, c)), c);

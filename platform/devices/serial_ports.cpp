@@ -1,10 +1,10 @@
 #include "platform/devices/serial_ports.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/devices/capture_file.hpp"
 #include "platform/devices/device_states.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -32,16 +32,6 @@ SerialAttached attached_kind(const ProfileTable& t) {
     if (v == "printer") return SerialAttached::printer;
     if (v == "none") return SerialAttached::none;
     t.fail("attached", "expected \"plug\", \"printer\" or \"none\", not \"" + v + "\"");
-}
-
-// A file inside the machine directory: relative, without "..".
-std::string capture_path(const ProfileTable& t, const std::string& machine_dir, uint16_t base) {
-    std::string name = t.get_string("capture", "com" + std::to_string(com_number(base)) + ".out");
-    std::filesystem::path p(name);
-    bool outside = name.empty() || p.is_absolute();
-    for (const auto& part : p) outside = outside || part == "..";
-    if (outside) t.fail("capture", "expected a file inside the machine directory, not \"" + name + "\"");
-    return (std::filesystem::path(machine_dir) / p).string();
 }
 
 void read_line_fault(const ProfileTable& faults, const std::string& key, SerialPortConfig& c) {
@@ -162,7 +152,9 @@ std::vector<SerialPortConfig> serial_ports_of(const Profile& p, const std::strin
         c.attached = attached_kind(t);
         if (t.has("capture") && c.attached != SerialAttached::printer)
             t.fail("capture", "only a printer has a capture file");
-        if (c.attached == SerialAttached::printer) c.capture = capture_path(t, machine_dir, c.base);
+        if (c.attached == SerialAttached::printer)
+            c.capture =
+                capture_file_path(t, machine_dir, "com" + std::to_string(com_number(c.base)) + ".out");
         out.push_back(std::move(c));
     }
     if (std::optional<ProfileTable> faults = root.table("faults")) {

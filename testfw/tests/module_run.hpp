@@ -1,0 +1,60 @@
+#pragma once
+// Headless runs of a test module's executable through DOS EXEC on a machine of its own, with
+// logging on: the exit code, standard output and the error log of each run.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/dos/exec.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace tfwtest {
+
+struct ModuleOutcome {
+    int exit_code = -1;
+    std::string out, log;
+};
+
+class ModuleRun {
+  public:
+    // `exe` is the module's host file, copied to B: as `dos_name`; `subtests` are the names behind
+    // `env_prefix` ("SER_SUBTEST_") that only() chooses from.
+    ModuleRun(const std::string& exe, std::string dos_name, std::string env_prefix,
+              std::vector<std::string> subtests, const std::string& profile)
+        : dm_(profile),
+          dos_name_(std::move(dos_name)),
+          prefix_(std::move(env_prefix)),
+          subtests_(std::move(subtests)) {
+        std::filesystem::copy_file(exe, dm_.drive_b() + "/" + dos_name_);
+        set_env(dm_.m(), "OPT_LOGGING", "Y");
+    }
+    // Only the named subtests are selected.
+    void only(std::initializer_list<const char*> names) {
+        for (const std::string& n : subtests_) {
+            bool on = false;
+            for (const char* w : names) on = on || n == w;
+            set_env(dm_.m(), prefix_ + n, on ? "Y" : "N");
+        }
+    }
+    ModuleOutcome run(std::vector<std::string> args, const char* script = "pause 3600s") {
+        keys(dm_.m(), script);
+        ModuleOutcome r;
+        Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
+        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\" + dos_name_, args).exit_code;
+        r.out = out.text();
+        r.log = read_file(dm_.m(), "B:\\error.log");
+        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
+        return r;
+    }
+    pcsim::Machine& m() { return dm_.m(); }
+    std::string dir() const { return dm_.tm().dir(); }
+
+  private:
+    DosMachine dm_;
+    std::string dos_name_, prefix_;
+    std::vector<std::string> subtests_;
+};
+
+}  // namespace tfwtest
