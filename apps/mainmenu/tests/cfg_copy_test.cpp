@@ -178,4 +178,20 @@ TEST_F(CfgCopy, AStaleIndexIsRewrittenAndACurrentOneIsRead) {
     EXPECT_FALSE(fs::exists(m.file("diskettes/lib/!!CFG.NDX")));
 }
 
+TEST_F(CfgCopy, TheLibraryDiskettesIndexIsCurrentAndLanguageChoosesItsDirectory) {
+    const std::string keys = "Enter Enter Down Enter\ninsert A: diskettes/cfglib\nEnter\n";
+    write_host_file(m.file("keys.txt"), keys);
+    const std::string index = read_host_file(m.file("diskettes/cfglib/US/!!CFG.NDX"));
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Path  A:\\US\\*.CFG"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("!ACE1001.CFG  Ace Dual Serial Adapter"), std::string::npos) << screen();
+    EXPECT_EQ(read_host_file(m.file("diskettes/cfglib/US/!!CFG.NDX")), index) << "current: not rewritten";
+
+    fs::remove(m.file("diskettes/setup/AUTOEXEC.BAT"));
+    write_host_file(m.file("diskettes/setup/AUTOEXEC.BAT"), "@ECHO OFF\r\nSET LANGUAGE=de\r\nLNCHR\r\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Path  A:\\DEUTSCH\\*.CFG"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("Ace Zweifach-Seriell-Adapter"), std::string::npos) << screen();
+}
+
 }  // namespace
