@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/devices/serial_ports.hpp"
 #include "testfw/tests/module_run.hpp"
 
 namespace {
@@ -95,6 +96,15 @@ TEST(CibTst, LinkFaultsAndAStuckCell) {
         EXPECT_NE(r.log.find(std::string("\r\n") + c.text + "\r\n"), std::string::npos) << c.fault << "\n"
                                                                                         << r.log;
     }
+}
+
+TEST(CibTst, CtrlBreakLeavesTestModeThroughTheCleanup) {
+    CibTst t;
+    t.only({"LCD"});
+    Outcome r = t.run({"/i"}, "Down Enter Break");  // at the first question, in test mode
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_NE(pcsim::console_board_panel(t.m()).find("test mode: off\n"), std::string::npos);
+    EXPECT_EQ(t.vectors_left_changed(), "");
 }
 
 TEST(CibTst, BatteryText) {

@@ -84,9 +84,9 @@ void prompt(int first) {
     cl_win_close(w);
 }
 
-// A counted empty loop; the machine delivers what arrives meanwhile.
+// A counted empty loop, in processor time; the machine delivers what arrives meanwhile.
 void spin(int rounds) {
-    for (int i = 0; i < rounds; i += 1000) pcsim::idle();
+    pcsim::count_loop(uint64_t(rounds), pcsim::kCyclesCountedLoopStep);
 }
 
 int compare_latch(bool extended) {

@@ -102,6 +102,16 @@ TEST(ParTst, PrinterWithAPrinterAndWithNothing) {
     EXPECT_NE(n.log.find("Status Line Error BUSY PAPER (Printer not connected)"), std::string::npos) << n.log;
 }
 
+TEST(ParTst, CtrlBreakPutsC01hBack) {
+    ParTst t;
+    t.only({"EXTENDED_MODE", "STATUS_PORT"});
+    const uint8_t c01 = t.m().in8(0xC01);
+    Outcome r = t.run({"/i", "/1"}, "Down Enter Break");  // at the jumper prompt
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(t.m().in8(0xC01), c01);
+    EXPECT_EQ(t.vectors_left_changed(), "");
+}
+
 TEST(ParTst, StatusBitNames) {
     const char* const* en = par_lng_msg[0].msg;
     EXPECT_EQ(par_status_bits(en, 0xC0, false), " BUSY ACK");

@@ -279,11 +279,7 @@ int interrupt_test() {
         s.int_byte = 0xFF;
         s.int_status = 0xFFFF;
         outb(s.data, uint8_t(v));
-        int count = 20480;
-        while (s.int_type == 0xFF && count > 0) {
-            --count;
-            pcsim::idle();
-        }
+        pcsim::count_loop(20480, pcsim::kCyclesCountedLoopStep, [&s] { return s.int_type != 0xFF; });
         if (s.int_type == 0xFF) {
             put_back();
             return fail(text(kMsgTimeout), 3);

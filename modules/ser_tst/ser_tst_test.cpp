@@ -109,6 +109,23 @@ TEST(SerTst, PrinterPrintsSixteenLinesAndThePlugIsNoPrinter) {
     EXPECT_NE(plug.log.find("Printer Not Connected"), std::string::npos) << plug.log;
 }
 
+TEST(SerTst, CtrlBreakEndsTheRunAndTheFifoGoesOff) {
+    SerTst t;
+    t.only({"FIFO", "PRINTER"});
+    const uint8_t mask = t.m().in8(0x21);
+    t.m().out8(0x3FA, 0x01);
+    Outcome r = t.run({"/i", "/1"}, "Down Enter Enter Break");  // at the printer prompt
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(t.m().in8(0x3FA), 0x01) << "FIFO off";
+    EXPECT_EQ(t.m().in8(0x21), mask);
+    EXPECT_EQ(t.vectors_left_changed(), "");
+    t.only({"DATA_PATH", "INTERRUPT", "FIFO"});
+    Outcome whole = t.run({"/n", "/1"});
+    EXPECT_EQ(whole.exit_code, 0) << whole.log;
+    EXPECT_EQ(t.vectors_left_changed(), "");
+    EXPECT_EQ(t.m().in8(0x21), mask);
+}
+
 TEST(SerTst, PrinterInitialisationByte) {
     EXPECT_EQ(ser_printer_init_byte(7, 2, 0, 1), 0xF3) << "the defaults";
     EXPECT_EQ((ser_printer_init_byte(7, 1, 0, 1) >> 3) & 3, 1) << "ODD";

@@ -50,6 +50,16 @@ class ModuleRun {
     }
     pcsim::Machine& m() { return dm_.m(); }
     std::string dir() const { return dm_.tm().dir(); }
+    // The vectors the last run left changed, as numbers ("" when none).
+    std::string vectors_left_changed() {
+        const pcsim::EndRecord* rec = dm_.m().last_end_record();
+        if (!rec || std::string(rec->program) != dos_name_) return "<no record>";
+        std::string out;
+        for (int v = 0; v < 256; ++v) {
+            if (rec->vectors_changed[v / 8] & (1 << (v % 8))) out += std::to_string(v) + " ";
+        }
+        return out;
+    }
 
   private:
     DosMachine dm_;
