@@ -156,11 +156,12 @@ int guarded(const std::function<int()>& body) {
     }
 }
 
+// DOS's input status, which also acts on a Ctrl-Break that came meanwhile.
 bool key_waiting() {
     pcsim::Regs r;
-    r.set_ah(0x01);
-    pcsim::intr(0x16, r);
-    return !r.zf();
+    r.set_ah(0x0B);
+    pcsim::intr(0x21, r);
+    return r.al() == 0xFF;
 }
 
 constexpr int kEmpty = -1;  // an empty second line

@@ -127,7 +127,7 @@ void prompt(int first, int second) {
     cl_win_str_ctr(w, text(first).c_str(), cl_norm_color_get(), 2);
     cl_win_str_ctr(w, text(second).c_str(), cl_norm_color_get(), 3);
     cl_win_str_ctr(w, text(kMsgEnter).c_str(), cl_norm_color_get(), 5);
-    while (cl_kb_get() != 0x0D) cl_beep();
+    while (cl_kb_wait() != 0x0D) cl_beep();
     cl_win_close(w);
 }
 

@@ -111,10 +111,10 @@ TEST(SerTst, PrinterPrintsSixteenLinesAndThePlugIsNoPrinter) {
 
 TEST(SerTst, CtrlBreakEndsTheRunAndTheFifoGoesOff) {
     SerTst t;
-    t.only({"FIFO", "PRINTER"});
+    t.only({"FIFO"});
     const uint8_t mask = t.m().in8(0x21);
     t.m().out8(0x3FA, 0x01);
-    Outcome r = t.run({"/i", "/1"}, "Down Enter Enter Break");  // at the printer prompt
+    Outcome r = t.run({"/i", "/1"}, "Down Enter Break");  // at the jumper prompt
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ(t.m().in8(0x3FA), 0x01) << "FIFO off";
     EXPECT_EQ(t.m().in8(0x21), mask);
