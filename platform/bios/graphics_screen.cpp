@@ -1,11 +1,17 @@
 #include "platform/bios/graphics_screen.hpp"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/graphics_text.hpp"
+#include "platform/bios/text_screen.hpp"
 #include "platform/bios/video_bios.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/devices/video_board.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/screen/cell_font.hpp"
+#include "platform/screen/text_render.hpp"
 
 namespace pcsim {
 
@@ -51,6 +57,16 @@ bool screen_blanked(Machine& m) {
     Vga& vga = video_adapter(m);
     if (vga.kind() != VideoAdapter::vga) return false;
     return (vga.state().seq[1] & 0x20) || !(vga.state().attr_index & 0x20);
+}
+
+screen::Image monitor_picture(Machine& m) {
+    if (std::optional<screen::IndexedFrame> frame = current_graphics_frame(m))
+        return screen::frame_image(*frame);
+    screen::TextScreenView v = current_text_screen(m);
+    if (v.rows == 0) throw std::runtime_error("the screen shows a mode the picture cannot be drawn of");
+    screen::Image image = screen::render_text_screen(v, screen::load_cell_font(v.char_height));
+    if (screen_blanked(m)) std::fill(image.rgb.begin(), image.rgb.end(), uint8_t(0));
+    return image;
 }
 
 }  // namespace pcsim

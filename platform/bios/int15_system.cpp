@@ -44,6 +44,8 @@ void event_wait(Machine& m, Regs& r) {
 // Waits CX:DX microseconds with interrupts enabled; the wait's own flag is 0040:00A0.
 void wait(Machine& m, Regs& r) {
     BiosDataArea& b = bda(m);
+    constexpr uint32_t kPresentedWaitUs = 500000;  // a pause that long shows the operator a screen
+    if ((uint32_t(r.cx()) << 16 | r.dx()) >= kPresentedWaitUs) m.present();
     if (!start_event_wait(m, {kBdaSeg, uint16_t(offsetof(BiosDataArea, wait_active))},
                           uint32_t(r.cx()) << 16 | r.dx())) {
         r.set_ah(0x83);

@@ -28,7 +28,8 @@ std::optional<uint16_t> head_key(Machine& m, bool extended) {
 uint16_t read_key(Machine& m, bool extended) {
     uint32_t saved = m.pushf();
     m.sti();
-    std::optional<uint16_t> key;
+    std::optional<uint16_t> key = head_key(m, extended);
+    if (!key) m.present();
     while (!(key = head_key(m, extended))) {
         keyboard_found_empty(m, InputWait::blocking);
         m.idle();

@@ -82,7 +82,9 @@ void load_mode_dac(Machine& m, uint8_t mode) {
             dac[size_t(e * 3)] = dac[size_t(e * 3 + 1)] = dac[size_t(e * 3 + 2)] = v;
         }
     } else {
+        // The palette's 64 colours, and above them the entries of the 256-colour default.
         dac = sixty_four_colours(g && g->height == 200);
+        std::copy(default_dac().begin() + 64 * 3, default_dac().end(), dac.begin() + 64 * 3);
     }
     const bool mono = video_adapter(m).mono_monitor();
     m.out8(kDacMaskPort, 0xFF);
@@ -133,7 +135,7 @@ bool set_graphics_mode(Machine& m, uint8_t al) {
     reg_write(m, kSeqIndexPort, kSeqReset, 0x01);  // synchronous reset while the clock changes
     for (uint8_t i = 1; i < 5; ++i) reg_write(m, kSeqIndexPort, i, g.seq[i]);
     reg_write(m, kSeqIndexPort, kSeqReset, 0x03);
-    const uint16_t crtc = kColourCrtcPort;
+    const uint16_t crtc = (g.misc & kMiscColourIo) ? kColourCrtcPort : kMonoCrtcPort;
     reg_write(m, crtc, kCrtcRetraceEnd,
               uint8_t(g.crtc[kCrtcRetraceEnd] & ~kCrtcProtect));  // unlock 00h-07h first
     for (uint8_t i = 0; i < 25; ++i) reg_write(m, crtc, i, g.crtc[i]);

@@ -165,6 +165,12 @@ class Machine {
     // A busy-wait loop's pause: delivers interrupts, lets input arrive and, in virtual time, jumps
     // to the next event.
     void idle();
+    // A point where the operator is shown the picture (a keyboard wait, a long wait); the runtime's
+    // snapshot writer listens here.
+    void set_present_hook(std::function<void()> hook) { present_hook_ = std::move(hook); }
+    void present() {
+        if (present_hook_) present_hook_();
+    }
     // Called from idle() before time moves: input front-ends (terminal, key script) poll here.
     void add_idle_hook(std::function<void()> hook) { idle_hooks_.push_back(std::move(hook)); }
 
@@ -234,6 +240,7 @@ class Machine {
     int dispatch_depth_ = 0;
     std::function<bool()> nmi_gate_;
     std::vector<std::function<void()>> idle_hooks_;
+    std::function<void()> present_hook_;
     std::vector<BuiltinHandler> builtins_;
     std::vector<Handler> own_stubs_;  // indexed by stub pool slot
     int slot_ = -1;

@@ -1,5 +1,6 @@
 #include "platform/runtime/session.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/bios/install.hpp"
@@ -12,6 +13,7 @@
 #include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/runtime/snapshots.hpp"
 #include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
@@ -78,6 +80,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     install_mouse(m);
     dos::install_dos(m);
     s->binding_ = std::make_unique<MachineBinding>(m);
+    if (const char* dir = std::getenv(kSnapshotsVariable); dir && *dir) install_snapshot_writer(m, dir);
 
     if (!m.state().header().initialised) {
         ClockState& c = m.core().clock;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/bios/key_script_feed.hpp"
@@ -13,6 +14,7 @@
 #include "platform/dos/process.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/runtime/snapshots.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "tools/pcsim/screen_capture.hpp"
 
@@ -24,7 +26,7 @@ constexpr size_t kMaxKeyScriptFile = 16 * 1024 * 1024;
 
 constexpr OptionSpec kRunTable[] = {{"machine", true}, {"keys", true},        {"keys-file", true},
                                     {"clock", true},   {"screen-text", true}, {"screen-png", true},
-                                    {"env", true}};
+                                    {"env", true},     {"snapshots", true}};
 constexpr OptionSpec kBootTable[] = {{"machine", true},  {"keys", true},        {"keys-file", true},
                                      {"clock", true},    {"screen-text", true}, {"screen-png", true},
                                      {"max-boots", true}};
@@ -81,8 +83,22 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
     }
     o.screen_text = a.value("screen-text");
     o.screen_png = a.value("screen-png");
+    o.snapshots = a.value("snapshots");
     o.headless = o.keys.has_value() || !::isatty(0) || !::isatty(1);
     return o;
+}
+
+void prepare_snapshots(const RunOptions& o) {
+    if (!o.snapshots) {
+        ::unsetenv(kSnapshotsVariable);
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*o.snapshots, ec);
+    std::filesystem::path dir = std::filesystem::absolute(*o.snapshots, ec);
+    if (ec || !std::filesystem::is_directory(dir) || ::access(dir.c_str(), W_OK | X_OK) != 0)
+        throw MachineError("--snapshots " + *o.snapshots + ": not a directory that can be written");
+    ::setenv(kSnapshotsVariable, dir.c_str(), 1);
 }
 
 void prepare_run(Machine& m, const RunOptions& o) {

@@ -32,11 +32,16 @@ struct RunOptions {
     std::optional<ClockMode> clock;
     std::optional<std::string> screen_text;
     std::optional<std::string> screen_png;
+    std::optional<std::string> snapshots;                  // --snapshots DIR
     bool headless = true;                                  // false on a terminal without a key script
     std::vector<std::pair<std::string, std::string>> env;  // --env NAME=VALUE, names in upper case
 };
 
 inline constexpr int kExitCannotStart = 126;
+
+// --snapshots: makes the directory and hands it to the run's programs; one that cannot be written
+// is a MachineError before anything starts.
+void prepare_snapshots(const RunOptions& o);
 
 // Reads the options; a bad clock mode, both key options or a key script that does not parse are
 // usage errors.

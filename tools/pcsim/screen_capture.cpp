@@ -41,13 +41,13 @@ std::string screen_cells_of(Machine& m) {
 }
 
 screen::Image screen_picture(Machine& m) {
-    if (std::optional<screen::IndexedFrame> frame = current_graphics_frame(m))
-        return screen::frame_image(*frame);
-    screen::TextScreenView v = current_text_screen(m);
-    if (v.rows == 0) throw MachineError("the screen shows a mode the picture cannot be drawn of");
-    screen::Image image = screen::render_text_screen(v, screen::load_cell_font(v.char_height));
-    if (screen_blanked(m)) std::fill(image.rgb.begin(), image.rgb.end(), uint8_t(0));
-    return image;
+    try {
+        return monitor_picture(m);
+    } catch (const screen::FontError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw MachineError(e.what());
+    }
 }
 
 void write_screen_png(Machine& m, const std::string& path) {

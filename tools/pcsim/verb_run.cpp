@@ -131,6 +131,7 @@ int run_run(Invocation& inv) {
     }
     if (a.operands.empty()) throw UsageError("missing program");
     RunOptions o = run_options(a, inv);
+    prepare_snapshots(o);
     std::string program = a.operands[0];
     std::vector<std::string> args(a.operands.begin() + 1, a.operands.end());
 
@@ -172,6 +173,8 @@ Options:
   --clock MODE         real or virtual time for the run (default: the profile's)
   --screen-text FILE   at the end, the screen as text into FILE
   --screen-png FILE    at the end, the picture of the screen into FILE
+  --snapshots DIR      the picture as DIR/NNNN.png at each keyboard wait and each wait of 500 ms
+                       or more where it changed (graphics modes at their own pixel size)
   --env NAME=VALUE     a variable for the program's environment, after COMSPEC and PATH (the
                        name in upper case, as SET makes it); repeatable
   --machine DIR        the machine (default: PCSIM_MACHINE, else the default machine)
