@@ -39,6 +39,9 @@ void fatal_message(const char* text);
 // Ends the shell: the library shut down, INT 24h given back, "FS_error_no_more_memory", exit 130.
 [[noreturn]] void die_of_memory();
 
+// The guide to configuring the computer (no menu item opens it).
+void learn_about_box();
+
 int16_t text_longest_line(const char* text);
 int16_t text_line_count(const char* text, int16_t width);
 

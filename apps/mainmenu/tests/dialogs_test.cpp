@@ -90,6 +90,22 @@ TEST_F(ShellDialogs, TheCriticalErrorIsRecordedAndAskedAboutOnce) {
     EXPECT_FALSE(mine == back) << "the kept vector is put back";
 }
 
+TEST_F(ShellDialogs, TheGuideIsAnInformationBoxOfFiveSections) {
+    tfwtest::keys(m(), "");
+    struct ScriptOut {};
+    m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
+        if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+    });
+    try {
+        learn_about_box();
+        ADD_FAILURE() << "the box did not wait";
+    } catch (const ScriptOut&) {
+    }
+    m().set_terminate_handler(nullptr);
+    EXPECT_NE(screen().find("Learn About Configuring Your Computer"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("Copying Configuration (CFG) Files:"), std::string::npos) << screen();
+}
+
 TEST(ShellTexts, LongestLine) {
     EXPECT_EQ(text_longest_line(""), 0);
     EXPECT_EQ(text_longest_line("ab\nabcd"), 4);
