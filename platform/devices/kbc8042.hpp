@@ -62,6 +62,10 @@ class Kbc8042 : public Device {
     Kbc8042(Machine& m, KbcState* s);
     const char* name() const override { return "8042 keyboard controller"; }
     void claim(Machine& m) override;
+    // The data port both ways, and the commands written to 64h.
+    bool carries_keys(uint16_t port, bool write) const override {
+        return port == kbc::kDataPort || (write && port == kbc::kCommandPort);
+    }
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;

@@ -269,6 +269,40 @@ TEST_F(KbcTest, QueuedKeysAreSeenByTheNextProgram) {
     write_command_byte(kIrqOn);
 }
 
+TEST_F(KbcTest, RedactedTraceKeepsKeyboardBytesOut) {
+    const uint8_t key[] = {0x1E};
+    struct Access {
+        TraceKind kind;
+        uint16_t port;
+        uint8_t value;
+    };
+    for (bool redact : {false, true}) {
+        m.trace().set_redact_keys(redact);
+        kbc.type_bytes(key);
+        ASSERT_TRUE(byte_waiting());
+        uint64_t from = m.trace().total();
+        m.in8(kDataPort);
+        m.in8(kStatusPort);
+        m.out8(kCommandPort, kKeyboardEnable);
+        m.out8(kDataPort, kEcho);
+        const Access want[] = {
+            {TraceKind::port_in, kDataPort, uint8_t(redact ? 0 : 0x1E)},
+            {TraceKind::port_in, kStatusPort, kStatusNotInhibited | kStatusSystemFlag},  // status is no key
+            {TraceKind::port_out, kCommandPort, uint8_t(redact ? 0 : kKeyboardEnable)},
+            {TraceKind::port_out, kDataPort, uint8_t(redact ? 0 : kEcho)},
+        };
+        std::vector<TraceEntry> got = m.trace().since(from);
+        ASSERT_EQ(got.size(), std::size(want)) << "redact " << redact;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, uint8_t(want[i].kind)) << i;
+            EXPECT_EQ(got[i].port, want[i].port) << i;
+            EXPECT_EQ(got[i].value, want[i].value) << "access " << i << ", redact " << redact;
+        }
+        drain();
+    }
+    m.trace().set_redact_keys(false);
+}
+
 TEST(KbcFaults, DeadControllerAnswersNothing) {
     TestMachine tm(virtual_profile("[keyboard]", "[faults]\nkbc_dead = true\n\n[keyboard]"));
     Machine& m = tm.m();

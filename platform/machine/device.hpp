@@ -28,6 +28,8 @@ class Device {
 
     // Claims the device's ports and IRQ lines on the machine; called once, when it is added.
     virtual void claim(Machine& /*m*/) {}
+    // A port whose bytes may be what the user types: the trace records them as 0 while it redacts keys.
+    virtual bool carries_keys(uint16_t /*port*/, bool /*write*/) const { return false; }
 
     virtual uint8_t in8(uint16_t /*port*/) { return 0xFF; }
     virtual void out8(uint16_t /*port*/, uint8_t /*value*/) {}

@@ -139,16 +139,17 @@ uint8_t Machine::in8(uint16_t port) {
     begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
     uint8_t v = d ? d->in8(port) : 0xFF;
-    bool secret = port == 0x60 && trace_.redacting_keys();
+    bool secret = trace_.redacting_keys() && d && d->carries_keys(port, false);
     trace_.record(clock_.now(), TraceKind::port_in, port, secret ? 0 : v, 1);
     return v;
 }
 
 void Machine::out8(uint16_t port, uint8_t v) {
     begin_access(clock_.port_cost());
-    bool secret = (port == 0x60 || port == 0x64) && trace_.redacting_keys();
+    Device* d = bus_.owner(port);
+    bool secret = trace_.redacting_keys() && d && d->carries_keys(port, true);
     trace_.record(clock_.now(), TraceKind::port_out, port, secret ? 0 : v, 1);
-    if (Device* d = bus_.owner(port)) d->out8(port, v);
+    if (d) d->out8(port, v);
     poll_interrupts();
 }
 
