@@ -53,6 +53,17 @@ bool cmos_has_century(const Profile& profile) {
     return profile.root().get_bool("machine.eisa", true);
 }
 
+void memory_banks(uint32_t total_kb, uint8_t& banks, uint8_t& eight_mb) {
+    constexpr uint32_t kEight = 8 * 1024, kTwo = 2 * 1024;
+    banks = eight_mb = 0;
+    int bit = 0;
+    for (; bit < 8 && total_kb >= kEight; ++bit, total_kb -= kEight) {
+        banks |= uint8_t(1 << bit);
+        eight_mb |= uint8_t(1 << bit);
+    }
+    for (; bit < 8 && total_kb >= kTwo; ++bit, total_kb -= kTwo) banks |= uint8_t(1 << bit);
+}
+
 void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     const ProfileTable& root = profile.root();
     std::fill(cmos + rtc::kRegA, cmos + 128, 0);
@@ -69,6 +80,7 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     put16(cmos, kCmosBaseMemory, profile.base_memory_kb());
     put16(cmos, kCmosExtendedMemory, ext);
     put16(cmos, kCmosPostExtendedMemory, ext);
+    memory_banks(1024 + profile.extended_memory_kb(), cmos[kCmosMemoryBanks], cmos[kCmosBankSizes]);
     cmos[kCmosShadow] = kCmosShadowVideoRom;
     if (cmos_has_century(profile)) cmos[kCmosCentury] = uint8_t((year / 1000 % 10) << 4 | (year / 100 % 10));
     if (root.has("system_board")) cmos[kCmosCacheOn] = 0x01;

@@ -38,6 +38,12 @@ uint16_t cmos_sum(const uint8_t* cmos);
 // CRC-16/CCITT-FALSE of registers 10h-31h (kept in 32h high, 33h low on machines without EISA).
 uint16_t cmos_crc(const uint8_t* cmos);
 
+// The memory banks: bit n of 20h a bank, the same bit of 21h an 8 MB bank (else 2 MB).
+inline constexpr uint8_t kCmosMemoryBanks = 0x20, kCmosBankSizes = 0x21;
+// Banks 20h and 21h describe for a memory total in KB (1 MB + extended): whole 8 MB banks from bit
+// 0 up, then whole 2 MB banks, at most eight in all.
+void memory_banks(uint32_t total_kb, uint8_t& banks, uint8_t& eight_mb);
+
 inline constexpr uint8_t kCmosCentury = 0x32;
 // The maker's system board: non-zero while the processor's cache is to be on (01h at power-on).
 inline constexpr uint8_t kCmosCacheOn = 0x37;

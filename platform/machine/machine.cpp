@@ -219,7 +219,11 @@ void Machine::intr(uint8_t n, Regs& r) {
 }
 
 void Machine::call_far(FarPtr target, Regs& r) {
+    // A far call enters with CS at the target's segment (a loaded module finds its image by it).
+    const uint16_t caller_cs = r.cs;
+    r.cs = target.seg;
     dispatch(target, r, -1);
+    r.cs = caller_cs;
 }
 
 bool Machine::foreign_handler(FarPtr target) const {

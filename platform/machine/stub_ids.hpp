@@ -27,6 +27,7 @@ enum BuiltinId : uint16_t {
     kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
+    kOverlayBoardEntry = 128,  // the system-board configuration overlay's entry, in its loaded image
 };
 
 }  // namespace pcsim

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "console/clcmos.hpp"
 #include "console/clmachid.hpp"
 #include "platform/bios/cmos_ports.hpp"
 #include "testfw/tests/test_support.hpp"
+#include "window/clwin.hpp"
+#include "window/state.hpp"
 
 namespace {
 
@@ -17,9 +21,10 @@ using tfwtest::DosMachine;
 
 struct ScriptOut {};
 
-// Runs `body` with the key script; false when it ran out of keys (the screen stays as it was).
+// Runs `body` with the key script; false when it ran out of keys, with the screen's rows as it
+// showed then in `shown`.
 template <class F>
-bool with_keys(pcsim::Machine& m, const char* keys, F body) {
+bool with_keys(pcsim::Machine& m, const char* keys, F body, std::vector<std::string>* shown = nullptr) {
     tfwtest::keys(m, keys);
     m.set_terminate_handler([](pcsim::TermType t, uint8_t) {
         if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
@@ -29,31 +34,41 @@ bool with_keys(pcsim::Machine& m, const char* keys, F body) {
         body();
     } catch (const ScriptOut&) {
         done = false;
+        if (shown) {
+            shown->clear();
+            for (int r = 0; r < 25; ++r) shown->push_back(tfwtest::row(m, r));
+        }
+        // The program would end here: its windows go with it.
+        std::unordered_set<const cl_win*>& live = window_process_state().windows;
+        while (!live.empty()) cl_win_close(const_cast<cl_win*>(*live.begin()));
     }
     m.set_terminate_handler(nullptr);
     return done;
 }
 
-bool screen_has(pcsim::Machine& m, const std::string& text) {
-    for (int r = 0; r < 25; ++r)
-        if (tfwtest::row(m, r).find(text) != std::string::npos) return true;
+bool screen_has(const std::vector<std::string>& rows, const std::string& text) {
+    for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos) return true;
     return false;
 }
 
 TEST(UtilityBoxes, TitlesFootersAndAnswers) {
     DosMachine dm;
     const char* line = "Disk full.";
-    EXPECT_FALSE(with_keys(dm.m(), "", [&] { tm_continue_box(&line, 1, 1); }));
-    EXPECT_TRUE(screen_has(dm.m(), "ERROR"));
-    EXPECT_TRUE(screen_has(dm.m(), "F2 = Continue, ESC = Quit"));
+    std::vector<std::string> shown;
+    EXPECT_FALSE(with_keys(
+        dm.m(), "", [&] { tm_continue_box(&line, 1, 1); }, &shown));
+    EXPECT_TRUE(screen_has(shown, "ERROR"));
+    EXPECT_TRUE(screen_has(shown, "F2 = Continue, ESC = Quit"));
     int answer = -1;
     EXPECT_TRUE(with_keys(dm.m(), "Enter F2", [&] { answer = tm_continue_box(&line, 1, 0); }));
     EXPECT_EQ(answer, 1) << "Enter beeps and waits on";
     EXPECT_TRUE(with_keys(dm.m(), "Esc", [&] { answer = tm_continue_box(&line, 1, 0); }));
     EXPECT_EQ(answer, 0);
-    EXPECT_FALSE(with_keys(dm.m(), "", [&] { tm_warning_quit_line(line); }));
-    EXPECT_TRUE(screen_has(dm.m(), "WARNING"));
-    EXPECT_TRUE(screen_has(dm.m(), "ESC = Quit"));
+    EXPECT_FALSE(with_keys(
+        dm.m(), "", [&] { tm_warning_quit_line(line); }, &shown));
+    EXPECT_TRUE(screen_has(shown, "WARNING"));
+    EXPECT_TRUE(screen_has(shown, "ESC = Quit"));
 }
 
 TEST(UtilityCritical, TheDialogNamesTheDeviceOrDriveAndTheError) {
@@ -77,12 +92,14 @@ TEST(UtilityCritical, TheDialogNamesTheDeviceOrDriveAndTheError) {
     const char name[] = "LPT1    ";
     for (int i = 0; i < 8; ++i) pcsim::pokeb(header + uint16_t(0x0A + i), uint8_t(name[i]));
     for (const Case& c : cases) {
-        EXPECT_FALSE(with_keys(m, "", [&] { tm_critical_window_f2(c.device, c.error, header); }));
-        EXPECT_TRUE(screen_has(m, c.line3)) << c.line3;
+        std::vector<std::string> shown;
+        EXPECT_FALSE(with_keys(
+            m, "", [&] { tm_critical_window_f2(c.device, c.error, header); }, &shown));
+        EXPECT_TRUE(screen_has(shown, c.line3)) << c.line3;
         if (c.line4) {
-            EXPECT_TRUE(screen_has(m, c.line4)) << c.line4;
+            EXPECT_TRUE(screen_has(shown, c.line4)) << c.line4;
         }
-        EXPECT_TRUE(screen_has(m, "F2 = Retry, F10 = Fail, ESC = Abort"));
+        EXPECT_TRUE(screen_has(shown, "F2 = Retry, F10 = Fail, ESC = Abort"));
         int answer = 0;
         EXPECT_TRUE(with_keys(m, c.keys, [&] { answer = tm_critical_window_f2(c.device, c.error, header); }));
         EXPECT_EQ(answer, c.answer) << c.keys;
