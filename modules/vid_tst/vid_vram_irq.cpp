@@ -78,6 +78,7 @@ void vid_irq2_handler(pcsim::Regs& r, const pcsim::Chain&) {
 bool status_wait(uint16_t port, uint8_t bit, bool set) {
     for (uint32_t i = 0; i < kPollLimit; ++i) {
         if (((inb(port) & bit) != 0) == set) return true;
+        pcsim::counted_poll_round();
     }
     return false;
 }

@@ -53,6 +53,13 @@ inline void idle() {
 inline uint64_t count_loop(uint64_t steps, uint32_t cycles, const std::function<bool()>& stop = {}) {
     return counted_loop(machine(), steps, cycles, stop);
 }
+// One round of a counted poll (a count-bounded loop reading a device's status until its timing
+// changes it): the round lasts its read's bus time, clock.port_cost_ns, on both clocks. Virtual time
+// charged that at the read; on the real clock the round waits until the host clock has moved as far.
+inline void counted_poll_round() {
+    Machine& m = machine();
+    if (!m.clock().is_virtual()) spend_time(m, m.clock().port_cost());
+}
 inline void cli() {
     machine().cli();
 }
