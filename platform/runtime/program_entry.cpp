@@ -1,6 +1,8 @@
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +84,13 @@ uint16_t parse_psp(const char* text) {
 }  // namespace
 
 void run_program(int argc, char** argv, ProgramMain main_fn) {
+    uint16_t psp = parse_psp(std::getenv(kPspEnv));
+    // A program that DOS started ends with the process that started it, however that ends.
+    if (psp != 0) {
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) std::exit(kExitAbnormal);  // it ended meanwhile
+    }
     std::unique_ptr<Session> session;
     try {
         session = Session::open({});
@@ -90,7 +99,6 @@ void run_program(int argc, char** argv, ProgramMain main_fn) {
         std::exit(kExitAbnormal);
     }
     Machine& m = session->machine();
-    uint16_t psp = parse_psp(std::getenv(kPspEnv));
     ::unsetenv(kPspEnv);
 
     std::vector<std::string> args;

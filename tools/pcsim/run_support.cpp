@@ -1,9 +1,11 @@
 #include "tools/pcsim/run_support.hpp"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -122,9 +124,14 @@ void prepare_run(Machine& m, const RunOptions& o) {
 int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
                          std::optional<std::vector<std::string>> environment) {
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) throw MachineError("cannot start the run: fork failed");
     if (pid == 0) {
+        // The run ends with the pcsim that started it, however that ends (its programs do the same
+        // with their parents), so a killed pcsim leaves no process holding the machine.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(kExitAbnormal);
         try {
             m.begin_process("PCSIM");
             dos::ChildSpec self;
