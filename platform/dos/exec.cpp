@@ -173,6 +173,11 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
     // A program starts with interrupts enabled, as DOS hands it control, although the EXEC call
     // itself runs with them off.
     m.core().cpu.vif = 1;
+    uint8_t pic_at_start[2] = {};
+    if (const InterruptController* ic = m.interrupt_controller()) {
+        pic_at_start[0] = ic->mask(0);
+        pic_at_start[1] = ic->mask(1);
+    }
     DosKernel& k = kernel(m);
     if (k.before_spawn) k.before_spawn();
     pid_t pid = -1;
@@ -198,7 +203,7 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
         m.reap_process(slot);
     } else {
         // Crashed, killed, or gone before it took its PSP: DOS ends it here.
-        if (slot >= 0) m.reap_process(slot);
+        if (slot >= 0) m.reap_process(slot, pic_at_start);
         r.term = TermType::abnormal;
         r.exit_code = 0;
     }

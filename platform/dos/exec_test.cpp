@@ -73,6 +73,19 @@ TEST_F(Exec, EachWayOfEndingIsToldApart) {
     }
 }
 
+TEST_F(Exec, TheEndRecordOfACrashedChildHoldsTheRealPicMasks) {
+    m().out8(0x21, 0xB8);
+    m().out8(0xA1, 0x9E);
+    ExecResult r = run({"crash"});
+    ASSERT_EQ(r.term, TermType::abnormal);
+    const EndRecord* rec = m().last_end_record();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->pic_mask_before[0], 0xB8);
+    EXPECT_EQ(rec->pic_mask_before[1], 0x9E);
+    EXPECT_EQ(rec->pic_mask_after[0], 0xB8);
+    EXPECT_EQ(rec->pic_mask_after[1], 0x9E);
+}
+
 TEST_F(Exec, ABreakInAChildThatKeepsTheParentsHandlerEndsTheChild) {
     int calls = 0;
     FarPtr dos_default = m().vector(0x23);

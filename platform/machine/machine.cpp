@@ -454,7 +454,7 @@ void Machine::end_process(TermType term, uint8_t exit_code) {
     owner_tag_ = 0;
 }
 
-void Machine::reap_process(int s) {
+void Machine::reap_process(int s, const uint8_t* pic_at_start) {
     if (s < 0 || s >= kMaxProcesses) return;
     ProcessTable& pt = core_.procs;
     ProcessEntry& e = pt.slot[s];
@@ -467,6 +467,11 @@ void Machine::reap_process(int s) {
         std::memcpy(rec.program, e.name, sizeof rec.program);
         release_stubs_of(tag, s, &rec);
         std::memcpy(rec.vectors_changed, rec.vectors_restored, sizeof rec.vectors_changed);
+        if (intc_) {
+            rec.pic_mask_after[0] = intc_->mask(0);
+            rec.pic_mask_after[1] = intc_->mask(1);
+            if (pic_at_start) std::memcpy(rec.pic_mask_before, pic_at_start, sizeof rec.pic_mask_before);
+        }
         e.term_type = uint8_t(TermType::abnormal);
         e.exit_code = 0;
         // The slots above the crashed one were its children; they are gone too.

@@ -197,7 +197,9 @@ class Machine {
     // Records how this program ended and puts back what it left pointing into itself.
     void end_process(TermType term, uint8_t exit_code);
     // The parent's cleanup for a child that ended without end_process (crashed or killed).
-    void reap_process(int slot);
+    // `pic_at_start`: the PIC masks when the program was started, for the record of one that
+    // crashed (its own record of them went with it).
+    void reap_process(int slot, const uint8_t* pic_at_start = nullptr);
     int slot() const { return slot_; }
     uint16_t owner_tag() const { return owner_tag_; }
     const EndRecord* last_end_record() const;
