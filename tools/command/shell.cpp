@@ -5,6 +5,7 @@
 
 #include "tools/command/batch_expand.hpp"
 #include "tools/command/command_line.hpp"
+#include "tools/command/file_names.hpp"
 #include "tools/command/internal_commands.hpp"
 #include "tools/command/messages.hpp"
 #include "tools/command/program_search.hpp"
@@ -179,7 +180,9 @@ void Shell::run_command(std::string_view command, std::string_view tail, bool ca
 
 void Shell::start_batch(const std::string& path, std::string_view command, std::string_view tail, bool call) {
     BatchFrame f;
-    f.path = path;
+    // Kept by its full path, as DOS keeps the file it opened: a CD in it does not lose it.
+    const std::string_view dir = dir_part(path);
+    f.path = join_path(absolute_dir(*this, dir), std::string_view(path).substr(dir.size()));
     f.params.emplace_back(command);
     for (std::string& w : split_words(tail)) f.params.push_back(std::move(w));
     f.echo_at_start = echo_;

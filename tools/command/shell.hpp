@@ -16,7 +16,7 @@
 namespace pcsim::command {
 
 struct BatchFrame {
-    std::string path;                 // as DOS found it
+    std::string path;                 // as DOS found it, made absolute
     uint32_t offset = 0;              // where the next line starts
     std::vector<std::string> params;  // %0 (the name as typed) and the parameters; SHIFT drops the first
     bool echo_at_start = true;

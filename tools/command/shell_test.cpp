@@ -34,6 +34,18 @@ class ShellTest : public ::testing::Test {
     Shell shell{dos};
 };
 
+TEST_F(ShellTest, ABatchFileStartedByARelativeNameCarriesOnAfterACd) {
+    dos.add_file("C:\\JOBS\\RUN.BAT", "@ECHO OFF\r\nCD \\\r\nECHO after cd %0\r\nCD JOBS\r\nECHO back\r\n");
+    dos.screen.clear();
+    dos.change_dir("JOBS");
+    shell.run_line("RUN");
+    EXPECT_EQ(dos.screen, "after cd RUN\r\nback\r\n");
+    dos.change_dir("\\");
+    dos.screen.clear();
+    shell.run_line("JOBS\\RUN");
+    EXPECT_EQ(dos.screen, "after cd JOBS\\RUN\r\nback\r\n");
+}
+
 TEST_F(ShellTest, IfErrorlevelMeansAtLeast) {
     struct Case {
         int code;
