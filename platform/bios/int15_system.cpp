@@ -1,6 +1,6 @@
-// INT 15h, system services: the event waits (83h, 86h), the keyboard intercept (4Fh), extended
-// memory size (88h), the system configuration table (C0h) and the EISA configuration memory (D8h).
-// Other functions: CF=1, AH=86h.
+// INT 15h, system services: the event waits (83h, 86h), the keyboard intercept (4Fh), the block
+// move (87h), extended memory size (88h), the system configuration table (C0h) and the EISA
+// configuration memory (D8h). Other functions: CF=1, AH=86h.
 
 #include <array>
 #include <vector>
@@ -94,6 +94,36 @@ void eisa_config_service(Machine& m, Regs& r) {
     r.set_cf(status != eisa_config::kOk);
 }
 
+// The base and limit of a descriptor of the block move's table: base bytes 2-4 and 7, limit 0-1.
+struct MoveDescriptor {
+    uint32_t base;
+    uint32_t limit;
+};
+
+MoveDescriptor move_descriptor(Machine& m, FarPtr at) {
+    uint32_t base = uint32_t(m.peek8(at + 2)) | uint32_t(m.peek8(at + 3)) << 8 |
+                    uint32_t(m.peek8(at + 4)) << 16 | uint32_t(m.peek8(at + 7)) << 24;
+    return {base, m.peek16(at)};
+}
+
+// CX words from the table's source descriptor (10h) to its destination (18h), by physical address:
+// the A20 gate does not apply. Nothing else of the table is written.
+void block_move(Machine& m, Regs& r) {
+    FarPtr table{r.es, r.si()};
+    uint32_t bytes = uint32_t(r.cx()) * 2;
+    MoveDescriptor src = move_descriptor(m, table + 0x10);
+    MoveDescriptor dst = move_descriptor(m, table + 0x18);
+    if (r.cx() > 0x8000 || (bytes && (bytes - 1 > src.limit || bytes - 1 > dst.limit))) {
+        r.set_ah(0x02);
+        r.set_cf(true);
+        return;
+    }
+    Memory& mem = m.mem();
+    for (uint32_t i = 0; i < bytes; ++i) mem.write8(dst.base + i, mem.read8(src.base + i));
+    r.set_ah(0x00);
+    r.set_cf(false);
+}
+
 }  // namespace
 
 void bios_int15(Machine& m, Regs& r) {
@@ -106,6 +136,9 @@ void bios_int15(Machine& m, Regs& r) {
             break;
         case 0x86:
             wait(m, r);
+            break;
+        case 0x87:
+            block_move(m, r);
             break;
         case 0x88: {
             uint32_t kb = m.profile().extended_memory_kb();
