@@ -197,6 +197,36 @@ void Machine::out32(uint16_t port, uint32_t v) {
     poll_interrupts();
 }
 
+void Machine::ins16(uint16_t port, FarPtr buffer, uint32_t words) {
+    for (uint32_t i = 0; i < words; ++i) {
+        Device* d = bus_.owner(port);
+        begin_access(clock_.port_cost());
+        uint16_t v = !d                      ? 0xFFFF
+                     : d->io_width(port) < 2 ? uint16_t(d->in8(port) | d->in8(uint16_t(port + 1)) << 8)
+                                             : d->in16(port);
+        if (i == 0) trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
+        FarPtr at = buffer + uint16_t(2 * i);
+        mem_.write16(mem_.linear(at), v);
+    }
+}
+
+void Machine::outs16(uint16_t port, FarPtr buffer, uint32_t words) {
+    for (uint32_t i = 0; i < words; ++i) {
+        begin_access(clock_.port_cost());
+        uint16_t v = mem_.read16(mem_.linear(buffer + uint16_t(2 * i)));
+        if (i == 0) trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
+        Device* d = bus_.owner(port);
+        if (!d) continue;
+        if (d->io_width(port) < 2) {
+            d->out8(port, uint8_t(v));
+            d->out8(uint16_t(port + 1), uint8_t(v >> 8));
+        } else {
+            d->out16(port, v);
+        }
+    }
+    poll_interrupts();
+}
+
 // Interrupts -----------------------------------------------------------------------------------------
 
 FarPtr Machine::vector(uint8_t n) const {

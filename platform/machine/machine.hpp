@@ -106,6 +106,10 @@ class Machine {
     void out8(uint16_t port, uint8_t v);
     void out16(uint16_t port, uint16_t v);
     void out32(uint16_t port, uint32_t v);
+    // String I/O (REP INSW / OUTSW): `words` words between a port and a far buffer, each costed as a
+    // port access, traced once (the first word, the count in the entry's width field's place).
+    void ins16(uint16_t port, FarPtr buffer, uint32_t words);
+    void outs16(uint16_t port, FarPtr buffer, uint32_t words);
 
     // Memory as a program reaches it (real-mode far pointers; a point where interrupts are delivered).
     uint8_t peek8(FarPtr p) {
