@@ -70,6 +70,27 @@ std::optional<std::vector<int64_t>> ProfileTable::find_int_array(std::string_vie
     return out;
 }
 
+std::vector<std::vector<int64_t>> ProfileTable::get_int_rows(std::string_view key, size_t width) const {
+    std::vector<std::vector<int64_t>> out;
+    const toml::node* n = as_node(find(key));
+    if (!n) return out;
+    const std::string shape = "expected an array of arrays of " + std::to_string(width) + " integers";
+    const toml::array* a = n->as_array();
+    if (!a) fail(key, shape);
+    for (const toml::node& row : *a) {
+        const toml::array* r = row.as_array();
+        if (!r || r->size() != width) fail(key, shape);
+        std::vector<int64_t> values;
+        for (const toml::node& e : *r) {
+            std::optional<int64_t> v = e.value<int64_t>();
+            if (!v) fail(key, shape);
+            values.push_back(*v);
+        }
+        out.push_back(std::move(values));
+    }
+    return out;
+}
+
 int64_t ProfileTable::get_int(std::string_view key, int64_t fallback) const {
     return find_int(key).value_or(fallback);
 }

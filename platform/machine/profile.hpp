@@ -23,6 +23,8 @@ class ProfileTable {
     std::optional<int64_t> find_int(std::string_view key) const;
     // an array of integers ([1, 2, 3]); an element of another type is an error
     std::optional<std::vector<int64_t>> find_int_array(std::string_view key) const;
+    // [[1, 2], [3, 4]]: rows of `width` integers each; an absent key gives an empty list
+    std::vector<std::vector<int64_t>> get_int_rows(std::string_view key, size_t width) const;
     // [[name]] arrays of tables; an absent key gives an empty list
     std::vector<ProfileTable> tables(std::string_view key) const;
     std::optional<ProfileTable> table(std::string_view key) const;
