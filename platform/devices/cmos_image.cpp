@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "platform/devices/disk_spec.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/machine/profile.hpp"
 
@@ -84,6 +85,15 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     cmos[kCmosShadow] = kCmosShadowVideoRom;
     if (cmos_has_century(profile)) cmos[kCmosCentury] = uint8_t((year / 1000 % 10) << 4 | (year / 100 % 10));
     if (root.has("system_board")) cmos[kCmosCacheOn] = 0x01;
+
+    // Fixed-disk types of BIOS drives 80h and 81h: a nibble of 0Fh says "see 19h or 1Ah".
+    std::vector<const DiskSpec*> disks = bios_drive_list(read_disk_config(profile));
+    for (size_t k = 0; k < disks.size() && k < 2; ++k) {
+        int type = disks[k]->kind == DiskKind::scsi ? int(46 + k) : disks[k]->cmos_type;
+        uint8_t nibble = uint8_t(type >= 15 ? 0x0F : type);
+        cmos[0x12] = uint8_t(k == 0 ? (cmos[0x12] & 0x0F) | nibble << 4 : (cmos[0x12] & 0xF0) | nibble);
+        if (type >= 15) cmos[k == 0 ? 0x19 : 0x1A] = uint8_t(type);
+    }
 
     std::bitset<128> set;
     for (const ProfileTable& o : root.tables("post.cmos")) {

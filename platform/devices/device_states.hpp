@@ -35,6 +35,7 @@ struct [[gnu::packed]] DeviceStates {
     EisaTimer2State timer2;
     X87State x87;
     DmaState dma;
+    DiskStates disks;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 
+#include "platform/devices/disk_spec.hpp"
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
@@ -77,6 +80,38 @@ void provision_hard_disk(const fs::path& image) {
                    {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, now, image.string());
 }
 
+// A blank disk: a sparse file of the disk's blocks.
+void provision_blank_disk(const fs::path& image, uint64_t blocks) {
+    std::error_code ec;
+    fs::create_directories(image.parent_path(), ec);
+    FILE* f = std::fopen(image.c_str(), "wb");
+    if (!f) throw MachineError(image.string() + ": cannot make the disk image");
+    bool ok = blocks == 0 || ::ftruncate(fileno(f), off_t(blocks * 512)) == 0;
+    if (std::fclose(f) != 0 || !ok) throw MachineError(image.string() + ": cannot make the disk image");
+}
+
+// The [[disk]] images: a disk that a drive names gets the hard disk of a new machine, the others
+// are blank.
+void provision_disks(const MachinePaths& paths, const Profile& profile) {
+    DiskConfig disks = read_disk_config(profile);
+    std::vector<std::string> on_drives;
+    for (const ProfileTable& d : profile.root().tables("drive")) {
+        if (auto disk = d.find_string("disk")) on_drives.push_back(*disk);
+    }
+    for (const DiskSpec& d : disks.disks) {
+        fs::path path = below(paths, d.image);
+        std::error_code ec;
+        if (fs::exists(path, ec)) continue;
+        if (std::find(on_drives.begin(), on_drives.end(), d.name) != on_drives.end()) {
+            provision_hard_disk(path);
+        } else if (d.kind == DiskKind::scsi && d.last_lba < 0) {
+            throw MachineError(path.string() + ": the disk \"" + d.name + "\" has no image: give last_lba");
+        } else {
+            provision_blank_disk(path, d.blocks());
+        }
+    }
+}
+
 }  // namespace
 
 fs::path diskette_root() {
@@ -91,6 +126,7 @@ std::string default_autoexec() {
 
 void provision_drives(const MachinePaths& paths, const Profile& profile) {
     storage::check_drive_sections(profile);
+    provision_disks(paths, profile);
     for (const ProfileTable& d : profile.root().tables("drive")) {
         std::string letter = d.get_string("letter", "");
         auto dir = d.find_string("dir");

@@ -38,6 +38,11 @@ x87 = true
 number = 1
 board = "scsi"             # the maker's SCSI host adapter
 id = "KES1021"
+access_mode = 0            # what it reports: 0 full SCSI (its mailbox), 1 AT compatible
+irq = 11                   # 11, 10, 5 or 15
+configured_ids = [0, 1]    # at most two target IDs
+at_emulation = true        # 1F0h-1F7h, 3F6h and IRQ 14 over its first two drives
+firmware = [1, 0]          # major, minor
 
 [[slot]]
 number = 2
@@ -147,7 +152,27 @@ chip = "82c452"            # the VGA's extensions: 82c452 (512 KB), 82c451 (256 
 [keyboard]
 layout = "us"
 
-# Drives: a host directory (dir) or a disk image (image), relative to the machine directory.
+# Hard disks: a raw image of their 512-byte blocks, relative to the machine directory. kind is scsi
+# (slot and target on an adapter; last_lba defaults to the image's last block), tf (the AT task-file
+# controller: unit, cylinders, heads, sectors, cmos_type, fdpt) or tf_esdi (on the WDC ESDI board).
+# Faults: [[faults.disk]] with disk = NAME (or slot = N) and fault = "<where> <ops> <effect> [times N]".
+[[disk]]
+name = "hd0"
+image = "hd0.img"
+kind = "scsi"
+slot = 1
+target = 0
+
+[[disk]]
+name = "hd1"
+image = "hd1.img"
+kind = "scsi"
+slot = 1
+target = 1
+last_lba = 41327
+
+# Drives: a host directory (dir), a disk image (image) or a hard disk (disk), relative to the
+# machine directory.
 # The diskette directories are filled from the build's program diskettes when the machine is made;
 # a missing hard-disk image is made then too (20 MB, FAT16, label HARDDISK, with an AUTOEXEC.BAT).
 [[drive]]
@@ -161,7 +186,7 @@ dir = "diskettes/test"
 
 [[drive]]
 letter = "C"
-image = "hd0.img"
+disk = "hd0"
 )";
 }
 

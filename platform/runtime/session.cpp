@@ -7,6 +7,8 @@
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/bios/rom.hpp"
 #include "platform/devices/cmos_image.hpp"
+#include "platform/devices/device_states.hpp"
+#include "platform/devices/disks.hpp"
 #include "platform/devices/install.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/dos/dos.hpp"
@@ -19,6 +21,22 @@
 namespace pcsim {
 
 namespace {
+
+// A disk's medium: the record in the media area that DOS's drive shares.
+class StorageDiskMedium : public DiskMedium {
+  public:
+    explicit StorageDiskMedium(storage::MediaState& media) : dev_(media) {}
+    bool present() const override { return dev_.present(); }
+    bool read(uint32_t lba, std::span<uint8_t> out) override {
+        return dev_.read(lba, out) == storage::IoStatus::ok;
+    }
+    bool write(uint32_t lba, std::span<const uint8_t> in) override {
+        return dev_.write(lba, in) == storage::IoStatus::ok;
+    }
+
+  private:
+    storage::BlockDevice dev_;
+};
 
 ClockMode clock_mode_from(const Profile& p) {
     std::string mode = p.root().get_string("clock.mode", "real");
@@ -76,6 +94,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     s->machine_ = std::make_unique<Machine>(std::move(state), std::move(profile), s->paths_.dir);
     Machine& m = *s->machine_;
     install_devices(m);
+    install_disks(m, &m.state().area<DeviceStates>(Area::devices).disks,
+                  [&m](size_t n) { return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n)); });
     install_bios(m);
     install_mouse(m);
     dos::install_dos(m);

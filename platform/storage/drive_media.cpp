@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +102,7 @@ void check_drive_sections(const Profile& profile) {
     std::vector<std::pair<uint8_t, const ProfileTable*>> shares;
     const std::vector<ProfileTable> tables = profile.root().tables("drive");
     for (const ProfileTable& t : tables) {
-        t.check_keys({"letter", "dir", "image", "boot", "protect", "same_as"});
+        t.check_keys({"letter", "dir", "image", "boot", "protect", "same_as", "disk"});
         const uint8_t n = letter_of(t, "letter");
         if (given[n]) t.fail("letter", "drive given twice");
         given[n] = true;
@@ -113,6 +114,9 @@ void check_drive_sections(const Profile& profile) {
             shares.emplace_back(letter_of(t, "same_as"), &t);
             continue;
         }
+        if (t.has("disk") && (t.has("dir") || t.has("image")))
+            t.fail("disk", "a drive on a disk has no medium of its own");
+        if (t.has("disk")) t.get_string("disk", "");
         if (t.has("dir") && t.has("image")) t.fail("dir", "give dir or image, not both");
         if (t.has("dir")) t.get_string("dir", "");
         if (t.has("image")) t.get_string("image", "");
@@ -125,12 +129,42 @@ void check_drive_sections(const Profile& profile) {
     }
 }
 
+namespace {
+
+// The [[disk]] images as plain media of their blocks; the disk models check the sections in full.
+std::vector<std::string> setup_disk_media(Machine& m, MediaArea& a) {
+    std::vector<std::string> names;
+    for (const ProfileTable& t : m.profile().root().tables("disk")) {
+        if (names.size() >= size_t(kMaxDiskMedia)) t.fail("name", "at most 8 disks");
+        storage::MediaState& media = a.disk[names.size()];
+        names.push_back(t.get_string("name", ""));
+        std::string abs = from_machine_dir(m, t.get_string("image", ""));
+        struct stat st {};
+        if (::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || abs.size() >= sizeof media.image_path) {
+            set_path(media, abs);
+            continue;
+        }
+        storage::DiskGeometry g;
+        g.total_sectors =
+            uint32_t(std::min<uint64_t>(uint64_t(st.st_size) / storage::kSectorSize, UINT32_MAX));
+        g.heads = 16;
+        g.sectors_per_track = 63;
+        g.cylinders = uint16_t(std::min<uint32_t>(g.total_sectors / (16 * 63), 0xFFFF));
+        storage::insert_medium(media, abs, g, false);
+        media.changed = 0;
+    }
+    return names;
+}
+
+}  // namespace
+
 void setup_drives(Machine& m) {
     check_drive_sections(m.profile());
     MediaArea& a = media_area(m);
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     a.magic = kMediaAreaMagic;
-    for (DriveSlot& d : a.drive) d.shares = kNoShare;
+    for (DriveSlot& d : a.drive) d.shares = d.disk = kNoShare;
+    std::vector<std::string> disks = setup_disk_media(m, a);
     std::vector<ProfileTable> tables = m.profile().root().tables("drive");
     std::vector<std::pair<uint8_t, uint8_t>> shares;
     for (const ProfileTable& t : tables) {
@@ -140,6 +174,14 @@ void setup_drives(Machine& m) {
         d.boot = t.get_bool("boot", false) ? 1 : 0;
         if (t.has("same_as")) {
             shares.emplace_back(n, letter_of(t, "same_as"));
+            continue;
+        }
+        if (auto disk = t.find_string("disk")) {
+            if (t.has("dir") || t.has("image")) t.fail("disk", "a drive on a disk has no medium of its own");
+            auto at = std::find(disks.begin(), disks.end(), *disk);
+            if (at == disks.end()) t.fail("disk", "no [[disk]] named \"" + *disk + "\"");
+            d.kind = uint8_t(DriveKind::image);
+            d.disk = uint8_t(at - disks.begin());
             continue;
         }
         if (auto dir = t.find_string("dir")) {
@@ -180,8 +222,20 @@ MediaState* drive_media(Machine& m, uint8_t drive) {
     MediaArea& a = media_area(m);
     DriveSlot& d = a.drive[drive];
     if (d.kind == uint8_t(DriveKind::none)) return nullptr;
-    if (d.shares != kNoShare) return &a.drive[d.shares].media;
+    if (d.shares != kNoShare) return drive_media(m, d.shares);
+    if (d.disk != kNoShare) return &a.disk[d.disk];
     return &d.media;
+}
+
+storage::MediaState* disk_media(Machine& m, size_t n) {
+    return n < size_t(kMaxDiskMedia) ? &media_area(m).disk[n] : nullptr;
+}
+
+bool drive_is_disk(Machine& m, uint8_t drive) {
+    if (drive >= 26) return false;
+    const DriveSlot& d = media_area(m).drive[drive];
+    if (d.shares != kNoShare) return drive_is_disk(m, d.shares);
+    return d.disk != kNoShare;
 }
 
 uint8_t boot_drive(Machine& m) {
@@ -200,6 +254,10 @@ bool drive_removable(uint8_t drive) {
 }
 
 bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::string* error) {
+    if (drive_is_disk(m, drive)) {
+        if (error) *error = std::string("drive ") + char('A' + drive) + ": is a fixed disk";
+        return false;
+    }
     MediaState* media = drive_media(m, drive);
     if (!media) {
         if (error) *error = std::string("no drive ") + char('A' + drive) + ":";
@@ -226,6 +284,7 @@ bool media_fits(Machine& m, uint8_t drive, const std::string& path, std::string*
 }
 
 void eject_media(Machine& m, uint8_t drive) {
+    if (drive_is_disk(m, drive)) return;
     if (MediaState* media = drive_media(m, drive)) {
         storage::eject_medium(*media);
         m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::EjectMedia));

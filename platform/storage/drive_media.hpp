@@ -10,6 +10,8 @@
 //   boot = true                # the drive the machine starts from
 //   protect = true             # the write-protect tab is set
 //   same_as = "A"              # B: answers for A:'s diskette drive (one drive, two letters)
+//   disk = "hd0"               # or the medium is that [[disk]]'s (one record for DOS and the disk
+//                              # models; `pcsim disk insert|eject` refuse such a drive)
 //
 // A host directory that does not exist is made at power-on. An image that does not exist leaves
 // the drive empty (not ready).
@@ -37,19 +39,22 @@ struct alignas(8) DriveSlot {
     uint8_t kind;    // DriveKind
     uint8_t shares;  // the drive whose medium this letter uses, kNoShare for its own
     uint8_t boot;    // 1 for the boot drive
-    uint8_t reserved[5];
+    uint8_t disk;    // the [[disk]] whose medium this letter uses, kNoShare for none
+    uint8_t reserved[4];
     // The medium: an image, or for a host-directory drive the directory's path in image_path.
     MediaState media;
 };
 static_assert(sizeof(DriveSlot) == 288);
 static_assert(offsetof(DriveSlot, media) == 8);
 
-inline constexpr uint32_t kMediaAreaMagic = 0x3144454D;  // "MED1"
+inline constexpr uint32_t kMediaAreaMagic = 0x3244454D;  // "MED2"
+inline constexpr int kMaxDiskMedia = 8;
 
 struct alignas(8) MediaArea {
     uint32_t magic;
     uint32_t reserved;
     DriveSlot drive[26];
+    storage::MediaState disk[kMaxDiskMedia];  // the media of the [[disk]] sections, in order
 };
 static_assert(sizeof(MediaArea) <= 16 * 1024);
 
@@ -68,6 +73,10 @@ void check_drive_sections(const Profile& profile);
 void setup_drives(Machine& m);
 
 DriveKind drive_kind(Machine& m, uint8_t drive);
+// The medium of the n-th [[disk]] section.
+storage::MediaState* disk_media(Machine& m, size_t n);
+// True when the drive's medium is a hard disk's (no media changes).
+bool drive_is_disk(Machine& m, uint8_t drive);
 // The medium in a drive (0 = A), following same_as; nullptr when the letter names no drive. The
 // disk BIOS reaches diskettes A:, B: and hard disks C:, D: through this.
 MediaState* drive_media(Machine& m, uint8_t drive);

@@ -50,6 +50,8 @@ int run_media_action(Invocation& inv, std::string_view action, std::span<const s
     auto session = open_named_machine(machine_option(a, inv));
     Machine& m = session->machine();
     if (!storage::drive_media(m, drive)) throw MachineError("the machine has no drive " + drive_name(drive));
+    if (storage::drive_is_disk(m, drive))
+        throw MachineError(drive_name(drive) + " is a fixed disk: its medium stays");
     if (action == "insert") {
         std::string path = std::filesystem::absolute(a.operands[1]).lexically_normal().string();
         std::string error;

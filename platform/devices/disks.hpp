@@ -1,0 +1,70 @@
+#pragma once
+// The machine's hard disks, their SCSI adapters and the task-file controller, made from the
+// profile (disk_spec.hpp), and the list of BIOS drives the fixed-disk BIOS serves.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/devices/disk_faults.hpp"
+#include "platform/devices/disk_medium.hpp"
+#include "platform/devices/disk_spec.hpp"
+#include "platform/devices/scsi_adapter.hpp"
+#include "platform/devices/scsi_disk.hpp"
+#include "platform/devices/task_file.hpp"
+#include "platform/machine/device.hpp"
+
+namespace pcsim {
+
+class Machine;
+
+inline constexpr int kMaxDisks = 8;
+inline constexpr int kMaxScsiAdapters = 4;
+
+struct [[gnu::packed]] DiskStates {
+    TaskFileState task_file;
+    ScsiAdapterState adapter[kMaxScsiAdapters];
+    DiskFaultCounters counters;
+};
+
+// A drive of the fixed-disk BIOS.
+struct BiosDrive {
+    const DiskSpec* spec = nullptr;
+    ScsiDisk* scsi = nullptr;  // an adapter's disk, reached inside the adapter
+    int unit = -1;             // a task-file disk, reached through the controller's ports
+    Fdpt fdpt;                 // the BIOS's table of the drive (vectors 41h, 46h) and its C/H/S
+    uint8_t cmos_type = 0;
+};
+
+// Holds the disk models; answers no port itself (the adapters and the controller claim theirs).
+class DiskSet : public Device {
+  public:
+    const char* name() const override { return "hard disks"; }
+    const DiskConfig& config() const { return config_; }
+    const std::vector<BiosDrive>& bios_drives() const { return bios_; }
+    TaskFileController* task_file() const { return task_file_; }
+    const std::vector<ScsiAdapter*>& adapters() const { return adapters_; }
+    // The faults of `bios AH[.AL]` on a BIOS drive's disk.
+    const std::vector<DiskFault>& faults() const { return faults_; }
+    DiskFaultCounters& counters() { return *counters_; }
+
+  private:
+    friend DiskSet* install_disks(Machine&, DiskStates*, const std::function<std::unique_ptr<DiskMedium>(size_t)>&);
+    DiskConfig config_;
+    std::vector<std::unique_ptr<ScsiDisk>> scsi_disks_;
+    std::vector<ScsiAdapter*> adapters_;
+    TaskFileController* task_file_ = nullptr;
+    std::vector<BiosDrive> bios_;
+    std::vector<DiskFault> faults_;
+    DiskFaultCounters* counters_ = nullptr;
+};
+
+// Makes the disks of the profile; `media(i)` gives the medium of the i-th [[disk]] (the record DOS
+// shares, so DOS and the disk models see each other's writes).
+DiskSet* install_disks(Machine& m, DiskStates* states,
+                       const std::function<std::unique_ptr<DiskMedium>(size_t)>& media);
+
+// The disks' images' sizes in blocks, for the profile check (-1 for a missing image).
+int64_t disk_image_blocks(const std::string& path);
+
+}  // namespace pcsim
