@@ -3,6 +3,7 @@
 #include "platform/bios/bios_state.hpp"
 #include "platform/bios/board_init.hpp"
 #include "platform/bios/data_area_power_on.hpp"
+#include "platform/bios/fixed_disk.hpp"
 #include "platform/bios/handlers.hpp"
 #include "platform/bios/rom.hpp"
 #include "platform/bios/rom_layout.hpp"
@@ -29,6 +30,8 @@ constexpr VectorHandler kHandlers[] = {
     {0x16, kBiosInt16Keyboard, bios_int16}, {0x17, kBiosInt17Printer, bios_int17}, {0x1A, kBiosInt1ATime, bios_int1a},
     {0x1B, kBiosInt1BBreak, bios_int1b},    {0x70, kBiosInt70Rtc, bios_int70},
     {0x02, kBiosInt02Nmi, bios_int02},      {0x75, kBiosInt75Coprocessor, bios_int75},
+    {0x13, kBiosInt13Disk, bios_int13},     {0x40, kBiosInt40Diskette, bios_int40},
+    {0x76, kBiosInt76Disk, bios_int76},
 };
 
 // Data pointers in the vector table: video parameters, diskette parameters, the two halves of the
@@ -71,6 +74,7 @@ void bios_power_on(Machine& m) {
     init_data_area(m);
     bios_state(m) = {};
     m.sti();
+    fixed_disk_power_on(m);
 }
 
 }  // namespace pcsim

@@ -1,6 +1,7 @@
 // INT 15h, system services: the event waits (83h, 86h), the keyboard intercept (4Fh), the block
-// move (87h), extended memory size (88h), the system configuration table (C0h) and the EISA
-// configuration memory (D8h). Other functions: CF=1, AH=86h.
+// move (87h), extended memory size (88h), device busy and interrupt complete (90h, 91h), the
+// system configuration table (C0h) and the EISA configuration memory (D8h). Other functions: CF=1,
+// AH=86h.
 
 #include <array>
 #include <vector>
@@ -136,6 +137,11 @@ void bios_int15(Machine& m, Regs& r) {
             break;
         case 0x86:
             wait(m, r);
+            break;
+        case 0x90:  // device busy, 91h interrupt complete: nothing waits on them here
+        case 0x91:
+            r.set_ah(0x00);
+            r.set_cf(false);
             break;
         case 0x87:
             block_move(m, r);

@@ -100,6 +100,7 @@ void build_roms(Machine& m) {
     bios.put(kRomFont8High, std::span(font).subspan(1024));
     bios.put(kRomResetVector, kResetJump);
     add_identification(bios, m.profile());
+    add_fixed_disk_tables(bios, m);
     bios.fix_checksum(kRomChecksumFix);
     bios.store(m.mem());
 

@@ -51,6 +51,8 @@ void build_roms(Machine& m);
 void add_identification(RomImage& bios, const Profile& profile);
 // Refuses a [machine] section that add_identification would refuse; changes nothing.
 void check_identification(const Profile& profile);
+// The fixed-disk drive tables of BIOS drives 80h and 81h (fixed_disk.cpp).
+void add_fixed_disk_tables(RomImage& bios, Machine& m);
 
 // The 8x8 glyphs of the 256 characters, 8 bytes each, from the console fonts that the screen uses;
 // blank glyphs when no font is installed.

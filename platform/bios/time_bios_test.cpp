@@ -105,7 +105,7 @@ TEST_F(TimeBios, SystemServicesTable) {
     Regs r = call(m, 0x15, 0x4F1E);
     EXPECT_TRUE(r.cf());
     EXPECT_EQ(r.al(), 0x1E);
-    for (uint16_t ax : {0x2400, 0x8700, 0x9000, 0xE820}) {
+    for (uint16_t ax : {0x2400, 0x8F00, 0xE820}) {
         r = call(m, 0x15, ax);
         EXPECT_TRUE(r.cf());
         EXPECT_EQ(r.ah(), 0x86);

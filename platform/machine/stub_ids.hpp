@@ -25,6 +25,9 @@ enum BuiltinId : uint16_t {
     kBiosInt02Nmi = 30,
     kBiosInt75Coprocessor = 31,
     kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
+    kBiosInt13Disk = 13,
+    kBiosInt40Diskette = 14,
+    kBiosInt76Disk = 15,  // IRQ 14: the task-file controller
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
     kOverlayBoardEntry = 128,  // the system-board configuration overlay's entry, in its loaded image
