@@ -116,12 +116,8 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
             u.blocks = d.blocks();
             u.default_heads = d.heads;
             u.default_sectors = d.sectors;
-            u.read = [dev](uint32_t lba, std::span<uint8_t> out) {
-                return dev->read(lba, out);
-            };
-            u.write = [dev](uint32_t lba, std::span<const uint8_t> in) {
-                return dev->write(lba, in);
-            };
+            u.read = [dev](uint32_t lba, std::span<uint8_t> out) { return dev->read(lba, out); };
+            u.write = [dev](uint32_t lba, std::span<const uint8_t> in) { return dev->write(lba, in); };
             u.faults = faults_of(faults, d.name);
             u.mfr_list = d.mfr_list;
             u.a0_header = d.a0_header;

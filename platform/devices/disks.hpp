@@ -49,7 +49,8 @@ class DiskSet : public Device {
     DiskFaultCounters& counters() { return *counters_; }
 
   private:
-    friend DiskSet* install_disks(Machine&, DiskStates*, const std::function<std::unique_ptr<DiskMedium>(size_t)>&);
+    friend DiskSet* install_disks(Machine&, DiskStates*,
+                                  const std::function<std::unique_ptr<DiskMedium>(size_t)>&);
     DiskConfig config_;
     std::vector<std::unique_ptr<ScsiDisk>> scsi_disks_;
     std::vector<ScsiAdapter*> adapters_;

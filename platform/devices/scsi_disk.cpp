@@ -95,16 +95,14 @@ uint8_t ScsiDisk::rw(std::span<const uint8_t> cdb, std::span<uint8_t> data, uint
     size_t bytes = std::min<size_t>(size_t(good) * 512, data.size());
     bytes -= bytes % 512;
     if (op == kFaultRead && bytes) {
-        if (!dev_->read(lba, data.first(bytes)))
-            return scsi_check(sense_, kKeyMediumError, 0x11, lba, true);
+        if (!dev_->read(lba, data.first(bytes))) return scsi_check(sense_, kKeyMediumError, 0x11, lba, true);
         if (f && f->effect == FaultEffect::corrupt) {
             size_t off = size_t(bad - lba) * 512 + (f->arg[0] % 512);
             if (off < bytes) data[off] ^= uint8_t(f->arg[1]);
         }
     } else if (op == kFaultWrite && bytes) {
         if (f && f->effect == FaultEffect::lostwrite) return kScsiGood;
-        if (!dev_->write(lba, data.first(bytes)))
-            return scsi_check(sense_, kKeyMediumError, 0x03, lba, true);
+        if (!dev_->write(lba, data.first(bytes))) return scsi_check(sense_, kKeyMediumError, 0x03, lba, true);
     }
     if (!f || f->effect == FaultEffect::corrupt || f->effect == FaultEffect::lostwrite) return kScsiGood;
     if (f->effect == FaultEffect::notready) return scsi_check(sense_, kKeyNotReady, kAscNotReady);
