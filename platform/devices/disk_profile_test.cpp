@@ -44,9 +44,13 @@ TEST(DiskProfile, BadSectionsAreRefusedWithTheirKey) {
          "ESDI board"},
         {std::string(kAdapter) + "irq = 9\n", "irq"},
         {std::string(kAdapter) + "configured_ids = [0, 1, 2]\n", "configured_ids"},
-        {std::string(kAdapter) +
+        {std::string(kAdapter) + "at_emulation = true\n" +
              "[[disk]]\nname = \"a\"\nimage = \"a.img\"\nkind = \"tf\"\nunit = 0\ncylinders = "
              "3\nheads = 2\nsectors = 17\n",
+         "1F0h"},
+        {std::string(kAdapter) +
+             "at_emulation = true\n[[slot]]\nnumber = 2\nboard = \"scsi\"\nid = \"KES1021\"\n" +
+             "at_emulation = true\n",
          "1F0h"},
         {"[[faults.disk]]\ndisk = \"a\"\nfault = \"lba 5 read melt\"\n", "unknown effect \"melt\""},
         {"[[faults.disk]]\ndisk = \"a\"\nfault = \"sector 5 read unc\"\n", "unknown place \"sector\""},

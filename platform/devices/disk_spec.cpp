@@ -39,6 +39,7 @@ void read_adapter(const ProfileTable& t, int slot, DiskConfig& c) {
         a.configured_ids.push_back(int(id));
     }
     if (a.configured_ids.size() > 2) t.fail("configured_ids", "at most two IDs");
+    a.at_emulation_given = t.has("at_emulation");
     a.at_emulation = t.get_bool("at_emulation", true);
     std::vector<int64_t> fw = t.find_int_array("firmware").value_or(std::vector<int64_t>{});
     if (!fw.empty()) {
@@ -172,13 +173,20 @@ DiskConfig read_disk_config(const Profile& profile,
         if (have >= 0 && uint64_t(have) < d.blocks()) t.fail("image", "the image is smaller than the disk");
         c.disks.push_back(d);
     }
-    if (std::count_if(c.adapters.begin(), c.adapters.end(), [](auto& a) { return a.at_emulation; }) > 1)
+    // One device at most claims 1F0h: two claims given in the profile are refused; without the key
+    // only the first adapter emulates, and none beside task-file disks.
+    auto claims = [](const ScsiAdapterSpec& a) { return a.at_emulation_given && a.at_emulation; };
+    if (std::count_if(c.adapters.begin(), c.adapters.end(), claims) > 1)
         root.fail("slot", "two adapters' AT emulations both claim 1F0h");
     bool tf = std::any_of(c.disks.begin(), c.disks.end(), [](auto& d) { return d.kind != DiskKind::scsi; });
-    bool emulating =
-        std::any_of(c.adapters.begin(), c.adapters.end(), [](auto& a) { return a.at_emulation; });
-    if (tf && emulating)
+    if (tf && std::any_of(c.adapters.begin(), c.adapters.end(), claims))
         root.fail("disk", "the task-file disks and an adapter's AT emulation both claim 1F0h");
+    bool taken = tf || std::any_of(c.adapters.begin(), c.adapters.end(), claims);
+    for (ScsiAdapterSpec& a : c.adapters) {
+        if (a.at_emulation_given) continue;
+        a.at_emulation = !taken;
+        taken = true;
+    }
     return c;
 }
 

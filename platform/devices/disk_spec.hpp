@@ -8,7 +8,8 @@
 //   access_mode = 0               # mailbox 41h sub-function 3: 0 full SCSI, 1 AT (any 16-bit value)
 //   irq = 11                      # 11, 10, 5 or 15
 //   configured_ids = [0, 1]       # sub-function 1: at most two target IDs
-//   at_emulation = true           # 1F0h-1F7h, 3F6h and IRQ 14 over its first two drives
+//   at_emulation = true           # 1F0h-1F7h, 3F6h and IRQ 14 over its first two drives (default:
+//                                 # the first adapter, unless task-file disks are there)
 //   firmware = [1, 0]             # command 42h: major, minor
 //
 //   [[slot]]                      # the WDC ESDI board: id "WDC0002" or "WDC0001"
@@ -87,6 +88,7 @@ struct ScsiAdapterSpec {
     int irq = 11;
     std::vector<int> configured_ids;
     bool at_emulation = true;
+    bool at_emulation_given = false;
     uint8_t firmware[2] = {1, 0};
 };
 
