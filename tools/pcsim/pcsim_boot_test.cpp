@@ -19,7 +19,7 @@ class PcsimBoot : public ::testing::Test {
         m.add_say_exit("SAYEXIT.EXE");
         std::string p = read_host_file(m.file("machine.toml"));
         p.replace(p.find("boot = true"), 11, "boot = false");
-        p.replace(p.find("image = \"hd0.img\""), 17, "image = \"hd0.img\"\nboot = true");
+        p.replace(p.find("disk = \"hd0\""), 12, "disk = \"hd0\"\nboot = true");
         write_host_file(m.file("machine.toml"), p);
     }
     // Replaces C:\AUTOEXEC.BAT.
