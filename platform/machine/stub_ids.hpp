@@ -28,9 +28,6 @@ enum BuiltinId : uint16_t {
     kBiosInt02Nmi = 30,
     kBiosInt75Coprocessor = 31,
     kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
-    kBiosInt14Serial = 20,
-    kBiosInt17Printer = 21,
-    kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
     kOverlayBoardEntry = 128,  // the system-board configuration overlay's entry, in its loaded image
