@@ -2,6 +2,7 @@
 // The shared states of the system-board devices, in the state file's device area.
 
 #include "platform/devices/board_setup_state.hpp"
+#include "platform/devices/disks.hpp"
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/kbc_state.hpp"
