@@ -1,0 +1,213 @@
+// Whole runs of HDU_TST.EXE on machines of their own: the configuration line and device entries,
+// runs on SCSI and task-file disks, planted faults and the tables they leave, fatal preparations.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/hdu_tst/hdu_tables.hpp"
+#include "platform/dos/exec.hpp"
+#include "platform/drives/scratch_dir.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace {
+
+using pcsim::testing::virtual_profile;
+
+struct RunResult {
+    pcsim::dos::ExecResult result;
+    std::string out;
+    std::string screen;
+};
+
+std::string edited(std::string p, const std::string& from, const std::string& to) {
+    if (auto at = p.find(from); at != std::string::npos) p.replace(at, from.size(), to);
+    return p;
+}
+
+class Hdu : public ::testing::Test {
+  protected:
+    // A sparse image of `blocks` blocks.
+    std::string image(const std::string& name, uint64_t blocks) {
+        std::string path = images_ / name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_EQ(::ftruncate(fileno(f), off_t(blocks * 512)), 0);
+        std::fclose(f);
+        return path;
+    }
+    // The default profile with `disks` in place of its disks, drive C: without a medium.
+    std::string profile(const std::string& disks, const std::string& extra = "") {
+        std::string p = virtual_profile();
+        size_t from = p.find("[[disk]]");
+        p.replace(from, p.find("# Drives:") - from, disks + "\n");
+        p = edited(p, "letter = \"C\"\ndisk = \"hd0\"", "letter = \"C\"\nimage = \"c.img\"");
+        return p + extra;
+    }
+    static std::string scsi(const std::string& name, const std::string& path, int target) {
+        return "[[disk]]\nname = \"" + name + "\"\nimage = \"" + path +
+               "\"\nslot = 1\ntarget = " + std::to_string(target) + "\n";
+    }
+    static std::string without_adapter(std::string p) {
+        size_t from = p.find("[[slot]]\nnumber = 1\n");
+        p.erase(from, p.find("[[slot]]", from + 1) - from);
+        return p;
+    }
+    void start(const std::string& p) {
+        dm_.reset();
+        dm_ = std::make_unique<tfwtest::DosMachine>(p);
+        std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
+    }
+    pcsim::Machine& m() { return dm_->m(); }
+    void only(std::vector<int> subtests) {
+        const char* vars[9] = {
+            "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
+            "HDU_SUBTEST_SEQ_SEEK_VERIFY", "HDU_SUBTEST_SURFACE_WRITE_READ", "HDU_SUBTEST_SEQ_WRITE_READ",
+            "HDU_SUBTEST_RANDOM_READ",     "HDU_SUBTEST_FUNNEL_SEEK",        "HDU_SUBTEST_MEMORY"};
+        for (int i = 0; i < 9; ++i) {
+            bool on = std::find(subtests.begin(), subtests.end(), i + 1) != subtests.end();
+            tfwtest::set_env(m(), vars[i], on ? "Y" : "N");
+        }
+    }
+    RunResult run(std::vector<std::string> args, const char* keys = "pause 3600s") {
+        tfwtest::keys(m(), keys);
+        RunResult r;
+        {
+            tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
+            r.result = pcsim::dos::exec(m(), "B:\\HDU_TST.EXE", args);
+            r.out = out.text();
+        }
+        for (int row = 0; row < 25; ++row) r.screen += tfwtest::row(m(), row) + "\n";
+        return r;
+    }
+    std::string file(const std::string& name) { return tfwtest::read_file(m(), "B:\\" + name); }
+    bool ended_clean() {
+        const pcsim::EndRecord* rec = m().last_end_record();
+        if (!rec) return false;
+        for (uint8_t b : rec->vectors_changed) {
+            if (b) return false;
+        }
+        return rec->pic_mask_before[0] == rec->pic_mask_after[0] &&
+               rec->pic_mask_before[1] == rec->pic_mask_after[1] && rec->port92_before == rec->port92_after;
+    }
+
+    pcsim::drives::ScratchDir images_{"hdu-disks"};
+    std::unique_ptr<tfwtest::DosMachine> dm_;
+};
+
+TEST_F(Hdu, ConfigurationLinesAndDevicesByMachine) {
+    start(profile(scsi("hd0", image("a.img", 41328), 0) + scsi("hd1", image("b.img", 41328), 1)));
+    RunResult r = run({"/c"});
+    EXPECT_EQ(r.result.exit_code, 0);
+    EXPECT_NE(r.out.find("HDU 1 Y QBA 19MB"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("HDU 2 Y QBA 19MB"), std::string::npos) << r.out;
+    EXPECT_TRUE(ended_clean());
+}
+
+TEST_F(Hdu, NoAdapterAndNoController) {
+    start(without_adapter(profile("")));
+    RunResult r = run({"/c"});
+    EXPECT_NE(r.out.find("HDU N "), std::string::npos) << r.out;
+    r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 1) << r.screen;
+}
+
+TEST_F(Hdu, TaskFileDrivesAnswerAsEsdi) {
+    std::string disks =
+        "[[disk]]\nname = \"t0\"\nimage = \"" + image("t0.img", 102) +
+        "\"\nkind = \"tf\"\nunit = 0\ncylinders = 3\nheads = 2\nsectors = 17\ncmos_type = 2\n"
+        "[[disk]]\nname = \"t1\"\nimage = \"" +
+        image("t1.img", 6 * 4 * 17) +
+        "\"\nkind = \"tf\"\nunit = 1\ncylinders = 6\nheads = 4\nsectors = 17\ncmos_type = 3\n";
+    start(without_adapter(profile(disks)));
+    RunResult r = run({"/c"});
+    EXPECT_NE(r.out.find("HDU 1 Y ESDI 0MB"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("HDU 2 Y ESDI 0MB"), std::string::npos) << r.out;
+    only({2, 4, 6});
+    r = run({"/n", "/2"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    EXPECT_TRUE(ended_clean());
+}
+
+TEST_F(Hdu, APassOnASmallScsiDisk) {
+    start(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0)));
+    only({1, 2, 3, 4, 5, 6, 7, 8});
+    RunResult r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    EXPECT_TRUE(ended_clean());
+    EXPECT_EQ(file("BBT.DR0"), "<missing>") << "nothing found, no file";
+}
+
+TEST_F(Hdu, AHardErrorBecomesABadBlockRow) {
+    // Cylinder 1, head 2, sector 5 of 16 x 63: block (16 + 2) * 63 + 4 = 1138.
+    start(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0),
+                  "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1138 verify unc\"\n"));
+    only({4});
+    RunResult r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    std::string bbt = file("BBT.DR0");
+    auto rows = hdu_parse_rows(bbt, 0, 5);
+    ASSERT_EQ(rows.size(), 1u) << bbt;
+    EXPECT_EQ(rows[0], (std::vector<long>{1, 2, 5, 1138, 16}));
+    EXPECT_EQ(file("SET.DR0"), "<missing>") << "the track's soft entry became the hard one";
+}
+
+TEST_F(Hdu, ASoftErrorLeavesOnlySoftRows) {
+    start(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0),
+                  "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1138 verify unc times 2\"\n"));
+    only({4});
+    RunResult r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    EXPECT_EQ(file("BBT.DR0"), "<missing>");
+    auto rows = hdu_parse_rows(file("SET.DR0"), 0, 6);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<long>{1, 2, 1, 1134, 16, 2})) << "the track start, two retries";
+}
+
+TEST_F(Hdu, FatalPreparations) {
+    struct {
+        const char* name;
+        std::string extra;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"CmosError", "[post]\ncmos = [ { register = 0x0E, value = 0x40 } ]\n", {"/n"}},
+        {"NoSecondDrive", "", {"/n", "/2"}},
+        {"UnitThree", "", {"/n", "/3"}},
+    };
+    for (const auto& c : cases) {
+        start(edited(profile(scsi("hd0", image(std::string(c.name) + ".img", 3 * 1008 + 64), 0)), "[post]\n",
+                     c.extra.empty() ? "[post]\n" : c.extra));
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.result.exit_code, 1) << c.name << "\n" << r.screen;
+        EXPECT_TRUE(ended_clean()) << c.name;
+    }
+}
+
+TEST(HduTables, FilesByteForByteAndReadBack) {
+    std::vector<bad_block_entry> bad = {{12, 3, 17, 12301, 16}, {100, 2, 5, 0, 2}};
+    std::string text = hdu_bbt_text(0, bad);
+    EXPECT_EQ(text,
+              "DRIVE_0\r\n"
+              "                       BAD    BLOCK   TABLE \r\n"
+              "CYLINDER    HEAD     SECTOR                 LBA    ERROR CODE\r\n"
+              "      12       3         17               12301            16 \r\n"
+              "     100       2          5                   0             2 \r\n");
+    EXPECT_EQ(hdu_parse_rows(text, 0, 5).size(), 2u);
+    EXPECT_TRUE(hdu_parse_rows(text, 1, 5).empty()) << "the other drive's section";
+    std::string words = edited(text, "     100       2", "     100    word");
+    EXPECT_EQ(hdu_parse_rows(words, 0, 5).size(), 1u) << "a word ends the loading";
+    std::vector<bad_block_entry> many(600, bad[0]);
+    EXPECT_EQ(hdu_parse_rows(hdu_bbt_text(0, many), 0, 5).size(), 500u);
+    std::vector<soft_error_entry> soft = {{1, 0, 1, 63, 16, 3}};
+    EXPECT_EQ(hdu_set_text(1, soft),
+              "DRIVE_1\r\n"
+              "                       SOFT    BAD    BLOCK   TABLE \r\n"
+              "  CYLINDER    HEAD     SECTOR                 LBA    ERROR CODE   RETRY\r\n"
+              "         1       0          1                  63            16       3 \r\n");
+}
+
+}  // namespace
