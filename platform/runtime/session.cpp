@@ -16,6 +16,7 @@
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/runtime/snapshots.hpp"
+#include "platform/storage/block_device.hpp"
 #include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
