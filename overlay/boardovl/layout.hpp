@@ -24,7 +24,23 @@ inline constexpr int kDefaultPairs = 51;
 inline constexpr uint16_t kCfgOffset = 0x1100;
 
 inline constexpr int kFunctions = 14;
-inline constexpr int kSpecialRegions = 9;  // record index of Special Regions
+// The function records in CFG order.
+enum Fn {
+    kDriveA,
+    kDriveB,
+    kDriveC,
+    kDriveD,
+    kDisplay,
+    kBaseMemory,
+    kExtendedMemory,
+    kReservedMemory,
+    kMemoryTest,
+    kSpecial,
+    kMousePort,
+    kI860,
+    kWeitek,
+    kLimit16
+};
 inline constexpr size_t kRecordHeader = 30;
 inline constexpr size_t kEntrySize = 14;
 inline constexpr size_t kSelections = 26;
@@ -44,10 +60,10 @@ constexpr MemoryMap memory_map(size_t image_size) {
 }
 // Offset of record i from the start of the records.
 constexpr size_t record_offset(int i) {
-    return size_t(i) * (kRecordHeader + kEntrySize) + (i > kSpecialRegions ? 9 * kEntrySize : 0);
+    return size_t(i) * (kRecordHeader + kEntrySize) + (i > kSpecial ? 9 * kEntrySize : 0);
 }
 constexpr size_t record_size(int i) {
-    return kRecordHeader + (i == kSpecialRegions ? 10 : 1) * kEntrySize;
+    return kRecordHeader + (i == kSpecial ? 10 : 1) * kEntrySize;
 }
 
 // The caller's argument block, on its stack after the far return address.

@@ -8,23 +8,6 @@ namespace {
 
 using mainmenu::cmos_read;
 
-enum Fn {
-    kDriveA,
-    kDriveB,
-    kDriveC,
-    kDriveD,
-    kDisplay,
-    kBaseMemory,
-    kExtendedMemory,
-    kReservedMemory,
-    kMemoryTest,
-    kSpecial,
-    kMousePort,
-    kI860,
-    kWeitek,
-    kLimit16
-};
-
 constexpr uint16_t kSysboardPort = 0x0C00;
 constexpr uint8_t kSysboardBit7 = 0x80;
 constexpr uint8_t kDiagPowerLost = 0x80, kDiagChecksumBad = 0x40;

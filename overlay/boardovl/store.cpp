@@ -8,22 +8,6 @@ namespace {
 using mainmenu::cmos_read;
 using mainmenu::cmos_write;
 
-enum Fn {
-    kDriveA,
-    kDriveB,
-    kDriveC,
-    kDriveD,
-    kDisplay,
-    kBaseMemory,
-    kExtendedMemory,
-    kReservedMemory,
-    kMemoryTest,
-    kSpecial,
-    kMousePort,
-    kI860,
-    kWeitek,
-    kLimit16
-};
 enum Special { kRemap, kCacheRemap, kShadowD800, kShadowD000, kShadowC800, kShadowC000, kCache8, kCache12 };
 
 constexpr uint8_t kNotPresent = 37;
