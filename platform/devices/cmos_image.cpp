@@ -87,7 +87,8 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     if (root.has("system_board")) cmos[kCmosCacheOn] = 0x01;
 
     // Fixed-disk types of BIOS drives 80h and 81h: a nibble of 0Fh says "see 19h or 1Ah".
-    std::vector<const DiskSpec*> disks = bios_drive_list(read_disk_config(profile));
+    const DiskConfig config = read_disk_config(profile);  // the list points into it
+    std::vector<const DiskSpec*> disks = bios_drive_list(config);
     for (size_t k = 0; k < disks.size() && k < 2; ++k) {
         int type = disks[k]->kind == DiskKind::scsi ? int(46 + k) : disks[k]->cmos_type;
         uint8_t nibble = uint8_t(type >= 15 ? 0x0F : type);
