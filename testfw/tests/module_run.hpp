@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/exec.hpp"
+#include "platform/doscall/exec.hpp"
+#include "platform/doscall/files.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace tfwtest {
@@ -42,10 +43,10 @@ class ModuleRun {
         keys(dm_.m(), script);
         ModuleOutcome r;
         Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
-        r.exit_code = pcsim::dos::exec(dm_.m(), "B:\\" + dos_name_, args).exit_code;
+        r.exit_code = pcsim::doscall::exec("B:\\" + dos_name_, args).exit_code;
         r.out = out.text();
         r.log = read_file(dm_.m(), "B:\\error.log");
-        pcsim::dos::delete_file(dm_.m(), "B:\\error.log");
+        (void)pcsim::doscall::delete_file("B:\\error.log");
         return r;
     }
     pcsim::Machine& m() { return dm_.m(); }
