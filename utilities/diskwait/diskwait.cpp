@@ -10,9 +10,6 @@
 #include "forms/boop.hpp"
 #include "forms/cmos.hpp"
 #include "forms/fmdisp.hpp"
-#include "forms/fmentry.hpp"
-#include "forms/fmopen.hpp"
-#include "forms/fmread.hpp"
 #include "forms/shelp.hpp"
 #include "platform/runtime/program.hpp"
 #include "utilities/diskwait/diskwait_texts.hpp"
@@ -124,14 +121,6 @@ int program_main(int argc, char** argv) {
     p.main_masks[4] = {nullptr, 0, 0, 0};
     p.forms[kFormMain] = make_form(7, 14, 12, 54, kMainMono, kMainColour, 1, p.main_fields, p.main_masks);
     make_shared_forms(p.shared, p.texts, p.forms);
-    FMentry(&p.set);
-    if (FMopen(&p.set, kFormMain) == 0) {
-        fv v = {};
-        FMdisp(&p.set, kFormMain, &v);
-        FMread(&p.set, kFormMain, &v);
-        FMclose(&p.set, kFormMain);
-    }
-    FMexit(&p.set);
-    helpclose(p.help);
+    run_form_set(&p.set, 0, p.help);
     return 0;
 }

@@ -8,8 +8,10 @@
 #include "forms/boop.hpp"
 #include "forms/cmos.hpp"
 #include "forms/fmdisp.hpp"
+#include "forms/fmentry.hpp"
 #include "forms/fmopen.hpp"
 #include "forms/fmread.hpp"
+#include "forms/shelp.hpp"
 #include "platform/doscall/files.hpp"
 
 namespace formutil {
@@ -128,6 +130,19 @@ bool shared_entry(st* set, int16_t form, int16_t field, fv* v) {
     const fd& d = set->STaddrFM[form].FMaddrFD[field];
     if (d.FDdata) std::strncpy(v->FVentB, d.FDdata, d.FDdlen);
     return true;
+}
+
+void run_form_set(st* set, int16_t first_field, char* help) {
+    FMentry(set);
+    if (FMopen(set, kFormMain) == 0) {
+        fv v = {};
+        FMdisp(set, kFormMain, &v);
+        set->STaddrFM[kFormMain].FMcurFD = uint8_t(first_field);
+        FMread(set, kFormMain, &v);
+        FMclose(set, kFormMain);
+    }
+    FMexit(set);
+    helpclose(help);
 }
 
 void rewrite_sum_checksum() {

@@ -74,6 +74,11 @@ void confirm_saved(forms::st* set, Texts& texts, const char* const* msg);
 bool shared_char(forms::st* set, int16_t form, forms::fv* v);
 bool shared_entry(forms::st* set, int16_t form, int16_t field, forms::fv* v);
 
+// The program's run once its records stand: FMentry, the main form shown and edited from
+// `first_field` until a call-back leaves it (nothing when it cannot be opened), FMexit, and the help
+// text freed.
+void run_form_set(forms::st* set, int16_t first_field, char* help);
+
 // Rewrites 2Eh:2Fh (the sum of 10h-2Dh), or 32h:33h (the CRC of 10h-31h).
 void rewrite_sum_checksum();
 void rewrite_crc_checksum();

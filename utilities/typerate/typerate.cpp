@@ -5,10 +5,6 @@
 #include "console/clmachid.hpp"
 #include "forms/boop.hpp"
 #include "forms/cmos.hpp"
-#include "forms/fmdisp.hpp"
-#include "forms/fmentry.hpp"
-#include "forms/fmopen.hpp"
-#include "forms/fmread.hpp"
 #include "forms/shelp.hpp"
 #include "platform/runtime/program.hpp"
 #include "utilities/typerate/form_utility.hpp"
@@ -112,15 +108,6 @@ int program_main(int argc, char** argv) {
     p.main_masks[4] = {nullptr, 0, 0, 0};
     p.forms[kFormMain] = make_form(0, 0, 25, 80, kMainMono, kMainColour, 2, p.main_fields, p.main_masks);
     make_shared_forms(p.shared, p.texts, p.forms);
-    FMentry(&p.set);
-    if (FMopen(&p.set, kFormMain) == 0) {
-        fv v = {};
-        FMdisp(&p.set, kFormMain, &v);
-        p.forms[kFormMain].FMcurFD = (read_cmos(kCmosKeyboard) & kFastBit) ? 1 : 0;
-        FMread(&p.set, kFormMain, &v);
-        FMclose(&p.set, kFormMain);
-    }
-    FMexit(&p.set);
-    helpclose(p.help);
+    run_form_set(&p.set, (read_cmos(kCmosKeyboard) & kFastBit) ? 1 : 0, p.help);
     return 0;
 }
