@@ -4,6 +4,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/board_init.hpp"
+#include "platform/bios/ebda.hpp"
 #include "platform/bios/video_bios.hpp"
 #include "platform/devices/cmos_image.hpp"
 #include "platform/devices/rtc.hpp"
@@ -85,10 +86,11 @@ void init_data_area(Machine& m) {
     }
 
     b.equipment = uint16_t(equipment_from_cmos(m) | (coms << 9) | (lpts << 14));
-    // The top 4 KB of conventional memory hold the platform's program stubs: the BIOS reports them
-    // as its extended data area, so the memory size leaves them out and DOS does not allocate them.
-    b.memory_kb = uint16_t(m.stub_pool_base() / 1024);
-    b.ebda_seg = uint16_t(m.stub_pool_base() >> 4);
+    // The top 4 KB of conventional memory hold the platform's program stubs, and the extended BIOS
+    // data area lies below them: the memory size leaves both out, so DOS allocates neither.
+    init_ebda(m);
+    b.memory_kb = uint16_t(ebda_base(m) / 1024);
+    b.ebda_seg = uint16_t(ebda_base(m) >> 4);
 
     b.kb_start = kKbRingStart;
     b.kb_end = kKbRingEnd;

@@ -12,9 +12,14 @@ TEST(DataArea, AfterPowerOn) {
     testing::TestMachine tm;
     Machine& m = tm.m();
     const BiosDataArea& b = bda(m);
-    EXPECT_EQ(b.memory_kb, 636) << "640 KB less the 4 KB stub pool";
-    EXPECT_EQ(uint32_t(b.ebda_seg) << 4, m.stub_pool_base());
-    EXPECT_EQ(testing::call(m, 0x12, 0).ax(), 636);
+    EXPECT_EQ(b.memory_kb, 635) << "640 KB less the 4 KB stub pool and the 1 KB extended data area";
+    EXPECT_EQ(uint32_t(b.ebda_seg) << 4, m.stub_pool_base() - 1024);
+    EXPECT_EQ(testing::call(m, 0x12, 0).ax(), 635);
+    EXPECT_EQ(m.mem().read8(uint32_t(b.ebda_seg) << 4), 1) << "its size in KB";
+    EXPECT_EQ(m.mem().read8((uint32_t(b.ebda_seg) << 4) + 0x6C), 1) << "the SCSI BIOS serves the drives";
+    Regs c = testing::call(m, 0x15, 0xC100);
+    EXPECT_FALSE(c.cf());
+    EXPECT_EQ(c.es, b.ebda_seg);
     EXPECT_EQ(testing::call(m, 0x11, 0).ax(), b.equipment);
     EXPECT_EQ(b.equipment & 0x30, 0x20);
     EXPECT_EQ(b.kb_start, 0x1E);

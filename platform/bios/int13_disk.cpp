@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
+#include "platform/bios/ebda.hpp"
 #include "platform/bios/fixed_disk.hpp"
 #include "platform/bios/rom.hpp"
 #include "platform/bios/rom_layout.hpp"
@@ -407,6 +408,8 @@ void fixed_disk_power_on(Machine& m) {
             TaskFileBios(m, drives[k].unit, table_of(m, int(k))).set_params();
         }
     }
+    bool scsi = std::any_of(drives.begin(), drives.end(), [](const BiosDrive& d) { return d.scsi; });
+    if (scsi) m.mem().write8(ebda_base(m) + kEbdaScsiFeature, 0x01);
     // The adapters' lines are level-triggered.
     for (ScsiAdapter* a : set->adapters()) {
         int irq = a->spec().irq;

@@ -1,12 +1,13 @@
 // INT 15h, system services: the event waits (83h, 86h), the keyboard intercept (4Fh), the block
 // move (87h), extended memory size (88h), device busy and interrupt complete (90h, 91h), the
-// system configuration table (C0h) and the EISA configuration memory (D8h). Other functions: CF=1,
-// AH=86h.
+// system configuration table (C0h), the extended BIOS data area's segment (C1h) and the EISA
+// configuration memory (D8h). Other functions: CF=1, AH=86h.
 
 #include <array>
 #include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
+#include "platform/bios/ebda.hpp"
 #include "platform/bios/event_wait.hpp"
 #include "platform/bios/handlers.hpp"
 #include "platform/bios/power_on_log.hpp"
@@ -166,6 +167,10 @@ void bios_int15(Machine& m, Regs& r) {
             break;
         case 0xD8:
             eisa_config_service(m, r);
+            break;
+        case 0xC1:
+            r.es = uint16_t(ebda_base(m) >> 4);
+            r.set_cf(false);
             break;
         case 0xC0:
             r.es = kBiosSeg;
