@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/devices/disk_spec.hpp"
+#include "platform/drives/disk_sides.hpp"
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
@@ -104,10 +105,12 @@ void provision_disks(const MachinePaths& paths, const Profile& profile) {
         if (fs::exists(path, ec)) continue;
         if (std::find(on_drives.begin(), on_drives.end(), d.name) != on_drives.end()) {
             provision_hard_disk(path);
+            make_new_disk_side(path.string(), d);
         } else if (d.kind == DiskKind::scsi && d.last_lba < 0) {
             throw MachineError(path.string() + ": the disk \"" + d.name + "\" has no image: give last_lba");
         } else {
             provision_blank_disk(path, d.blocks());
+            make_new_disk_side(path.string(), d);
         }
     }
 }

@@ -31,7 +31,7 @@ struct [[gnu::packed, gnu::aligned(8)]] MediaState {
     uint16_t sectors_per_track;
     uint16_t bytes_per_sector;  // always kSectorSize
     uint32_t total_sectors;
-    uint32_t reserved1;
+    uint32_t side_serial;  // bumped by every write of the medium's side record (side_record.hpp)
 };
 static_assert(sizeof(MediaState) == 280);
 static_assert(offsetof(MediaState, present) == 256);
@@ -43,6 +43,7 @@ static_assert(offsetof(MediaState, heads) == 266);
 static_assert(offsetof(MediaState, sectors_per_track) == 268);
 static_assert(offsetof(MediaState, bytes_per_sector) == 270);
 static_assert(offsetof(MediaState, total_sectors) == 272);
+static_assert(offsetof(MediaState, side_serial) == 276);
 static_assert(alignof(MediaState) == 8 && offsetof(MediaState, generation) % 4 == 0);
 
 // The generation counter, read and bumped atomically (several processes map the same record).

@@ -332,5 +332,43 @@ TEST(PcsimDisk, FilesGoInAndComeOutOfAnImage) {
     EXPECT_NE(hd.out.find("has no label"), std::string::npos) << hd.out;
 }
 
+TEST(PcsimDisk, ANewEsdiDiskLeavesTheFactoryWithItsDefectsFlaggedAndShowSaysSo) {
+    ScratchDir scratch;
+    std::string p = virtual_profile();
+    size_t from = p.find("[[disk]]"), to = p.find("# Drives:");
+    p.replace(from, to - from,
+              "[[slot]]\nnumber = 3\nboard = \"esdi\"\nid = \"WDC0002\"\n\n"
+              "[[disk]]\nname = \"e0\"\nimage = \"e0.img\"\nkind = \"tf_esdi\"\nunit = 0\n"
+              "cylinders = 3\nheads = 2\nsectors = 17\ncmos_type = 1\n"
+              "fdpt = { cylinders = 3, heads = 2, sectors = 17 }\nmfr_list = [[1, 1, 1200], [2, 0, 100]]\n\n"
+              "[[disk]]\nname = \"s0\"\nimage = \"s0.img\"\nkind = \"scsi\"\nslot = 1\ntarget = 0\n"
+              "last_lba = 2015\n\n");
+    p.replace(p.find("disk = \"hd0\""), 12, "image = \"c.img\"");
+    p.replace(p.find("at_emulation = true"), 19, "at_emulation = false");
+    write_host_file(scratch / "esdi.toml", p);
+    SpawnResult made = pcsim({"new", "--profile", scratch / "esdi.toml", scratch / "m"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(fs::file_size(scratch / "m/e0.img"), 3u * 2 * 17 * 512);
+
+    SpawnResult show = pcsim({"disk", "show", scratch / "m/e0.img"});
+    ASSERT_EQ(show.exit_code, 0) << show.err;
+    EXPECT_NE(show.out.find("ESDI task-file disk"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("native geometry: 3 cylinders, 2 heads, 17 sectors, 18 slots"), std::string::npos)
+        << show.out;
+    EXPECT_NE(show.out.find("track 1 1: 3: 80h 1 1 3 2\n  track 2 0: 1: 80h 2 0 1 2\n"), std::string::npos)
+        << show.out;
+
+    SpawnResult plain = pcsim({"disk", "show", scratch / "m/s0.img"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_NE(plain.out.find("a plain image (no side record)"), std::string::npos) << plain.out;
+    EXPECT_FALSE(fs::exists(scratch / "m/s0.img.side"));
+
+    write_host_file(scratch / "m/e0.img.side", "PCSIMSIX");
+    SpawnResult damaged = pcsim({"disk", "show", scratch / "m/e0.img"});
+    EXPECT_EQ(damaged.exit_code, 1);
+    EXPECT_NE(damaged.err.find(scratch / "m/e0.img.side"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("damaged side record"), std::string::npos) << damaged.err;
+}
+
 }  // namespace
 }  // namespace pcsim::tool

@@ -7,6 +7,7 @@
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
+#include "platform/storage/disk_side.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/name83.hpp"
 #include "tools/pcsim/disk_media.hpp"
@@ -145,9 +146,15 @@ int disk_dir(Invocation& inv, std::span<const std::string> ops) {
     return kExitOk;
 }
 
+int disk_show(Invocation& inv, std::span<const std::string> ops) {
+    if (ops.size() != 1) throw UsageError("disk show takes one image file");
+    for (const std::string& line : storage::describe_disk_side(ops[0])) inv.out << line << '\n';
+    return kExitOk;
+}
+
 int run_disk(Invocation& inv) {
     if (inv.args.empty())
-        throw UsageError("missing action: new, copy-in, copy-out, dir, insert, eject or protect");
+        throw UsageError("missing action: new, copy-in, copy-out, dir, show, insert, eject or protect");
     const std::string& action = inv.args[0];
     std::span<const std::string> rest(inv.args.begin() + 1, inv.args.end());
     bool help = std::any_of(inv.args.begin(), inv.args.end(),
@@ -162,6 +169,7 @@ int run_disk(Invocation& inv) {
     if (action == "copy-in") return disk_copy_in(a.operands);
     if (action == "copy-out") return disk_copy_out(a.operands);
     if (action == "dir") return disk_dir(inv, a.operands);
+    if (action == "show") return disk_show(inv, a.operands);
     throw UsageError("unknown action '" + action + "'");
 }
 
@@ -173,12 +181,14 @@ const Verb kDiskVerb{"disk", "make disk images, copy files in and out, list them
        pcsim disk copy-in IMG FILE... DOSDIR
        pcsim disk copy-out IMG DOSFILE... HOSTDIR
        pcsim disk dir IMG [DOSPATH]
+       pcsim disk show IMG
        pcsim disk insert [--machine DIR] DRIVE: PATH
        pcsim disk eject [--machine DIR] DRIVE:
        pcsim disk protect [--machine DIR] DRIVE: on|off
 
 new, copy-in, copy-out and dir work on FAT disk image files, the images that a machine's
-profile names as drives; insert, eject and protect change what a machine's drive holds.
+profile names as drives; show works on any disk image; insert, eject and protect change
+what a machine's drive holds.
 
   new        a blank formatted image: a diskette (--size 360K, 720K, 1200K, 1440K or 2880K)
              or a hard disk with a partition table (--hd 1M to 504M: FAT12 when small,
@@ -187,6 +197,9 @@ profile names as drives; insert, eject and protect change what a machine's drive
              keeps its name, which must be an 8.3 name, and its modification time
   copy-out   files of the image into the host directory HOSTDIR
   dir        the entries of a directory of the image, or those a pattern matches (\*.BAT)
+  show       what the image's side record (IMG.side) holds beyond the plain image: the
+             medium's kind, its geometries, the grown list, the places a reassign or a
+             format healed, the ID tables of tracks not laid out 1:1, sector data kept
   insert     puts PATH into the drive: an image file into an image drive, a host directory
              into a directory drive; the write-protect tab stays as it was
   eject      takes the medium out: the drive is not ready until one is inserted
