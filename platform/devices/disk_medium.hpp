@@ -1,11 +1,24 @@
 #pragma once
-// The blocks of a disk's medium as the disk models reach them. The medium itself (the image, the
-// record DOS shares) is the storage layer's; the runtime hands each disk its medium.
+// The blocks of a disk's medium as the disk models reach them, and what its side record keeps
+// beyond them. The medium itself (the image, the record DOS shares, the side record) is the
+// storage layer's; the runtime hands each disk its medium.
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace pcsim {
+
+inline constexpr uint8_t kIdSlotGood = 0x00;
+inline constexpr uint8_t kIdSlotBad = 0x80;
+
+// One slot of a track: its flag and the ID written in it.
+struct DiskIdSlot {
+    uint8_t flag = kIdSlotGood;
+    uint16_t cylinder = 0;
+    uint8_t head = 0;
+    uint8_t sector = 0;
+};
 
 class DiskMedium {
   public:
@@ -14,6 +27,30 @@ class DiskMedium {
     // Whole 512-byte blocks from `lba`; false when the image cannot give or take them.
     virtual bool read(uint32_t lba, std::span<uint8_t> out) = 0;
     virtual bool write(uint32_t lba, std::span<const uint8_t> in) = 0;
+
+    // The track's slots, slot 1 first; empty for a medium without tracks of its own.
+    virtual std::vector<DiskIdSlot> id_table(uint32_t cylinder, uint32_t head) {
+        (void)cylinder, (void)head;
+        return {};
+    }
+    // The 512 bytes of an ID that has no block in the image (the spare's).
+    virtual bool read_kept(uint32_t cylinder, uint32_t head, uint8_t id, std::span<uint8_t> out) {
+        (void)cylinder, (void)head, (void)id, (void)out;
+        return false;
+    }
+    virtual bool write_kept(uint32_t cylinder, uint32_t head, uint8_t id, std::span<const uint8_t> in) {
+        (void)cylinder, (void)head, (void)id, (void)in;
+        return false;
+    }
+    // Places whose faults a reassign or a format healed.
+    virtual bool lba_healed(uint32_t lba) {
+        (void)lba;
+        return false;
+    }
+    virtual bool track_healed(uint32_t cylinder, uint32_t head) {
+        (void)cylinder, (void)head;
+        return false;
+    }
 };
 
 }  // namespace pcsim

@@ -107,5 +107,14 @@ TEST(DiskProfile, ScsiGeometryOnBothSidesOf1025Cylinders) {
     }
 }
 
+TEST(DiskProfile, BytesFromIndexNameTheSlotTheFormatUtilityNames) {
+    struct Case {
+        uint32_t bfi, slot;
+    };
+    for (const Case& c :
+         {Case{0, 1}, Case{571, 1}, Case{572, 2}, Case{1141, 2}, Case{1142, 3}, Case{8600, 16}})
+        EXPECT_EQ(bfi_slot(c.bfi, 571), c.slot) << c.bfi;
+}
+
 }  // namespace
 }  // namespace pcsim

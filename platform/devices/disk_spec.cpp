@@ -246,4 +246,9 @@ Fdpt scsi_bios_geometry(uint32_t last_lba) {
     return f;
 }
 
+uint32_t bfi_slot(uint32_t bfi, uint32_t raw_sector_bytes) {
+    if (raw_sector_bytes == 0 || bfi <= raw_sector_bytes) return 1;
+    return bfi / raw_sector_bytes + 1;
+}
+
 }  // namespace pcsim

@@ -114,6 +114,10 @@ std::vector<const DiskSpec*> bios_drive_list(const DiskConfig& c);
 // cylinders of 16 heads, or q / 4 of 64 heads when q is above 1024; 63 sectors.
 Fdpt scsi_bios_geometry(uint32_t last_lba);
 
+// The slot that a bytes-from-index position lies in: BFI / raw_sector_bytes + 1, or 1 when BFI is
+// at most raw_sector_bytes (the format utility names the same slot).
+uint32_t bfi_slot(uint32_t bfi, uint32_t raw_sector_bytes);
+
 // The adapter interrupt index of sub-function 2 for an IRQ: 11 -> 0, 10 -> 1, 5 -> 2, 15 -> 3.
 int scsi_irq_index(int irq);
 

@@ -63,7 +63,7 @@ int64_t disk_image_blocks(const std::string& path) {
 }
 
 DiskSet* install_disks(Machine& m, DiskStates* states,
-                       const std::function<std::unique_ptr<DiskMedium>(size_t)>& media) {
+                       const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>& media) {
     DiskSet* set = m.add_device(std::make_unique<DiskSet>());
     const std::string dir = m.dir();
     set->config_ = read_disk_config(m.profile(), [&dir](const std::string& image) {
@@ -89,7 +89,7 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
             const DiskSpec& d = c.disks[i];
             if (d.kind != DiskKind::scsi || d.slot != spec.slot) continue;
             set->scsi_disks_.push_back(
-                std::make_unique<ScsiDisk>(d, media(i), states->adapter[a].sense[d.target],
+                std::make_unique<ScsiDisk>(d, media(i, d), states->adapter[a].sense[d.target],
                                            faults_of(faults, d.name), states->counters));
             by_spec[i] = set->scsi_disks_.back().get();
             adapter->attach(d.target, by_spec[i]);
@@ -108,7 +108,7 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
         for (size_t i = 0; i < c.disks.size(); ++i) {
             const DiskSpec& d = c.disks[i];
             if (d.kind == DiskKind::scsi) continue;
-            std::shared_ptr<DiskMedium> dev = media(i);
+            std::shared_ptr<DiskMedium> dev = media(i, d);
             TaskFileUnit u;
             u.cylinders = d.cylinders;
             u.heads = d.heads;
@@ -118,10 +118,12 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
             u.default_sectors = d.sectors;
             u.read = [dev](uint32_t lba, std::span<uint8_t> out) { return dev->read(lba, out); };
             u.write = [dev](uint32_t lba, std::span<const uint8_t> in) { return dev->write(lba, in); };
+            u.medium = dev;
             u.faults = faults_of(faults, d.name);
             u.mfr_list = d.mfr_list;
             u.a0_header = d.a0_header;
             u.raw_sector_bytes = d.raw_sector_bytes;
+            u.spare = d.kind == DiskKind::tf_esdi;
             set->task_file_->attach(d.unit, std::move(u));
         }
     } else if (emulating != c.adapters.end()) {

@@ -50,7 +50,7 @@ class DiskSet : public Device {
 
   private:
     friend DiskSet* install_disks(Machine&, DiskStates*,
-                                  const std::function<std::unique_ptr<DiskMedium>(size_t)>&);
+                                  const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>&);
     DiskConfig config_;
     std::vector<std::unique_ptr<ScsiDisk>> scsi_disks_;
     std::vector<ScsiAdapter*> adapters_;
@@ -60,10 +60,10 @@ class DiskSet : public Device {
     DiskFaultCounters* counters_ = nullptr;
 };
 
-// Makes the disks of the profile; `media(i)` gives the medium of the i-th [[disk]] (the record DOS
+// Makes the disks of the profile; `media(i, d)` gives the medium of the i-th [[disk]] (the record DOS
 // shares, so DOS and the disk models see each other's writes).
 DiskSet* install_disks(Machine& m, DiskStates* states,
-                       const std::function<std::unique_ptr<DiskMedium>(size_t)>& media);
+                       const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>& media);
 
 // The disks' images' sizes in blocks, for the profile check (-1 for a missing image).
 int64_t disk_image_blocks(const std::string& path);

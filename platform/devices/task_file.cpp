@@ -20,6 +20,8 @@ constexpr uint8_t kIdle = kReady | kSeekDone;
 
 constexpr uint8_t kErrAbort = 0x04;
 constexpr uint8_t kErrIdnf = 0x10;
+constexpr uint8_t kErrUnc = 0x40;
+constexpr uint8_t kErrBadBlock = 0x80;
 
 uint8_t op_of(uint8_t command) {
     switch (command & 0xF0) {
@@ -77,22 +79,34 @@ const DiskFault* TaskFileController::command_fault(const TaskFileUnit& u, FaultE
     return nullptr;
 }
 
-const DiskFault* TaskFileController::fault_here(const TaskFileUnit& u, int64_t block, uint8_t op) {
+const DiskFault* TaskFileController::fault_here(const TaskFileUnit& u, const Target& t, uint8_t op) {
     uint32_t spt = u.sectors ? u.sectors : 63;
     uint32_t heads = u.heads ? u.heads : 16;
+    // Behind the adapter a place is named by the adapter's view of its LBA.
+    uint32_t c = t.cylinder, h = t.head, id = t.id;
+    if (!u.medium && t.lba >= 0) {
+        c = uint32_t(t.lba / (heads * spt));
+        h = uint32_t(t.lba / spt % heads);
+        id = uint32_t(t.lba % spt + 1);
+    }
+    bool healed =
+        u.medium && (u.medium->track_healed(c, h) || (t.lba >= 0 && u.medium->lba_healed(uint32_t(t.lba))));
     for (const DiskFault& f : u.faults) {
         if (!(f.ops & op)) continue;
         bool here = false;
         switch (f.where) {
             case FaultWhere::lba:
-                here = f.place[0] == block;
+                here = !healed && t.lba >= 0 && f.place[0] == t.lba;
                 break;
             case FaultWhere::chs:
-            case FaultWhere::slot:
-                here = (int64_t(f.place[0]) * heads + f.place[1]) * spt + f.place[2] - 1 == block;
+                here = !healed && f.place[0] == c && f.place[1] == h && f.place[2] == id;
                 break;
             case FaultWhere::track:
-                here = int64_t(f.place[0]) * heads + f.place[1] == block / spt;
+                here = !healed && f.place[0] == c && f.place[1] == h;
+                break;
+            case FaultWhere::slot:
+                here = f.place[0] == c && f.place[1] == h &&
+                       (u.medium ? f.place[2] == t.slot : f.place[2] == id);
                 break;
             default:
                 break;
@@ -100,6 +114,14 @@ const DiskFault* TaskFileController::fault_here(const TaskFileUnit& u, int64_t b
         if (here && disk_fault_fires(f, counters_)) return &f;
     }
     return nullptr;
+}
+
+bool TaskFileController::factory_defect(const TaskFileUnit& u, const Target& t) const {
+    for (const DefectPlace& d : u.mfr_list) {
+        if (d.cylinder == t.cylinder && d.head == t.head && bfi_slot(d.bfi, u.raw_sector_bytes) == t.slot)
+            return true;
+    }
+    return false;
 }
 
 bool TaskFileController::quiet_irq(const TaskFileUnit& u, uint32_t sector_index) {
@@ -120,6 +142,57 @@ int64_t TaskFileController::native_block(const TaskFileUnit& u) const {
     if (gh == 0 || gs == 0 || sec == 0 || sec > gs || h >= gh) return -1;
     uint64_t lba = (uint64_t(c) * gh + h) * gs + sec - 1;
     return lba < u.blocks ? int64_t(lba) : -1;
+}
+
+TaskFileController::Target TaskFileController::locate(const TaskFileUnit& u) const {
+    Target t;
+    if (!u.medium || !u.cylinders || !u.heads || !u.sectors) {
+        t.lba = native_block(u);
+        if (t.lba < 0) t.error = kErrIdnf;
+        return t;
+    }
+    uint32_t slots = u.sectors + (u.spare ? 1u : 0u);
+    uint32_t gh = s_->geo_heads[unit()], gs = s_->geo_sectors[unit()];
+    if (gh == u.heads && (gs == u.sectors || gs == slots)) {
+        t.cylinder = uint32_t(s_->cyl_hi) << 8 | s_->cyl_lo;
+        t.head = s_->drive_head & 0x0Fu;
+        t.id = s_->sector;
+        if (t.cylinder >= u.cylinders || t.head >= u.heads) {
+            t.error = kErrIdnf;
+            return t;
+        }
+    } else {
+        int64_t lba = native_block(u);
+        if (lba < 0) {
+            t.error = kErrIdnf;
+            return t;
+        }
+        t.cylinder = uint32_t(lba / (u.heads * u.sectors));
+        t.head = uint32_t(lba / u.sectors % u.heads);
+        t.id = uint8_t(lba % u.sectors + 1);
+    }
+    std::vector<DiskIdSlot> table = u.medium->id_table(t.cylinder, t.head);
+    if (table.empty()) {
+        for (uint32_t i = 0; i < slots; ++i)
+            table.push_back(
+                {kIdSlotGood, uint16_t(t.cylinder), uint8_t(t.head), uint8_t(i < u.sectors ? i + 1 : 0)});
+    }
+    // The ID in a good slot, else in a flagged one.
+    auto holds = [&](const DiskIdSlot& s) {
+        return s.sector == t.id && s.cylinder == t.cylinder && s.head == t.head;
+    };
+    auto held = std::find_if(table.begin(), table.end(),
+                             [&](const DiskIdSlot& s) { return holds(s) && s.flag == kIdSlotGood; });
+    if (held == table.end()) held = std::find_if(table.begin(), table.end(), holds);
+    if (held == table.end()) {
+        t.error = kErrIdnf;
+        return t;
+    }
+    t.slot = uint32_t(held - table.begin()) + 1;
+    if (held->flag == kIdSlotBad) t.error = kErrBadBlock;
+    if (t.id >= 1 && t.id <= u.sectors)
+        t.lba = (int64_t(t.cylinder) * u.heads + t.head) * u.sectors + t.id - 1;
+    return t;
 }
 
 void TaskFileController::advance() {
@@ -153,20 +226,27 @@ void TaskFileController::finish(uint8_t status, uint8_t error, bool irq) {
 
 bool TaskFileController::transfer_sector(bool to_host) {
     TaskFileUnit& u = *selected();
-    int64_t block = native_block(u);
-    if (block < 0) {
-        finish(kIdle | kErr, kErrIdnf);
+    Target t = locate(u);
+    if (t.error) {
+        finish(kIdle | kErr, t.error);
         return false;
     }
     uint8_t op = to_host ? kFaultRead : kFaultWrite;
-    const DiskFault* f = fault_here(u, block, op);
+    const DiskFault* f = fault_here(u, t, op);
+    if (!f && u.medium && factory_defect(u, t)) {
+        finish(kIdle | kErr, kErrUnc);
+        return false;
+    }
     if (f && f->effect == FaultEffect::misdirect && !to_host) {
-        block = (int64_t(f->arg[0]) * u.heads + f->arg[1]) * u.sectors + (block % u.sectors);
+        uint32_t spt = u.sectors ? u.sectors : 63, heads = u.heads ? u.heads : 16;
+        t.lba = (int64_t(f->arg[0]) * heads + f->arg[1]) * spt + (t.lba >= 0 ? t.lba % spt : 0);
         f = nullptr;
     }
     if (f && f->effect == FaultEffect::lostwrite && !to_host) return true;
-    bool ok = to_host ? u.read(uint32_t(block), std::span<uint8_t>(s_->buffer, 512))
-                      : u.write(uint32_t(block), std::span<const uint8_t>(s_->buffer, 512));
+    std::span<uint8_t> buffer(s_->buffer, 512);
+    bool ok = t.lba >= 0 ? (to_host ? u.read(uint32_t(t.lba), buffer) : u.write(uint32_t(t.lba), buffer))
+                         : (to_host ? u.medium->read_kept(t.cylinder, t.head, t.id, buffer)
+                                    : u.medium->write_kept(t.cylinder, t.head, t.id, buffer));
     if (!ok) {
         finish(kIdle | kErr, kErrIdnf);
         return false;
@@ -250,9 +330,11 @@ void TaskFileController::command(uint8_t c) {
             s_->cyl_lo = s_->cyl_hi = 0;
             finish(kIdle);
             return;
-        case 0x70:
-            finish(native_block(*u) < 0 ? kIdle | kErr : kIdle, native_block(*u) < 0 ? kErrIdnf : 0);
+        case 0x70: {
+            uint8_t e = locate(*u).error == kErrIdnf ? kErrIdnf : 0;
+            finish(e ? kIdle | kErr : kIdle, e);
             return;
+        }
         case 0x20:
         case 0x21:
             if (!transfer_sector(true)) return;
@@ -276,12 +358,17 @@ void TaskFileController::command(uint8_t c) {
         case 0x40:
         case 0x41:
             while (s_->left) {
-                int64_t block = native_block(*u);
-                if (block < 0) {
-                    finish(kIdle | kErr, kErrIdnf);
+                Target t = locate(*u);
+                if (t.error) {
+                    finish(kIdle | kErr, t.error);
                     return;
                 }
-                if (const DiskFault* f = fault_here(*u, block, kFaultVerify)) {
+                const DiskFault* f = fault_here(*u, t, kFaultVerify);
+                if (!f && u->medium && factory_defect(*u, t)) {
+                    finish(kIdle | kErr, kErrUnc);
+                    return;
+                }
+                if (f) {
                     TaskFileError e = task_file_error_of(*f);
                     if (f->effect != FaultEffect::corr &&
                         (f->media_effect() || f->effect == FaultEffect::status)) {

@@ -10,7 +10,11 @@
 // retries, the task file left at a failing sector); 70h seek; 90h diagnostic (error register =
 // its code); 91h set the logical geometry (heads = (1F6h AND 0Fh) + 1, sectors = 1F2h); ECh
 // identify; the ESDI board's A0h (its defect header and manufacturer's list); any other: ABRT.
-// A logical C/H/S is an LBA by the 91h geometry, a native C/H/S by the drive's own.
+// A logical C/H/S is an LBA by the 91h geometry, a native C/H/S by the drive's own, whose track's ID
+// table (the medium's side record) gives the slot holding that ID; while the 91h geometry is the
+// native one the sector number is the ID itself, so ID 0 reaches the ESDI board's spare. An ID no
+// slot holds is not found; a slot flagged 80h answers BBK; a manufacturer's defect in an unflagged
+// slot is an uncorrectable error.
 //
 // Personalities: the plain AT controller (A0h aborted), the WDC ESDI board, and the SCSI adapter's
 // AT emulation over its first two disks (91h default 16 x 63).
@@ -18,10 +22,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/devices/disk_faults.hpp"
+#include "platform/devices/disk_medium.hpp"
 #include "platform/devices/disk_spec.hpp"
 #include "platform/machine/device.hpp"
 
@@ -68,6 +74,10 @@ struct TaskFileUnit {
     std::vector<DefectPlace> mfr_list;
     std::array<uint16_t, 3> a0_header{};
     uint32_t raw_sector_bytes = 571;
+    bool spare = false;  // the ESDI board's: a slot more than sectors per track, holding ID 0
+    // The medium's ID tables and kept sectors (a task-file disk's own); null behind the adapter,
+    // whose disks are reached by LBA alone.
+    std::shared_ptr<DiskMedium> medium;
 };
 
 class TaskFileController : public Device {
@@ -91,11 +101,21 @@ class TaskFileController : public Device {
     void command(uint8_t c);
     void finish(uint8_t status, uint8_t error = 0, bool irq = true);
     void interrupt(bool irq = true);
-    // The native block of the task file's logical address, or -1 (sector not found).
+    // Where the task file's address lands: the image block (-1 for an ID the image has no block
+    // for), the native track, ID and slot, or the error that ends the command there.
+    struct Target {
+        int64_t lba = -1;
+        uint32_t cylinder = 0, head = 0;
+        uint8_t id = 0;
+        uint32_t slot = 0;  // from 1; 0 behind the adapter
+        uint8_t error = 0;  // IDNF or BBK
+    };
+    Target locate(const TaskFileUnit& u) const;
     int64_t native_block(const TaskFileUnit& u) const;
     void advance();
     bool transfer_sector(bool to_host);  // loads or stores the buffer; false: an error ended the command
-    const DiskFault* fault_here(const TaskFileUnit& u, int64_t block, uint8_t op);
+    const DiskFault* fault_here(const TaskFileUnit& u, const Target& t, uint8_t op);
+    bool factory_defect(const TaskFileUnit& u, const Target& t) const;
     const DiskFault* command_fault(const TaskFileUnit& u, FaultEffect effect);
     // True when no interrupt is to come for the command's sector_index-th sector (from 1).
     bool quiet_irq(const TaskFileUnit& u, uint32_t sector_index);

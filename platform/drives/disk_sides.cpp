@@ -45,7 +45,8 @@ void make_new_disk_side(const std::string& image_path, const DiskSpec& disk) {
     if (disk.kind != DiskKind::tf_esdi || disk.mfr_list.empty()) return;
     storage::DiskSide side(image_path, side_medium(disk.kind), side_geometry(disk));
     std::vector<storage::DiskSide::Defect> mfr;
-    for (const DefectPlace& p : disk.mfr_list) mfr.push_back({p.cylinder, p.head, p.bfi});
+    for (const DefectPlace& p : disk.mfr_list)
+        mfr.push_back({p.cylinder, p.head, bfi_slot(p.bfi, disk.raw_sector_bytes)});
     side.factory_format(mfr);
 }
 

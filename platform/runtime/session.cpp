@@ -12,21 +12,28 @@
 #include "platform/devices/install.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/dos/dos.hpp"
+#include "platform/drives/disk_sides.hpp"
 #include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/runtime/snapshots.hpp"
 #include "platform/storage/block_device.hpp"
+#include "platform/storage/disk_side.hpp"
 #include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
 
 namespace {
 
-// A disk's medium: the record in the media area that DOS's drive shares.
+// A disk's medium: the record in the media area that DOS's drive shares, and the image's side
+// record, read when the image is first reached (a damaged one refuses the run, naming its file).
 class StorageDiskMedium : public DiskMedium {
   public:
-    explicit StorageDiskMedium(storage::MediaState& media) : dev_(media) {}
+    StorageDiskMedium(storage::MediaState& media, const DiskSpec& spec)
+        : media_(media),
+          dev_(media),
+          kind_(drives::side_medium(spec.kind)),
+          geometry_(drives::side_geometry(spec)) {}
     bool present() const override { return dev_.present(); }
     bool read(uint32_t lba, std::span<uint8_t> out) override {
         return dev_.read(lba, out) == storage::IoStatus::ok;
@@ -34,9 +41,44 @@ class StorageDiskMedium : public DiskMedium {
     bool write(uint32_t lba, std::span<const uint8_t> in) override {
         return dev_.write(lba, in) == storage::IoStatus::ok;
     }
+    std::vector<DiskIdSlot> id_table(uint32_t cylinder, uint32_t head) override {
+        std::vector<DiskIdSlot> out;
+        if (!side()) return out;
+        for (const storage::SideIdSlot& s : side_->id_table(cylinder, head))
+            out.push_back({s.flag, s.cylinder, s.head, s.sector});
+        return out;
+    }
+    bool read_kept(uint32_t cylinder, uint32_t head, uint8_t id, std::span<uint8_t> out) override {
+        if (!side()) return false;
+        side_->sector_data(cylinder, head, id, out);
+        return true;
+    }
+    bool write_kept(uint32_t cylinder, uint32_t head, uint8_t id, std::span<const uint8_t> in) override {
+        if (!side() || dev_.write_protected()) return false;
+        side_->set_sector_data(cylinder, head, id, in);
+        return true;
+    }
+    bool lba_healed(uint32_t lba) override { return side() && side_->lba_healed(lba); }
+    bool track_healed(uint32_t cylinder, uint32_t head) override {
+        return side() && side_->track_healed(cylinder, head);
+    }
 
   private:
+    storage::DiskSide* side() {
+        if (!dev_.present() || !media_.image_path[0]) return nullptr;
+        if (!side_ || side_image_ != media_.image_path) {
+            side_image_ = media_.image_path;
+            side_ = std::make_unique<storage::DiskSide>(side_image_, kind_, geometry_, &media_.side_serial);
+        }
+        return side_.get();
+    }
+
+    storage::MediaState& media_;
     storage::BlockDevice dev_;
+    storage::SideMedium kind_;
+    storage::SideDiskGeometry geometry_;
+    std::string side_image_;
+    std::unique_ptr<storage::DiskSide> side_;
 };
 
 ClockMode clock_mode_from(const Profile& p) {
@@ -64,6 +106,16 @@ void refuse_damaged_state(Machine& m, const std::string& path) {
     if (!damage.empty()) {
         throw MachineError(path + ": the machine's state is damaged (" + damage +
                            "); make the machine again with 'pcsim new'");
+    }
+    // The disks' side records, read once so that a damaged one stops the run before it starts.
+    if (const DiskSet* set = m.find_device<DiskSet>()) {
+        const std::vector<DiskSpec>& disks = set->config().disks;
+        for (size_t i = 0; i < disks.size(); ++i) {
+            const storage::MediaState* media = storage::disk_media(m, i);
+            if (media && media->present && media->image_path[0])
+                storage::DiskSide(media->image_path, drives::side_medium(disks[i].kind),
+                                  drives::side_geometry(disks[i]));
+        }
     }
 }
 
@@ -95,8 +147,9 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     s->machine_ = std::make_unique<Machine>(std::move(state), std::move(profile), s->paths_.dir);
     Machine& m = *s->machine_;
     install_devices(m);
-    install_disks(m, &m.state().area<DeviceStates>(Area::devices).disks,
-                  [&m](size_t n) { return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n)); });
+    install_disks(m, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const DiskSpec& d) {
+        return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d);
+    });
     install_bios(m);
     install_mouse(m);
     dos::install_dos(m);

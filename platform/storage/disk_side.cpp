@@ -43,11 +43,6 @@ const char* medium_name(uint16_t medium) {
 
 }  // namespace
 
-uint32_t bfi_slot(uint32_t bfi, uint32_t raw_sector_bytes) {
-    if (raw_sector_bytes == 0 || bfi <= raw_sector_bytes) return 1;
-    return bfi / raw_sector_bytes + 1;
-}
-
 DiskSide::DiskSide(const std::string& image_path, SideMedium medium, const SideDiskGeometry& geometry,
                    uint32_t* serial)
     : geometry_(geometry), side_(image_path, medium, serial) {
@@ -210,8 +205,8 @@ bool DiskSide::track_healed(uint32_t cylinder, uint32_t head) {
 void DiskSide::factory_format(std::span<const Defect> mfr_list) {
     for (const Defect& d : mfr_list) {
         if (d.cylinder >= geometry_.cylinders || d.head >= geometry_.heads) continue;
-        uint32_t slot = bfi_slot(d.bfi, geometry_.raw_sector_bytes);
-        if (slot > geometry_.slots) continue;
+        uint32_t slot = d.slot;
+        if (slot == 0 || slot > geometry_.slots) continue;
         std::vector<SideIdSlot> table = id_table(d.cylinder, d.head);
         table[slot - 1].flag = kSlotBad;
         set_id_table(d.cylinder, d.head, table);

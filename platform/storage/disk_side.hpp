@@ -77,10 +77,6 @@ struct [[gnu::packed]] SideHealed {
 static_assert(sizeof(SideHealed) == 12);
 static_assert(offsetof(SideHealed, a) == 4);
 
-// The slot that a bytes-from-index position lies in: BFI / raw_sector_bytes + 1, or 1 when BFI is
-// at most raw_sector_bytes (the format utility names the same slot).
-uint32_t bfi_slot(uint32_t bfi, uint32_t raw_sector_bytes);
-
 class DiskSide {
   public:
     // Opens the side record of `image_path`; a damaged one, or one whose places lie past
@@ -114,7 +110,7 @@ class DiskSide {
 
     // A new ESDI disk as it left the factory: the slots of the manufacturer's defects flagged bad.
     struct Defect {
-        uint32_t cylinder, head, bfi;
+        uint32_t cylinder, head, slot;  // slot from 1
     };
     void factory_format(std::span<const Defect> mfr_list);
 

@@ -218,20 +218,11 @@ TEST(DiskSideTest, PlacesPastTheMediumAndAnotherDisksGeometryAreRefused) {
     }
 }
 
-TEST(DiskSideTest, BytesFromIndexNameTheSlotTheFormatUtilityNames) {
-    struct Case {
-        uint32_t bfi, slot;
-    };
-    for (const Case& c :
-         {Case{0, 1}, Case{571, 1}, Case{572, 2}, Case{1141, 2}, Case{1142, 3}, Case{8600, 16}})
-        EXPECT_EQ(bfi_slot(c.bfi, 571), c.slot) << c.bfi;
-}
-
 TEST(DiskSideTest, AFactoryFormatFlagsTheManufacturersDefectsAndShowListsThem) {
     TempDir dir;
     std::string image = dir.file("esdi.img");
     DiskSide side(image, SideMedium::tf_esdi_disk, esdi_geometry());
-    const DiskSide::Defect mfr[] = {{1, 1, 1200}, {2, 0, 100}};
+    const DiskSide::Defect mfr[] = {{1, 1, 3}, {2, 0, 1}};
     side.factory_format(mfr);
     EXPECT_EQ(side.id_table(1, 1)[2].flag, kSlotBad);
     EXPECT_EQ(side.id_table(2, 0)[0].flag, kSlotBad);
