@@ -38,7 +38,7 @@ void BM_FatSequential(benchmark::State& state, bool write) {
     Image img;
     auto media = std::make_unique<MediaState>();
     insert_medium(*media, img.path, hard_disk_geometry(32));
-    BlockDevice dev(*media);
+    BlockDevice dev(*media, "");
     FatVolume vol(dev);
     Name83 name = *parse_name83("DATA.BIN");
     std::vector<uint8_t> block(size_t(state.range(0)), 0x5A);
@@ -92,7 +92,7 @@ void BM_FatGrowNewFile(benchmark::State& state) {
     Image img(kImageMegabytes);
     auto media = std::make_unique<MediaState>();
     insert_medium(*media, img.path, hard_disk_geometry(kImageMegabytes));
-    BlockDevice dev(*media);
+    BlockDevice dev(*media, "");
     FatVolume vol(dev);
     std::vector<uint8_t> block(32768, 0x5A);
     const Name83 filler = *parse_name83("FILL.BIN");

@@ -6,6 +6,7 @@
 
 #include "platform/machine/machine.hpp"
 #include "platform/storage/drive_media.hpp"
+#include "platform/storage/media_path.hpp"
 
 namespace pcsim::dos {
 namespace {
@@ -120,10 +121,6 @@ class GuardedFs final : public storage::DriveFs {
     storage::MediaState& media_;
 };
 
-std::string path_of(const storage::MediaState& media) {
-    return std::string(media.image_path, strnlen(media.image_path, sizeof media.image_path));
-}
-
 }  // namespace
 
 struct Drives::Local {
@@ -152,12 +149,12 @@ storage::DriveFs* Drives::fs(uint8_t drive) {
     storage::DriveKind kind = storage::drive_kind(m_, phys);
     if (kind == storage::DriveKind::image) {
         if (!l->fat) {
-            l->device = std::make_unique<storage::BlockDevice>(*media);
+            l->device = std::make_unique<storage::BlockDevice>(*media, m_.dir());
             l->fat = std::make_unique<storage::FatVolume>(*l->device);
         }
         return l->fat.get();
     }
-    std::string path = path_of(*media);
+    std::string path = storage::media_host_path(m_.dir(), *media);
     if (!l->host || l->host_path != path) {
         l->guarded.reset();
         l->host = std::make_unique<storage::HostDirFs>(path);
@@ -172,7 +169,7 @@ std::string Drives::host_root(uint8_t drive) {
     if (!media || !media->present || storage::drive_kind(m_, drive) != storage::DriveKind::host_dir)
         return "";
     char buf[PATH_MAX];
-    if (!::realpath(path_of(*media).c_str(), buf)) return "";
+    if (!::realpath(storage::media_host_path(m_.dir(), *media).c_str(), buf)) return "";
     return buf;
 }
 

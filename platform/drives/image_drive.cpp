@@ -26,7 +26,7 @@ ImageDrive::ImageDrive(const std::string& path) : path_(path) {
     if (!storage::insert_medium(media_, path, geometry_of_image_size(uint64_t(st.st_size)))) {
         throw MachineError(path + ": the image's path is too long");
     }
-    device_ = std::make_unique<storage::BlockDevice>(media_);
+    device_ = std::make_unique<storage::BlockDevice>(media_, "");
     volume_ = std::make_unique<storage::FatVolume>(*device_, storage::FatVolume::Sole::yes);
     if (!volume_->layout()) throw MachineError(path + ": the image holds no FAT file system");
 }

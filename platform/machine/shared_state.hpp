@@ -155,9 +155,16 @@ struct [[gnu::packed]] StateHeader {
     uint64_t memory_size;
     uint32_t area_struct_size[8];  // sizeof the struct placed in each area, checked on open
     uint8_t initialised;           // power-on done
-    uint8_t reserved[4096 - 89];
+    uint8_t reserved0[7];
+    // The machine directory the state was last used in (its real path; the text cut to fit, the
+    // hash of the whole). Zero in a state made before it was kept.
+    uint64_t bound_dir_hash;
+    char bound_dir[1024];
+    uint8_t reserved[4096 - 1128];
 };
 static_assert(sizeof(StateHeader) == 4096);
+static_assert(offsetof(StateHeader, bound_dir_hash) == 96);
+static_assert(offsetof(StateHeader, bound_dir) == 104);
 
 struct [[gnu::packed]] CoreState {
     ClockState clock;

@@ -16,10 +16,12 @@
 #include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/runtime/media_binding.hpp"
 #include "platform/runtime/snapshots.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/disk_side.hpp"
 #include "platform/storage/drive_media.hpp"
+#include "platform/storage/media_path.hpp"
 
 namespace pcsim {
 
@@ -29,9 +31,10 @@ namespace {
 // record, read when the image is first reached (a damaged one refuses the run, naming its file).
 class StorageDiskMedium : public DiskMedium {
   public:
-    StorageDiskMedium(storage::MediaState& media, const DiskSpec& spec)
+    StorageDiskMedium(storage::MediaState& media, const DiskSpec& spec, const std::string& machine_dir)
         : media_(media),
-          dev_(media),
+          dev_(media, machine_dir),
+          machine_dir_(machine_dir),
           kind_(drives::side_medium(spec.kind)),
           geometry_(drives::side_geometry(spec)) {}
     bool present() const override { return dev_.present(); }
@@ -66,8 +69,9 @@ class StorageDiskMedium : public DiskMedium {
   private:
     storage::DiskSide* side() {
         if (!dev_.present() || !media_.image_path[0]) return nullptr;
-        if (!side_ || side_image_ != media_.image_path) {
-            side_image_ = media_.image_path;
+        if (std::string image = storage::media_host_path(machine_dir_, media_);
+            !side_ || side_image_ != image) {
+            side_image_ = image;
             side_ = std::make_unique<storage::DiskSide>(side_image_, kind_, geometry_, &media_.side_serial);
         }
         return side_.get();
@@ -75,6 +79,7 @@ class StorageDiskMedium : public DiskMedium {
 
     storage::MediaState& media_;
     storage::BlockDevice dev_;
+    const std::string machine_dir_;
     storage::SideMedium kind_;
     storage::SideDiskGeometry geometry_;
     std::string side_image_;
@@ -113,8 +118,8 @@ void refuse_damaged_state(Machine& m, const std::string& path) {
         for (size_t i = 0; i < disks.size(); ++i) {
             const storage::MediaState* media = storage::disk_media(m, i);
             if (media && media->present && media->image_path[0])
-                storage::DiskSide(media->image_path, drives::side_medium(disks[i].kind),
-                                  drives::side_geometry(disks[i]));
+                storage::DiskSide(storage::media_host_path(m.dir(), *media),
+                                  drives::side_medium(disks[i].kind), drives::side_geometry(disks[i]));
         }
     }
 }
@@ -148,7 +153,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     Machine& m = *s->machine_;
     install_devices(m);
     install_disks(m, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const DiskSpec& d) {
-        return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d);
+        return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d, m.dir());
     });
     install_bios(m);
     install_mouse(m);
@@ -168,10 +173,12 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         m.trace().set_enabled(true);
         m.core().procs.current = 0xFF;
         s->power_on();
+        record_machine_dir(m);
         m.state().header().initialised = 1;
     }
     if (s->is_root()) {
         refuse_damaged_state(m, s->paths_.state());
+        bind_media_to_machine_dir(m, options.read_only);
         m.clock().resume();
         m.clock().set_mode(mode);
         // The battery-backed clock ran on while the machine was off; virtual runs start where the

@@ -17,6 +17,8 @@ struct SessionOptions {
     std::optional<std::string> machine_dir;  // else PCSIM_MACHINE, else the default machine
     std::optional<ClockMode> clock;          // the run's clock mode (first program of a run only)
     bool create_if_missing = true;
+    // A look that changes nothing: a state last used in another directory is left unbound.
+    bool read_only = false;
 };
 
 class Session {

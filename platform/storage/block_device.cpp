@@ -6,12 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/storage/media_path.hpp"
+
 namespace pcsim::storage {
 namespace {
-
-std::string current_path(const MediaState& media) {
-    return std::string(media.image_path, strnlen(media.image_path, sizeof(media.image_path)));
-}
 
 bool in_range(uint32_t lba, size_t bytes, uint32_t total) {
     const uint64_t count = bytes / kSectorSize;
@@ -32,7 +30,7 @@ void BlockDevice::close_image() {
 
 IoStatus BlockDevice::open_image() {
     if (!present()) return IoStatus::not_ready;
-    const std::string path = current_path(media_);
+    const std::string path = media_host_path(machine_dir_, media_);
     if (path.empty()) return IoStatus::not_ready;
     if (fd_ >= 0 && path == open_path_) return IoStatus::ok;
     close_image();
@@ -79,7 +77,7 @@ IoStatus BlockDevice::write(uint32_t lba, std::span<const uint8_t> in, uint32_t*
 }
 
 bool BlockDevice::take_media_change() {
-    const std::string path = current_path(media_);
+    const std::string path = media_host_path(machine_dir_, media_);
     bool changed = path != seen_path_;
     seen_path_ = path;
     if (media_.changed) {

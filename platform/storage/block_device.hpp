@@ -1,11 +1,12 @@
 // Sector access to the image named by a MediaState. DOS's FAT engine and the disk BIOS both go
 // through this, so they see the same sectors. The image file is opened on first use and opened
-// again whenever the medium's path changes.
+// again whenever the medium's path changes; a relative path is taken from the machine directory.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/storage/media_state.hpp"
 
@@ -22,7 +23,10 @@ enum class IoStatus : uint8_t {
 
 class BlockDevice {
   public:
-    explicit BlockDevice(MediaState& media) : media_(media) {}
+    // `machine_dir`: the directory a relative path of the medium is taken from (the machine's; empty
+    // for a medium that names its image by an absolute path).
+    BlockDevice(MediaState& media, std::string machine_dir)
+        : media_(media), machine_dir_(std::move(machine_dir)) {}
     ~BlockDevice();
     BlockDevice(const BlockDevice&) = delete;
     BlockDevice& operator=(const BlockDevice&) = delete;
@@ -50,6 +54,7 @@ class BlockDevice {
     void close_image();
 
     MediaState& media_;
+    const std::string machine_dir_;
     int fd_ = -1;
     bool read_only_ = false;
     std::string open_path_;  // the path fd_ belongs to

@@ -28,7 +28,7 @@ class BlockDeviceTest : public ::testing::Test {
 };
 
 TEST_F(BlockDeviceTest, WritesReachTheImageFileAndReadBack) {
-    BlockDevice dev(media_);
+    BlockDevice dev(media_, "");
     const std::vector<uint8_t> data = pattern_bytes(3 * 512, 7);
     ASSERT_EQ(dev.write(100, data), IoStatus::ok);
     std::vector<uint8_t> back(3 * 512);
@@ -42,17 +42,17 @@ TEST_F(BlockDeviceTest, NoMediumOrNoImageIsNotReady) {
     std::vector<uint8_t> buf(512);
     {
         MediaState empty{};
-        BlockDevice dev(empty);
+        BlockDevice dev(empty, "");
         EXPECT_EQ(dev.read(0, buf), IoStatus::not_ready);
         EXPECT_EQ(dev.write(0, buf), IoStatus::not_ready);
     }
     {
         MediaState missing{};
         ASSERT_TRUE(insert_medium(missing, dir_.file("none.img"), diskette_geometry(DisketteSize::k360)));
-        BlockDevice dev(missing);
+        BlockDevice dev(missing, "");
         EXPECT_EQ(dev.read(0, buf), IoStatus::not_ready);
     }
-    BlockDevice dev(media_);
+    BlockDevice dev(media_, "");
     ASSERT_EQ(dev.read(0, buf), IoStatus::ok);
     eject_medium(media_);
     EXPECT_EQ(dev.read(0, buf), IoStatus::not_ready);
@@ -60,7 +60,7 @@ TEST_F(BlockDeviceTest, NoMediumOrNoImageIsNotReady) {
 
 TEST_F(BlockDeviceTest, WriteProtectRefusesWritesButNotReads) {
     media_.write_protected = 1;
-    BlockDevice dev(media_);
+    BlockDevice dev(media_, "");
     const std::vector<uint8_t> before = read_file(image_);
     const uint32_t generation = dev.generation();
     std::vector<uint8_t> buf = pattern_bytes(512, 1);
@@ -71,7 +71,7 @@ TEST_F(BlockDeviceTest, WriteProtectRefusesWritesButNotReads) {
 }
 
 TEST_F(BlockDeviceTest, AddressesPastTheMediumAreSectorNotFound) {
-    BlockDevice dev(media_);
+    BlockDevice dev(media_, "");
     std::vector<uint8_t> one(512);
     std::vector<uint8_t> two(1024);
     EXPECT_EQ(dev.read(719, one), IoStatus::ok);
@@ -81,8 +81,8 @@ TEST_F(BlockDeviceTest, AddressesPastTheMediumAreSectorNotFound) {
 }
 
 TEST_F(BlockDeviceTest, EveryWriteBumpsTheSharedGeneration) {
-    BlockDevice a(media_);
-    BlockDevice b(media_);  // another process's view of the same drive
+    BlockDevice a(media_, "");
+    BlockDevice b(media_, "");  // another process's view of the same drive
     const uint32_t start = b.generation();
     std::vector<uint8_t> buf(1024);
     uint32_t before = 0;
@@ -95,7 +95,7 @@ TEST_F(BlockDeviceTest, EveryWriteBumpsTheSharedGeneration) {
 TEST_F(BlockDeviceTest, FollowsTheMediumToANewImage) {
     const std::string other = dir_.file("b.img");
     ASSERT_TRUE(create_diskette_image(other, DisketteSize::k360, "").ok);
-    BlockDevice dev(media_);
+    BlockDevice dev(media_, "");
     EXPECT_TRUE(dev.take_media_change());  // the insertion raised the changed line
     EXPECT_FALSE(dev.take_media_change());
     EXPECT_EQ(media_.changed, 0);

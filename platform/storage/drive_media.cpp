@@ -10,15 +10,22 @@
 
 #include "platform/machine/machine.hpp"
 #include "platform/storage/image_format.hpp"
+#include "platform/storage/media_path.hpp"
 
 namespace pcsim::storage {
 namespace {
 
 static_assert(offsetof(CoreState, media_area) % 8 == 0, "MediaState needs 8-byte alignment");
 
-std::string from_machine_dir(Machine& m, const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    return m.dir() + "/" + path;
+// A medium's path as the media area keeps it, and the host file it names now.
+struct MediaPath {
+    std::string kept;
+    std::string host;
+};
+
+MediaPath media_path_of(Machine& m, const std::string& path) {
+    std::string kept = kept_media_path(m.dir(), path);
+    return {kept, media_host_path(m.dir(), kept)};
 }
 
 storage::DiskGeometry geometry_of_size(uint64_t bytes) {
@@ -48,30 +55,30 @@ uint8_t letter_of(const ProfileTable& t, std::string_view key) {
     return uint8_t(std::toupper(uint8_t(s[0])) - 'A');
 }
 
-bool insert_image(MediaState& media, const std::string& abs, bool wp, std::string* error) {
+bool insert_image(MediaState& media, const MediaPath& path, bool wp, std::string* error) {
     struct stat st {};
-    if (::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = abs + ": no such image";
+    if (::stat(path.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = path.host + ": no such image";
         return false;
     }
-    if (abs.size() >= sizeof media.image_path) {
-        if (error) *error = abs + ": path too long";
+    if (path.kept.size() >= sizeof media.image_path) {
+        if (error) *error = path.host + ": path too long";
         return false;
     }
-    return storage::insert_medium(media, abs, geometry_of_size(uint64_t(st.st_size)), wp);
+    return storage::insert_medium(media, path.kept, geometry_of_size(uint64_t(st.st_size)), wp);
 }
 
-bool insert_dir(MediaState& media, const std::string& abs, bool wp, std::string* error) {
+bool insert_dir(MediaState& media, const MediaPath& path, bool wp, std::string* error) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(abs, ec)) {
-        if (error) *error = abs + ": no such directory";
+    if (!std::filesystem::is_directory(path.host, ec)) {
+        if (error) *error = path.host + ": no such directory";
         return false;
     }
-    if (abs.size() >= sizeof media.image_path) {
-        if (error) *error = abs + ": path too long";
+    if (path.kept.size() >= sizeof media.image_path) {
+        if (error) *error = path.host + ": path too long";
         return false;
     }
-    return storage::insert_medium(media, abs, storage::DiskGeometry{}, wp);
+    return storage::insert_medium(media, path.kept, storage::DiskGeometry{}, wp);
 }
 
 }  // namespace
@@ -138,10 +145,11 @@ std::vector<std::string> setup_disk_media(Machine& m, MediaArea& a) {
         if (names.size() >= size_t(kMaxDiskMedia)) t.fail("name", "at most 8 disks");
         storage::MediaState& media = a.disk[names.size()];
         names.push_back(t.get_string("name", ""));
-        std::string abs = from_machine_dir(m, t.get_string("image", ""));
+        const MediaPath path = media_path_of(m, t.get_string("image", ""));
         struct stat st {};
-        if (::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || abs.size() >= sizeof media.image_path) {
-            set_path(media, abs);
+        if (::stat(path.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            path.kept.size() >= sizeof media.image_path) {
+            set_path(media, path.kept);
             continue;
         }
         storage::DiskGeometry g;
@@ -150,7 +158,7 @@ std::vector<std::string> setup_disk_media(Machine& m, MediaArea& a) {
         g.heads = 16;
         g.sectors_per_track = 63;
         g.cylinders = uint16_t(std::min<uint32_t>(g.total_sectors / (16 * 63), 0xFFFF));
-        storage::insert_medium(media, abs, g, false);
+        storage::insert_medium(media, path.kept, g, false);
         media.changed = 0;
     }
     return names;
@@ -185,19 +193,19 @@ void setup_drives(Machine& m) {
             continue;
         }
         if (auto dir = t.find_string("dir")) {
-            std::string abs = from_machine_dir(m, *dir);
+            const MediaPath path = media_path_of(m, *dir);
             std::error_code ec;
-            std::filesystem::create_directories(abs, ec);
+            std::filesystem::create_directories(path.host, ec);
             d.kind = uint8_t(DriveKind::host_dir);
-            if (!insert_dir(d.media, abs, wp, nullptr)) set_path(d.media, abs);
+            if (!insert_dir(d.media, path, wp, nullptr)) set_path(d.media, path.kept);
         } else {
             d.kind = uint8_t(DriveKind::image);
             std::string image = t.get_string("image", "");
             if (!image.empty()) {
-                std::string abs = from_machine_dir(m, image);
+                const MediaPath path = media_path_of(m, image);
                 std::string error;
-                if (!insert_image(d.media, abs, wp, &error)) {
-                    set_path(d.media, abs);
+                if (!insert_image(d.media, path, wp, &error)) {
+                    set_path(d.media, path.kept);
                     std::fprintf(stderr, "pcsim: drive %c: %s; the drive stays empty\n", char('A' + n),
                                  error.c_str());
                 }
@@ -263,10 +271,10 @@ bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::strin
         if (error) *error = std::string("no drive ") + char('A' + drive) + ":";
         return false;
     }
-    std::string abs = from_machine_dir(m, path);
+    const MediaPath at = media_path_of(m, path);
     bool wp = media->write_protected != 0;
-    bool ok = drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(*media, abs, wp, error)
-                                                          : insert_image(*media, abs, wp, error);
+    bool ok = drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(*media, at, wp, error)
+                                                          : insert_image(*media, at, wp, error);
     if (ok) m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::InsertMedia));
     return ok;
 }
@@ -278,9 +286,9 @@ bool media_fits(Machine& m, uint8_t drive, const std::string& path, std::string*
         return false;
     }
     MediaState scratch = *media;
-    const std::string abs = from_machine_dir(m, path);
-    return drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(scratch, abs, false, error)
-                                                       : insert_image(scratch, abs, false, error);
+    const MediaPath at = media_path_of(m, path);
+    return drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(scratch, at, false, error)
+                                                       : insert_image(scratch, at, false, error);
 }
 
 void eject_media(Machine& m, uint8_t drive) {

@@ -88,12 +88,12 @@ void FatDrive::insert(const std::string& path, uint32_t volume_start) {
     g.sectors_per_track = 18;
     g.cylinders = static_cast<uint16_t>(g.total_sectors / 36);
     ASSERT_TRUE(insert_medium(media, path, g));
-    device = std::make_unique<BlockDevice>(media);
+    device = std::make_unique<BlockDevice>(media, "");
     volume = std::make_unique<FatVolume>(*device);
 }
 
 std::unique_ptr<FatVolume> FatDrive::another_volume(std::unique_ptr<BlockDevice>& device_out) {
-    device_out = std::make_unique<BlockDevice>(media);
+    device_out = std::make_unique<BlockDevice>(media, "");
     return std::make_unique<FatVolume>(*device_out);
 }
 

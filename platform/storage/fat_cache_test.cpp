@@ -88,7 +88,7 @@ TEST_F(FatCache, MediaChangeShowsTheNewMedium) {
     {
         MediaState m{};
         ASSERT_TRUE(insert_medium(m, other, diskette_geometry(DisketteSize::k720)));
-        BlockDevice d(m);
+        BlockDevice d(m, "");
         FatVolume v(d);
         ASSERT_EQ(write_whole(v, "ON_B.TXT", pattern_bytes(10, 2)), DosError::none);
     }

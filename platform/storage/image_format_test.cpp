@@ -136,7 +136,7 @@ TEST_P(HardDiskImage, HasOnePrimaryDosPartitionThatPassesFsck) {
 
     MediaState media{};
     ASSERT_TRUE(insert_medium(media, image, r.geometry));
-    BlockDevice dev(media);
+    BlockDevice dev(media, "");
     FatVolume volume(dev);
     const std::optional<FatLayout> layout = volume.layout();
     ASSERT_TRUE(layout);

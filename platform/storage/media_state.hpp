@@ -20,7 +20,9 @@ struct DiskGeometry {
 
 // Aligned to 8 so that the generation counter can be updated atomically in place.
 struct [[gnu::packed, gnu::aligned(8)]] MediaState {
-    char image_path[256];     // host path of the image file, NUL-terminated; empty: no image
+    // The image file (a directory drive's directory), NUL-terminated; empty: no image. Relative to
+    // the machine directory when it lies there (media_path.hpp).
+    char image_path[256];
     uint8_t present;          // 0: drive empty (not ready)
     uint8_t write_protected;  // write-protect tab set
     uint8_t changed;          // changed line: set when a medium is inserted or swapped

@@ -7,8 +7,9 @@
 namespace pcsim::tool {
 
 std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir,
-                                            std::optional<ClockMode> clock) {
+                                            std::optional<ClockMode> clock, bool read_only) {
     SessionOptions o;
+    o.read_only = read_only;
     o.machine_dir = dir;
     o.clock = clock;
     const char* env = std::getenv(kMachineEnv);

@@ -36,7 +36,8 @@ int temp_file() {
 
 }  // namespace
 
-SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                           const std::string& cwd) {
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
@@ -61,6 +62,7 @@ SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vect
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, out, 1);
     posix_spawn_file_actions_adddup2(&fa, err, 2);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = 0;
     int rc = posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&fa);

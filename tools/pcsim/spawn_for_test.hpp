@@ -17,8 +17,9 @@ struct SpawnResult {
 };
 
 // `env` entries ("NAME=value") are set on top of the test's own environment; an entry "NAME="
-// with an empty value removes NAME.
-SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// with an empty value removes NAME. `cwd`, when given, is the child's working directory.
+SpawnResult spawn_and_wait(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                           const std::string& cwd = {});
 
 // A scratch directory of the build, removed with everything in it at the end of the scope.
 class ScratchDir : public drives::ScratchDir {

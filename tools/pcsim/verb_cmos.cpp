@@ -53,7 +53,7 @@ int run_cmos(Invocation& inv) {
     uint8_t reg = want >= 2 ? parse_byte(a.operands[1], kCmosBytes - 1, "register") : 0;
     uint8_t value = want == 3 ? parse_byte(a.operands[2], 0xFF, "value") : 0;
 
-    auto session = open_named_machine(machine_option(a, inv));
+    auto session = open_named_machine(machine_option(a, inv), std::nullopt, action != "set");
     Machine& m = session->machine();
     if (action == "dump") {
         dump(m, inv.out);

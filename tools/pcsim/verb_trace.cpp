@@ -24,7 +24,7 @@ int run_trace(Invocation& inv) {
         last = parse_number(*text, kTraceCapacity);
         if (!last) throw UsageError("bad count '" + *text + "'");
     }
-    auto session = open_named_machine(machine_option(a, inv));
+    auto session = open_named_machine(machine_option(a, inv), std::nullopt, true);
     const Trace& trace = session->machine().trace();
     uint64_t total = trace.total();
     uint64_t from = last && *last < total ? total - *last : 0;
