@@ -119,7 +119,11 @@ struct [[gnu::packed]] DosState {
     uint32_t alloc_fail_after;  // requests that succeed before every later one fails
     uint8_t reserved_printer[3];
     uint8_t reserved_serial[4];
-    uint8_t reserved1[13];
+    // INT 2Fh AH=13h: the disk handler DOS calls, and the one it puts on INT 13h at halt; both the
+    // ROM's entry at boot (DOS reaches its disks through the storage layer, never through them).
+    uint32_t disk_handler;  // far pointers, segment in the high word
+    uint32_t disk_halt_handler;
+    uint8_t reserved1[5];
     ConsoleState con;
     SftEntry sft[kSftEntries];
     ProcRecord proc[kProcRecords];

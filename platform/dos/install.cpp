@@ -11,6 +11,7 @@
 #include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/stub.hpp"
+#include "platform/machine/stub_ids.hpp"
 #include "platform/storage/drive_media.hpp"
 
 namespace pcsim::dos {
@@ -24,6 +25,22 @@ void int22_handler(Machine&, Regs&) {}
 
 void int29_handler(Machine& m, Regs& r) {
     con_out(m, r.al());
+}
+
+// AH=13h exchanges DOS's two disk handler records with DS:DX and ES:BX; other functions return
+// as they came.
+void int2f_handler(Machine& m, Regs& r) {
+    if (r.ah() != 0x13) return;
+    DosState& s = dos_state(m);
+    const FarPtr rom = m.builtin_stub(kBiosInt13Disk);  // a state made before the records were kept
+    FarPtr handler = s.disk_handler ? FarPtr::from_packed(s.disk_handler) : rom;
+    FarPtr halt = s.disk_halt_handler ? FarPtr::from_packed(s.disk_halt_handler) : rom;
+    s.disk_handler = FarPtr{r.ds, r.dx()}.packed();
+    s.disk_halt_handler = FarPtr{r.es, r.bx()}.packed();
+    r.ds = handler.seg;
+    r.set_dx(handler.off);
+    r.es = halt.seg;
+    r.set_bx(halt.off);
 }
 
 }  // namespace
@@ -49,6 +66,7 @@ void install_dos(Machine& m) {
     m.register_builtin(kDosInt24, int24_default);
     m.register_builtin(kDosInt1B, int1b_handler);
     m.register_builtin(kDosInt29, int29_handler);
+    m.register_builtin(kDosInt2F, int2f_handler);
     m.register_builtin(kDosCaseMap, case_map_handler);
     m.set_terminate_handler([&m](TermType term, uint8_t code) { end_program(m, term, code); });
 }
@@ -58,13 +76,15 @@ void dos_power_on(Machine& m) {
     s = DosState{};
     s.magic = kDosStateMagic;
     for (uint16_t id : {kDosInt20, kDosInt21, kDosInt22, kDosInt23, kDosInt24, kDosInt1B, kDosInt29,
-                        kDosCaseMap}) {
+                        kDosCaseMap, kDosInt2F}) {
         m.write_builtin_stub(id);
     }
     m.set_vector(0x20, m.builtin_stub(kDosInt20));
     m.set_vector(0x21, m.builtin_stub(kDosInt21));
     m.set_vector(0x1B, m.builtin_stub(kDosInt1B));
     m.set_vector(0x29, m.builtin_stub(kDosInt29));
+    m.set_vector(0x2F, m.builtin_stub(kDosInt2F));
+    s.disk_handler = s.disk_halt_handler = m.builtin_stub(kBiosInt13Disk).packed();
     write_device_headers(m);
     storage::setup_drives(m);
     dos_begin_run(m);

@@ -29,6 +29,7 @@ enum DosBuiltin : uint16_t {
     kDosInt29 = kBuiltinFirstDos + 6,    // fast console output
     // kBuiltinFirstDos + 7 and + 8 were the printer and serial services' stand-ins
     kDosCaseMap = kBuiltinFirstDos + 9,  // the country information's case-map routine (far call)
+    kDosInt2F = kBuiltinFirstDos + 10,   // the multiplex interrupt: AH=13h, DOS's disk handler records
 };
 
 }  // namespace pcsim::dos
