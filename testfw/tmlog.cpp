@@ -22,9 +22,7 @@ std::string tm_log_record(bool manu, const tm_log_fields& f) {
                      f.second, f.unit, f.module.c_str(), f.subtest.c_str(), f.msg_num, f.text.c_str());
 }
 
-namespace {
-
-void local_time(tm_log_fields& f) {
+void tm_log_local_time(tm_log_fields& f) {
     dos::Time t = dos::get_time();
     if (t.hour > 23 || t.minute > 59 || t.second > 59) return;  // 00:00:00
     f.hour = t.hour;
@@ -32,8 +30,7 @@ void local_time(tm_log_fields& f) {
     f.second = t.second;
 }
 
-// Opens the log for appending, making it when it does not exist yet.
-dos::Result<uint16_t> open_for_append(const std::string& path) {
+pcsim::doscall::Result<uint16_t> tm_log_open_append(const std::string& path) {
     dos::Result<uint16_t> h = dos::open(path, dos::open_mode::write);
     if (!h.ok() && h.error == dos::Error::file_not_found) h = dos::create(path);
     if (h.ok() && !dos::seek(h.value, 0, dos::SeekFrom::end).ok()) {
@@ -43,8 +40,10 @@ dos::Result<uint16_t> open_for_append(const std::string& path) {
     return h;
 }
 
+namespace {
+
 void append_record(const std::string& record) {
-    dos::Result<uint16_t> h = open_for_append(tm_opt_log_device());
+    dos::Result<uint16_t> h = tm_log_open_append(tm_opt_log_device());
     if (!h.ok()) {
         tm_error_box(tm_text(kTmLogAccess));
         return;
@@ -64,7 +63,7 @@ void tm_log_error(uint16_t unit, const char* module, int16_t prog_num, const cha
 
     tm_log_fields f;
     f.station = tm_opt_station_name();
-    local_time(f);
+    tm_log_local_time(f);
     f.unit = unit;
     f.module = module ? module : "";
     f.prog_num = prog_num;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/doscall/result.hpp"
+
 struct tm_log_fields {
     std::string station;
     int hour = 0, minute = 0, second = 0;
@@ -20,6 +22,11 @@ struct tm_log_fields {
 // field form "^S|station|hh:mm:ss|uu|module|subtest|mm\ntext\n\n", manu form
 // "^Sstation hh:mm:ss uuppssmm\ntext\n\n".
 std::string tm_log_record(bool manu, const tm_log_fields& f);
+
+// The local time of the moment into the fields (00:00:00 when the clock gives no valid time).
+void tm_log_local_time(tm_log_fields& f);
+// Opens a log for appending, making it when it does not exist yet.
+pcsim::doscall::Result<uint16_t> tm_log_open_append(const std::string& path);
 
 // Appends one record when OPT_LOGGING is y, with the framework's critical-error handler on INT 24h
 // for the time of the write; a log that cannot be opened, written or closed gives the

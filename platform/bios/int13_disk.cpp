@@ -1,6 +1,7 @@
 // INT 13h for the fixed disks: 00h reset, 01h status, 02h read, 03h write, 04h verify, 08h drive
 // parameters, 09h initialise from the drive's table, 0Ch seek, 0Dh alternate reset, 10h test
-// ready, 11h recalibrate, 15h drive type. AH and 0040:0074 hold the status, CF is set on error; a
+// ready, 11h recalibrate, 15h drive type, 19h park heads; on the adapter's disks also 1Ah and D0h
+// (int13_scsi_vendor.cpp). AH and 0040:0074 hold the status, CF is set on error; a
 // DL that names no drive gives 01h.
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/ebda.hpp"
 #include "platform/bios/fixed_disk.hpp"
+#include "platform/bios/fixed_disk_vendor.hpp"
 #include "platform/bios/rom.hpp"
 #include "platform/bios/rom_layout.hpp"
 #include "platform/devices/disks.hpp"
@@ -336,6 +338,13 @@ void bios_int13(Machine& m, Regs& r) {
             return;
         case 0x11:
             finish(m, r, d.scsi ? kOk : tf.simple(0x10));
+            return;
+        case 0x19:  // park: a seek to the landing zone
+            finish(m, r, d.scsi ? kOk : tf.simple(0x70, {g.landing, 0, 1}));
+            return;
+        case 0x1A:
+        case 0xD0:
+            finish(m, r, d.scsi ? scsi_vendor_function(m, r, *d.scsi, g) : kBadCommand);
             return;
         case 0x15: {
             uint32_t sectors = uint32_t(g.cylinders) * g.heads * g.sectors;
