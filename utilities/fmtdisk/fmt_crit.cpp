@@ -10,20 +10,13 @@ namespace fmt {
 
 namespace {
 
-constexpr const char* kCritErrors[14] = {" Write protected disk ",
-                                         " Unknown unit ",
-                                         " Drive not ready ",
-                                         " Invalid command ",
-                                         " Data error (CRC) ",
-                                         " Length of request struture invalid ",
-                                         " Seek error ",
-                                         " Non MS-DOS disk ",
-                                         " Sector not found ",
-                                         " Printer out of paper ",
-                                         " Write fault ",
-                                         " Read fault ",
-                                         " General failure ",
-                                         " Invalid disk change line "};
+constexpr const char* kCritErrors[14] = {" Write protected disk ", " Unknown unit ",
+                                         " Drive not ready ",      " Invalid command ",
+                                         " Data error (CRC) ",     " Length of request struture invalid ",
+                                         " Seek error ",           " Non MS-DOS disk ",
+                                         " Sector not found ",     " Printer out of paper ",
+                                         " Write fault ",          " Read fault ",
+                                         " General failure ",      " Invalid disk change line "};
 
 }  // namespace
 

@@ -66,12 +66,20 @@ void show_count_only() {
 }
 
 void show_current() {
-    if (st().cur().defect_count > 0) fmt_defect_show(st().current_defect);
-    else show_count_only();
+    if (st().cur().defect_count > 0)
+        fmt_defect_show(st().current_defect);
+    else
+        show_count_only();
 }
 
-const std::vector<const char*> kViewLines = {"Defect Processing:", "  ", "  ", "      Cylinder: ", "          Head: ",
-                                             "        Sector: ", "Current Defect: ", "         Count: "};
+const std::vector<const char*> kViewLines = {"Defect Processing:",
+                                             "  ",
+                                             "  ",
+                                             "      Cylinder: ",
+                                             "          Head: ",
+                                             "        Sector: ",
+                                             "Current Defect: ",
+                                             "         Count: "};
 
 bool valid_place(const DefectEntry& e) {
     const DriveRec& d = st().cur();
@@ -170,12 +178,13 @@ void add_dialog() {
     fmt_win_text(w, kBottom, kLeft, "ENTER = Accept Input   ESC = Exit");
     if (by_bfi) {
         fmt_win_lines(w, {"Defect Processing:", "  ", "  ", "      Cylinder:          Max Cylinder: ",
-                          "          Head:              Max Head: ", "Bytes From Idx:               Max BFI: ",
-                          "Current Defect: ", "         Count: "});
+                          "          Head:              Max Head: ",
+                          "Bytes From Idx:               Max BFI: ", "Current Defect: ", "         Count: "});
     } else {
-        fmt_win_lines(w, {"Defect Processing:", "  ", "Values must be Relative Block Address (RBA)",
-                          "      Cylinder:          Max Cylinder: ", "          Head:              Max Head: ",
-                          "        Sector:            Max Sector: ", "Current Defect: ", "         Count: "});
+        fmt_win_lines(w,
+                      {"Defect Processing:", "  ", "Values must be Relative Block Address (RBA)",
+                       "      Cylinder:          Max Cylinder: ", "          Head:              Max Head: ",
+                       "        Sector:            Max Sector: ", "Current Defect: ", "         Count: "});
     }
     int limits[3];
     if (d.iface == kSt506) {
@@ -287,8 +296,10 @@ int text_field(int row, int col, std::string* out) {
         if (k == 0x0D) return 1;
         if (k == 0x1B) return -1;
         if (k == 0x08) {
-            if (out->empty()) fmt_beep();
-            else out->pop_back();
+            if (out->empty())
+                fmt_beep();
+            else
+                out->pop_back();
             continue;
         }
         if (out->size() >= 16 - 1) {
@@ -333,7 +344,8 @@ void print_list() {
     fmt_win_lines(w, kViewLines);
     constexpr uint16_t kPrinter = 4;
     char head[96];
-    std::snprintf(head, sizeof head, "%s%-20s  %s%-20s\n\n", "DRIVE TYPE:", type.c_str(), "SERIAL NUMBER:", serial.c_str());
+    std::snprintf(head, sizeof head, "%s%-20s  %s%-20s\n\n", "DRIVE TYPE:", type.c_str(),
+                  "SERIAL NUMBER:", serial.c_str());
     write_text(kPrinter, head);
     write_text(kPrinter, defect_header(d.iface) + "\n\n");
     for (int i = 0; i < d.defect_count; ++i) {
@@ -488,9 +500,9 @@ void fmt_defects_save() {
     if (!f.ok()) {
         if (w) {
             fmt_win_clear(w);
-            fmt_win_lines(w, {first, "  ", "ERROR - Unable to open the file", "        to save the Defect List.",
-                              "        Please check the current", "        drive to insure it's non-write",
-                              "        protected."});
+            fmt_win_lines(w, {first, "  ", "ERROR - Unable to open the file",
+                              "        to save the Defect List.", "        Please check the current",
+                              "        drive to insure it's non-write", "        protected."});
             fmt_put_at(10, 54, letter_text());
             fmt_wait_esc();
             fmt_win_close(w);
@@ -530,17 +542,20 @@ void fmt_mfr_list_read() {
             int w = fmt_open_or_die(8, 25, 47, 15, kError);
             fmt_win_text(w, kTop, kCentre, " D E F E C T   H A N D L I N G   E R R O R ");
             fmt_win_text(w, kBottom, kLeft, "ENTER = Continue   ESC = Exit");
-            fmt_win_lines(w, {"  ", "W A R N I N G  -  Unable to read the  ", "                  manufacturer's defect",
-                              "                  list for head", "  ", "   Please enter the defects using the",
-                              "   Defect List Processing option.", "  ", "  "});
+            fmt_win_lines(
+                w, {"  ", "W A R N I N G  -  Unable to read the  ", "                  manufacturer's defect",
+                    "                  list for head", "  ", "   Please enter the defects using the",
+                    "   Defect List Processing option.", "  ", "  "});
             fmt_put_at(13, 60, std::to_string(h) + ".");
             char text[48];
             std::snprintf(text, sizeof text, "ERROR READING DEFECT LIST ON HEAD %d", h);
             fmt_log(13, text);
             fmt_cursor_off();
             bool go_on = true;
-            if (s.interactive) go_on = fmt_enter_or_esc();
-            else cl_wait_seconds(1);
+            if (s.interactive)
+                go_on = fmt_enter_or_esc();
+            else
+                cl_wait_seconds(1);
             fmt_win_close(w);
             if (!go_on) return;
             continue;
@@ -563,7 +578,9 @@ void fmt_mfr_list_read() {
                 b[2 * i] = uint8_t(v);
                 b[2 * i + 1] = uint8_t(v >> 8);
             }
-            auto all_ff = [&](int at) { return std::all_of(b + at, b + at + 5, [](uint8_t x) { return x == 0xFF; }); };
+            auto all_ff = [&](int at) {
+                return std::all_of(b + at, b + at + 5, [](uint8_t x) { return x == 0xFF; });
+            };
             auto add = [&](int at) {
                 int cyl = b[at] << 8 | b[at + 1], bfi = b[at + 2] << 8 | b[at + 3];
                 int sector = bfi_sector(bfi, d.raw_sector_bytes, s.tables[size_t(h)], d.fdpt.sectors);
@@ -660,7 +677,8 @@ bool fmt_scsi_reassign_all() {
         return false;
     }
     fmt_win_clear(w);
-    fmt_win_lines(w, {first, "  ", "  ", "Reassign Completed ..........", "Please Press Any Key to Continue.", "  ", "  "});
+    fmt_win_lines(w, {first, "  ", "  ", "Reassign Completed ..........", "Please Press Any Key to Continue.",
+                      "  ", "  "});
     fmt_put_at(10, 60, drive_text());
     fmt_cursor_off();
     if (s.interactive) fmt_wait_any_key();
@@ -677,11 +695,11 @@ void fmt_defect_menu() {
     fmt_win_text(w, kBottom, kLeft, "ENTER = Select   ESC = Exit");
     fmt_cursor_off();
     fmt_bbt_load();
-    const std::vector<const char*> items = {" 1. Add Defects To List ", " 2. Delete Defects from List ",
-                                            " 3. View Defects in List ", " 4. Clear Defects in List ",
-                                            " 5. De-allocate Defects in List ", " 6. Print Defects in List ",
-                                            " 7. Save Defect List to Disk ",
-                                            " 8. Write Primary and Grow Defect List to Floppy"};
+    const std::vector<const char*> items = {
+        " 1. Add Defects To List ",         " 2. Delete Defects from List ",
+        " 3. View Defects in List ",        " 4. Clear Defects in List ",
+        " 5. De-allocate Defects in List ", " 6. Print Defects in List ",
+        " 7. Save Defect List to Disk ",    " 8. Write Primary and Grow Defect List to Floppy"};
     int current = 0;
     for (;;) {
         int help = 0;
@@ -689,15 +707,32 @@ void fmt_defect_menu() {
         if (chosen == kMenuEsc) break;
         current = chosen;
         switch (chosen) {
-            case 0: add_dialog(); break;
-            case 1: browse(" D E L E T E   D E F E C T S ", "ENTER=Delete  F2=Prev  F3=Next  ESC=Exit", true); break;
-            case 2: browse(" V I E W   D E F E C T S ", "F2 = Prev   F3 = Next   ESC = Exit", false); break;
-            case 3: clear_list(); break;
-            case 4: deallocate(); break;
-            case 5: print_list(); break;
-            case 6: fmt_defects_save(); break;
-            case 7: primary_grown_list(); break;
-            default: break;
+            case 0:
+                add_dialog();
+                break;
+            case 1:
+                browse(" D E L E T E   D E F E C T S ", "ENTER=Delete  F2=Prev  F3=Next  ESC=Exit", true);
+                break;
+            case 2:
+                browse(" V I E W   D E F E C T S ", "F2 = Prev   F3 = Next   ESC = Exit", false);
+                break;
+            case 3:
+                clear_list();
+                break;
+            case 4:
+                deallocate();
+                break;
+            case 5:
+                print_list();
+                break;
+            case 6:
+                fmt_defects_save();
+                break;
+            case 7:
+                primary_grown_list();
+                break;
+            default:
+                break;
         }
     }
     fmt_win_close(w);

@@ -44,14 +44,22 @@ uint8_t tf_check_status() {
     if (st & 0x80) return 0;
     if (st & 0x01) {
         switch (pcsim::inb(0x1F1)) {
-            case 0x01: return 0x02;
-            case 0x02: return 0x40;
-            case 0x04: return 0x01;
-            case 0x10: return 0x04;
-            case 0x40: return 0x10;
-            case 0x80: return 0x0A;
-            case 0x00: return 0xE0;  // an error bit without an error: never success
-            default: return 0xBB;
+            case 0x01:
+                return 0x02;
+            case 0x02:
+                return 0x40;
+            case 0x04:
+                return 0x01;
+            case 0x10:
+                return 0x04;
+            case 0x40:
+                return 0x10;
+            case 0x80:
+                return 0x0A;
+            case 0x00:
+                return 0xE0;  // an error bit without an error: never success
+            default:
+                return 0xBB;
         }
     }
     if (st & 0x04) return 0x11;
@@ -195,7 +203,8 @@ void tf_int13(pcsim::Regs& r, const pcsim::Chain& prev) {
     s.buffer = {uint16_t(lin >> 4), uint16_t(lin & 0x0F)};
     uint8_t status = 0;
     bool done = false;
-    if (!(s.function & 0x01) && !(s.function & 0x04) && (s.count > 0x80 || (s.count == 0x80 && s.buffer.off > 0))) {
+    if (!(s.function & 0x01) && !(s.function & 0x04) &&
+        (s.count > 0x80 || (s.count == 0x80 && s.buffer.off > 0))) {
         status = 0x09;
         done = true;
     }
@@ -259,12 +268,16 @@ bool fmt_pos_scan(std::array<uint16_t, 4>& ids) {
 void fmt_mca_classify(const std::array<uint16_t, 4>& ids) {
     State& s = st();
     if (s.hd_count < 2) {
-        if (is_esdi_id(ids[0])) s.drive[0].iface = kMcaEsdi;
-        else if (ids[0] == kSt506Id) s.drive[0].iface = kSt506;
+        if (is_esdi_id(ids[0]))
+            s.drive[0].iface = kMcaEsdi;
+        else if (ids[0] == kSt506Id)
+            s.drive[0].iface = kSt506;
         return;
     }
     if (ids[1] == 0) {
-        int16_t iface = ids[0] == kSt506Id ? int16_t(kSt506) : is_esdi_id(ids[0]) ? int16_t(kMcaEsdi) : s.drive[0].iface;
+        int16_t iface = ids[0] == kSt506Id   ? int16_t(kSt506)
+                        : is_esdi_id(ids[0]) ? int16_t(kMcaEsdi)
+                                             : s.drive[0].iface;
         s.drive[0].iface = s.drive[1].iface = iface;
         return;
     }
@@ -278,8 +291,10 @@ bool fmt_eisa_scan() {
         uint16_t base = uint16_t(slot * 0x1000);
         uint16_t w0 = pcsim::inw(uint16_t(base + 0xC80)), w1 = pcsim::inw(uint16_t(base + 0xC82));
         int16_t iface = -1;
-        if (w0 == kMakerWord && w1 == kScsiProduct) iface = kScsi;
-        else if (w0 == kWdcWord && w1 == kWdcProduct) iface = kTaskFileEsdi;
+        if (w0 == kMakerWord && w1 == kScsiProduct)
+            iface = kScsi;
+        else if (w0 == kWdcWord && w1 == kWdcProduct)
+            iface = kTaskFileEsdi;
         if (iface < 0) continue;
         for (int d = 0; d < s.hd_count && d < 2; ++d) s.drive[size_t(d)].iface = iface;
         return true;

@@ -173,7 +173,8 @@ int track_check(int cylinder, int head) {
             if (!fmt_request(0x02, cylinder, head, sec, 1, one).carry) continue;
             ++bad;
             uint32_t lba = fmt_scsi_lba(cylinder, head, sec);
-            uint8_t list[8] = {0, 0, 0, 4, uint8_t(lba >> 24), uint8_t(lba >> 16), uint8_t(lba >> 8), uint8_t(lba)};
+            uint8_t list[8] = {
+                0, 0, 0, 4, uint8_t(lba >> 24), uint8_t(lba >> 16), uint8_t(lba >> 8), uint8_t(lba)};
             pcsim::FarPtr at = s.buffer() + 4096;
             dc::copy_to_far(at, list);
             pcsim::Regs r = base_regs(0xD0);
@@ -245,7 +246,7 @@ bool fmt_esdi_query(uint8_t al, int cylinder, int head, int sector) {
     pcsim::intr(0x13, r);
     if (r.cf()) return false;
     EsdiBlocks& b = st().esdi[size_t(st().cur_drive)];
-    std::span<uint8_t> out = al == 0x08 ? std::span<uint8_t>(b.status)
+    std::span<uint8_t> out = al == 0x08   ? std::span<uint8_t>(b.status)
                              : al == 0x0A ? std::span<uint8_t>(b.config)
                                           : std::span<uint8_t>(b.rba);
     dc::copy_from_far(st().buffer(), out);
@@ -485,8 +486,8 @@ bool fmt_surface_scan() {
     State& s = st();
     DriveRec& d = s.cur();
     const bool st506 = d.iface == kSt506;
-    std::span<const char* const> patterns = st506 ? std::span<const char* const>(kSt506Patterns)
-                                                  : std::span<const char* const>(kOtherPatterns);
+    std::span<const char* const> patterns =
+        st506 ? std::span<const char* const>(kSt506Patterns) : std::span<const char* const>(kOtherPatterns);
     long defects = 0;
     fmt_reset();
     fmt_recal();
@@ -563,7 +564,8 @@ void fmt_disk_error(uint8_t status) {
     int w = fmt_win_open(8, 2, 75, 10, 0, fmt_colour(kError));
     if (!w) {
         char line[96];
-        std::snprintf(line, sizeof line, "\nERROR OPENNING WINDOW\nERROR CODE    = %02x\nPRESS ANY KEY TO EXIT...", code);
+        std::snprintf(line, sizeof line,
+                      "\nERROR OPENNING WINDOW\nERROR CODE    = %02x\nPRESS ANY KEY TO EXIT...", code);
         (void)dc::write(dc::handle::standard_output, tm_text_mode(line));
         uint8_t c = 0;
         (void)dc::read(dc::handle::standard_input, {&c, 1});

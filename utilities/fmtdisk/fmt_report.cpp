@@ -32,9 +32,11 @@ bool is_y(const std::string& v) {
 
 // The box's text in the utilities' five languages.
 const char* log_access_text() {
-    static constexpr const char* kTexts[5] = {"Cannot access error log", "Kein Zugriff auf das Fehlerprotokoll",
+    static constexpr const char* kTexts[5] = {"Cannot access error log",
+                                              "Kein Zugriff auf das Fehlerprotokoll",
                                               "No se puede acceder al registro de errores",
-                                              "Impossible d'acc\x82" "der au journal d'erreurs",
+                                              "Impossible d'acc\x82"
+                                              "der au journal d'erreurs",
                                               "Impossibile accedere al registro errori"};
     int lang = cl_get_lng();
     return kTexts[lang >= 0 && lang < 5 ? lang : 0];
@@ -101,7 +103,8 @@ void fmt_status(const char* word) {
     (void)dc::write(dc::handle::standard_error, tm_text_mode(line));
     tm_status_to_bios(station, kProgram, word);
     if (std::strcmp(opt_black_box(), "Y") == 0) {
-        if (uint16_t port = tm_black_box_port()) pcsim::outb(port, uint8_t(black_box_top(word) | (kProgramNumber & 0x3F)));
+        if (uint16_t port = tm_black_box_port())
+            pcsim::outb(port, uint8_t(black_box_top(word) | (kProgramNumber & 0x3F)));
     }
 }
 

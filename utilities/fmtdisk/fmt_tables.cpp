@@ -122,26 +122,46 @@ DriveTypeRecord drive_type_record(uint16_t cmos_type, const Fdpt& fdpt) {
 
 const char* bios_status_text(uint8_t status) {
     switch (status) {
-        case 0x01: return " BAD COMMAND TO BIOS ";
-        case 0x02: return " ADDRESS MARK NOT FOUND ";
-        case 0x04: return " REQUESTED SECTOR NOT FOUND ";
-        case 0x05: return " RESET FAILED ";
-        case 0x07: return " DRIVE PARAMETER ACTIVITY FAILED ";
-        case 0x09: return " DMA BOUNDARY ERROR ";
-        case 0x0A: return " BAD SECTOR FLAG ";
-        case 0x0D: return " INVALID NUMBER OF SEC ON FORMAT ";
-        case 0x0E: return " CONTROL DATA ADDRESS MARK ERROR ";
-        case 0x0F: return " DMA ARBITRATION LEVEL RANGE ERROR ";
-        case 0x10: return " BAD ECC ON DISK READ ";
-        case 0x11: return " ECC CORRECTED DATA ERROR ";
-        case 0x20: return " CONTROLLER HAS FAILED ";
-        case 0x40: return " SEEK OPERATION FAILED ";
-        case 0x80: return " CONTROLLER TIME OUT ";
-        case 0xAA: return " DRIVE NOT READY ";
-        case 0xCC: return " WRITE FAULT ON SELECTED DRIVE ";
-        case 0xE0: return " STATUS ERROR REG=0 ";
-        case 0xFF: return " SENSE OPERATION FAILED ";
-        default: return " UNDEFINED ERROR OCCURRED ";
+        case 0x01:
+            return " BAD COMMAND TO BIOS ";
+        case 0x02:
+            return " ADDRESS MARK NOT FOUND ";
+        case 0x04:
+            return " REQUESTED SECTOR NOT FOUND ";
+        case 0x05:
+            return " RESET FAILED ";
+        case 0x07:
+            return " DRIVE PARAMETER ACTIVITY FAILED ";
+        case 0x09:
+            return " DMA BOUNDARY ERROR ";
+        case 0x0A:
+            return " BAD SECTOR FLAG ";
+        case 0x0D:
+            return " INVALID NUMBER OF SEC ON FORMAT ";
+        case 0x0E:
+            return " CONTROL DATA ADDRESS MARK ERROR ";
+        case 0x0F:
+            return " DMA ARBITRATION LEVEL RANGE ERROR ";
+        case 0x10:
+            return " BAD ECC ON DISK READ ";
+        case 0x11:
+            return " ECC CORRECTED DATA ERROR ";
+        case 0x20:
+            return " CONTROLLER HAS FAILED ";
+        case 0x40:
+            return " SEEK OPERATION FAILED ";
+        case 0x80:
+            return " CONTROLLER TIME OUT ";
+        case 0xAA:
+            return " DRIVE NOT READY ";
+        case 0xCC:
+            return " WRITE FAULT ON SELECTED DRIVE ";
+        case 0xE0:
+            return " STATUS ERROR REG=0 ";
+        case 0xFF:
+            return " SENSE OPERATION FAILED ";
+        default:
+            return " UNDEFINED ERROR OCCURRED ";
     }
 }
 

@@ -1,11 +1,12 @@
 // The format utility's tables: command lines, sector tables, bytes from index, patterns, the
 // drive-type record, the status and ESDI texts, the ESDI map, the reassign list, bad-block rows.
+#include "utilities/fmtdisk/fmt_tables.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "utilities/fmtdisk/fmt_args.hpp"
-#include "utilities/fmtdisk/fmt_tables.hpp"
 
 namespace fmt {
 namespace {
@@ -56,7 +57,8 @@ TEST(FmtSectorTables, InterleaveModesAndHeadSkew) {
     auto t = skew_tables(3, 17, 0);
     EXPECT_EQ(sectors_of(t[0], 7), (std::vector<int>{1, 7, 13, 2, 8, 14, 3})) << "gcd 1: no correction";
     t = skew_tables(2, 18, 0);
-    EXPECT_EQ(sectors_of(t[0], 4), (std::vector<int>{1, 10, 2, 11})) << "mode 1 wraps onto slot 0 and moves on";
+    EXPECT_EQ(sectors_of(t[0], 4), (std::vector<int>{1, 10, 2, 11}))
+        << "mode 1 wraps onto slot 0 and moves on";
     t = skew_tables(4, 18, 0);
     std::vector<int> all = sectors_of(t[0], 18);
     std::vector<int> sorted = all;
@@ -156,7 +158,8 @@ TEST(FmtTables, ReassignListIsSortedBigEndian) {
 
 TEST(FmtTables, BadBlockRowsByLayoutAndInterface) {
     const std::string hdu =
-        "DRIVE_0\r\n                       BAD    BLOCK   TABLE \r\nCYLINDER    HEAD     SECTOR                 LBA    "
+        "DRIVE_0\r\n                       BAD    BLOCK   TABLE \r\nCYLINDER    HEAD     SECTOR              "
+        "   LBA    "
         "ERROR CODE\r\n      12       3         17               12301            16 \r\n";
     for (int iface : {0, 1, 3, 4}) {
         auto rows = bbt_rows(hdu, iface, 254);

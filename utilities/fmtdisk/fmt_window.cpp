@@ -151,7 +151,8 @@ void fmt_win_close(int handle) {
     uint16_t off = 0;
     for (int r = 0; r < w->height; ++r) {
         for (int c = 0; c < w->width; ++c, off = uint16_t(off + 2)) {
-            put_cell(w->row + r, w->col + c, pcsim::peekb({w->save, off}), pcsim::peekb({w->save, uint16_t(off + 1)}));
+            put_cell(w->row + r, w->col + c, pcsim::peekb({w->save, off}),
+                     pcsim::peekb({w->save, uint16_t(off + 1)}));
         }
     }
     fmt_cursor_on();
@@ -264,7 +265,8 @@ int fmt_num_field(int row, int col, int min, int max, int start, bool esc_allowe
     bool first = true;
     for (;;) {
         std::string digits = value < 0 ? std::string() : std::to_string(value);
-        std::string shown = "[" + std::string(size_t(std::max(0, width - int(digits.size()))), ' ') + digits + "]";
+        std::string shown =
+            "[" + std::string(size_t(std::max(0, width - int(digits.size()))), ' ') + digits + "]";
         fmt_str_put(row, col, attr, shown.c_str());
         fmt_cursor_put(row, col + width);
         fmt_cursor_on();
@@ -278,8 +280,10 @@ int fmt_num_field(int row, int col, int min, int max, int start, bool esc_allowe
             value = -1;
         }
         if (key == 0x08) {
-            if (value < 0) fmt_beep();
-            else value = value >= 10 ? value / 10 : -1;
+            if (value < 0)
+                fmt_beep();
+            else
+                value = value >= 10 ? value / 10 : -1;
         } else if (key == 0x0D) {
             if (value < 0) {
                 if (empty_enter_allowed) return -1;

@@ -61,7 +61,6 @@ void break_stub(pcsim::Regs& r, const pcsim::Chain&) {
     (void)r;
 }
 
-
 int env_int(const char* name, bool* set) {
     std::optional<std::string> v = dc::get_env(name);
     *set = v.has_value();
@@ -75,13 +74,19 @@ void read_environment(DriveRec& d) {
     int v = env_int("INTERLEAVE", &set);
     d.interleave = int16_t(v >= 1 && v <= d.fdpt.sectors ? v : 1);
     v = env_int("HEAD_SKEW", &set);
-    if (set && v >= 0 && v <= d.fdpt.heads) d.head_skew = int16_t(v);
-    else if (d.iface == kSt506) d.head_skew = 2;
-    else if (d.iface == kTaskFileEsdi) d.head_skew = 1;
+    if (set && v >= 0 && v <= d.fdpt.heads)
+        d.head_skew = int16_t(v);
+    else if (d.iface == kSt506)
+        d.head_skew = 2;
+    else if (d.iface == kTaskFileEsdi)
+        d.head_skew = 1;
     v = env_int("CYL_SKEW", &set);
-    if (set && v >= 0 && v <= d.fdpt.cylinders) d.cyl_skew = int16_t(v);
-    else if (d.iface == kSt506) d.cyl_skew = 0;
-    else if (d.iface == kTaskFileEsdi) d.cyl_skew = 10;
+    if (set && v >= 0 && v <= d.fdpt.cylinders)
+        d.cyl_skew = int16_t(v);
+    else if (d.iface == kSt506)
+        d.cyl_skew = 0;
+    else if (d.iface == kTaskFileEsdi)
+        d.cyl_skew = 10;
     if (d.iface == kSt506) {
         v = env_int("RBPS", &set);
         d.raw_sector_bytes = int16_t(set && v > 0 ? v : 596);
@@ -140,7 +145,8 @@ void overwrite_footer(int w) {
 void show_format_lines(int w, int iface) {
     const char* drive = "Low Level Formatting Drive ";
     if (iface == kSt506 || iface == kTaskFileEsdi) {
-        fmt_win_lines(w, {drive, "  ", "  ", "Cylinder: ", "    Head: ", "  ", "  ", "Max Cylinder Number: "});
+        fmt_win_lines(w,
+                      {drive, "  ", "  ", "Cylinder: ", "    Head: ", "  ", "  ", "Max Cylinder Number: "});
         fmt_put_at(7, 50, drive_text());
         fmt_put_at(14, 44, std::to_string(max_cylinder_shown()));
     } else if (iface == kMcaEsdi) {
@@ -202,8 +208,8 @@ void act_analysis() {
         none.fill(0xFF);
         fmt_esdi_analysis(0, none);
     } else {
-        fmt_win_lines(w, {drive, "  ", "  ", "Cylinder: ", "    Head: ", " Defects: ", " Pattern: ", "  ", "  ",
-                          "Max Cylinder Number: "});
+        fmt_win_lines(w, {drive, "  ", "  ", "Cylinder: ", "    Head: ", " Defects: ", " Pattern: ", "  ",
+                          "  ", "Max Cylinder Number: "});
         fmt_put_at(7, 56, drive_text());
         fmt_put_at(16, 44, std::to_string(max_cylinder_shown()));
         fmt_cursor_off();
@@ -218,16 +224,18 @@ void act_info() {
     int w = fmt_open_or_die(5, 20, 58, 15, kNormal);
     fmt_win_text(w, kTop, kCentre, " C U R R E N T   D R I V E   I N F O R M A T I O N ");
     fmt_win_text(w, kBottom, kLeft, "ESC = Exit");
-    const char* labels[7] = {"Number of Drives in System: ", "              Drive Number: ",
-                             "                Drive Type: ", "       CMOS RAM Drive Type: ",
-                             "       Number of Cylinders: ", "           Number of Heads: ",
-                             "   Number of Sectors/Track: "};
+    const char* labels[7] = {
+        "Number of Drives in System: ", "              Drive Number: ", "                Drive Type: ",
+        "       CMOS RAM Drive Type: ", "       Number of Cylinders: ", "           Number of Heads: ",
+        "   Number of Sectors/Track: "};
     for (int i = 0; i < 7; ++i) fmt_put_at(7 + i, 23, labels[i]);
     char buf[32];
     fmt_put_at(7, 51, std::to_string(s.hd_count));
     std::snprintf(buf, sizeof buf, "%d (%xh)", s.cur_drive + 1, 0x80 + s.cur_drive);
     fmt_put_at(8, 51, buf);
-    const char* name = d.iface == kSt506 ? "ST506/412 Interface" : d.iface == kScsi ? "SCSI Interface" : "ESDI Interface";
+    const char* name = d.iface == kSt506  ? "ST506/412 Interface"
+                       : d.iface == kScsi ? "SCSI Interface"
+                                          : "ESDI Interface";
     fmt_put_at(9, 51, name);
     if (d.iface == kMcaEsdi) {
         fmt_put_at(10, 51, "N/A");
@@ -274,8 +282,8 @@ void act_drive() {
     s.cur_drive = 1 - s.cur_drive;
     fmt_drive_setup();
     fmt_win_clear(w);
-    fmt_win_lines(w, {"  ", "The Current Drive is now Number", "  ", "  ", "Recalibrate and Reset commands have",
-                      "been issued.", "  "});
+    fmt_win_lines(w, {"  ", "The Current Drive is now Number", "  ", "  ",
+                      "Recalibrate and Reset commands have", "been issued.", "  "});
     fmt_put_at(8, 55, drive_text());
     fmt_win_text(w, kBottom, kLeft, "ESC = Exit");
     fmt_wait_esc();
@@ -284,12 +292,12 @@ void act_drive() {
 
 void help(int item) {
     static const std::vector<const char*> kHelp[5] = {
-        {" Option 1. Low Level Format:", "  ", " This option writes the sector ID's", " on your HARD DISK.  This allows the",
-         " HARD DISK to be used by an Operating", " System."},
+        {" Option 1. Low Level Format:", "  ", " This option writes the sector ID's",
+         " on your HARD DISK.  This allows the", " HARD DISK to be used by an Operating", " System."},
         {" Option 2. Media Analysis:", "  ", " This option checks for defects on",
          " the Media Surfaces of your HARD DISK.", " These defects are then marked BAD."},
-        {" Option 3. Defect List Processing:", "  ", " This option allows you to ADD,", " DELETE, VIEW, SAVE and PRINT",
-         " defects in the current defect list."},
+        {" Option 3. Defect List Processing:", "  ", " This option allows you to ADD,",
+         " DELETE, VIEW, SAVE and PRINT", " defects in the current defect list."},
         {" Option 4. Display Current Drive Information", "  ", " This option allows you to view all",
          " the information about the current", " drive. "},
         {" Option 5. Change Current Drive Number", "  ", " This option allows you to change the",
@@ -327,8 +335,10 @@ bool park_all() {
     fmt_win_text(w, kBottom, kLeft, "ESC = Exit");
     fmt_put_at(11, 5, all ? "THE HEADS OF ALL DRIVES ATTACHED HAVE BEEN PARKED." : kParkFail);
     fmt_cursor_off();
-    if (s.interactive) fmt_wait_esc();
-    else cl_wait_seconds(2);
+    if (s.interactive)
+        fmt_wait_esc();
+    else
+        cl_wait_seconds(2);
     fmt_cursor_put(21, 0);
     fmt_win_close(w);
     fmt_cursor_put(21, 0);
@@ -427,9 +437,9 @@ bool batch_format() {
     fmt_win_text(w, kBottom, kLeft, "F1 = Help    ENTER = Select     ESC = Exit");
     fmt_win_line_bottom(w, kCentre, "Move to desired option using \x19 or \x18 arrow.", 1);
     fmt_cursor_off();
-    const std::vector<const char*> items = {" 1. Low Level Format ", " 2. Media Analysis ",
-                                            " 3. Defect List Processing ", " 4. Display Current Drive Information ",
-                                            " 5. Change Current Drive Number "};
+    const std::vector<const char*> items = {
+        " 1. Low Level Format ", " 2. Media Analysis ", " 3. Defect List Processing ",
+        " 4. Display Current Drive Information ", " 5. Change Current Drive Number "};
     const int last = s.hd_count < 2 ? 3 : 4;
     int current = 0;
     for (;;) {
@@ -442,12 +452,23 @@ bool batch_format() {
             continue;
         }
         switch (chosen) {
-            case 0: act_format(); break;
-            case 1: act_analysis(); break;
-            case 2: fmt_defect_menu(); break;
-            case 3: act_info(); break;
-            case 4: act_drive(); break;
-            default: break;
+            case 0:
+                act_format();
+                break;
+            case 1:
+                act_analysis();
+                break;
+            case 2:
+                fmt_defect_menu();
+                break;
+            case 3:
+                act_info();
+                break;
+            case 4:
+                act_drive();
+                break;
+            default:
+                break;
         }
     }
     fmt_cursor_on();
@@ -496,7 +517,12 @@ void fmt_wait_any_key() {
 bool fmt_guard(int w, int drive_row, int drive_col, int field_row, int field_col) {
     fmt_win_lines(w, {"  ", "W A R N I N G  -  This operation will", "                  DESTROY DATA on ",
                       "                  Drive", "  ", "  ", "  ", "  ",
-                      "Press \x11" "1\x10\x11" "2\x10\x11" "3\x10\x11" "4\x10 \x11" "ENTER\x10 to proceed."});
+                      "Press \x11"
+                      "1\x10\x11"
+                      "2\x10\x11"
+                      "3\x10\x11"
+                      "4\x10 \x11"
+                      "ENTER\x10 to proceed."});
     fmt_put_at(drive_row, drive_col, drive_text());
     if (fmt_num_field(field_row, field_col, 1234, 1234, 0, true, false) != 1234) return false;
     fmt_win_clear(w);
@@ -533,8 +559,10 @@ void fmt_fatal(int code) {
     fmt_put_at(11, 5, text);
     fmt_log(uint16_t(code), text);
     fmt_cursor_off();
-    if (s.interactive) fmt_wait_esc();
-    else cl_wait_seconds(1);
+    if (s.interactive)
+        fmt_wait_esc();
+    else
+        cl_wait_seconds(1);
     fmt_win_close(w);
     fmt_cursor_on();
     fmt_restore();
@@ -589,7 +617,8 @@ int program_main(int argc, char** argv) {
     fmt::Command c = fmt::parse_command(args);
     switch (c.mode) {
         case fmt::Mode::help:
-            for (const char* line : fmt::kHelpLines) fmt::print(dc::handle::standard_error, std::string(line) + "\n");
+            for (const char* line : fmt::kHelpLines)
+                fmt::print(dc::handle::standard_error, std::string(line) + "\n");
             return 0;
         case fmt::Mode::version:
             fmt::print(dc::handle::standard_output, std::string(fmt::kVersionLine) + "\n");
@@ -598,7 +627,8 @@ int program_main(int argc, char** argv) {
             title_mailbox_write("Low Level Format");
             return 0;
         case fmt::Mode::usage:
-            for (const char* line : fmt::kHelpLines) fmt::print(dc::handle::standard_error, std::string(line) + "\n");
+            for (const char* line : fmt::kHelpLines)
+                fmt::print(dc::handle::standard_error, std::string(line) + "\n");
             fmt::fmt_log(0, fmt::kUsageLine);
             return 1;
         case fmt::Mode::batch:

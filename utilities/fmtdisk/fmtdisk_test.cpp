@@ -1,0 +1,159 @@
+// Whole runs of FMTDISK.EXE headless: the batch form on the default SCSI machine, its reports and
+// what it puts back, the command line's answers, fatal start-ups, parking and the menu by keys.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bios/ebda.hpp"
+#include "platform/devices/disk_test_support.hpp"
+#include "platform/dos/exec.hpp"
+#include "testfw/tests/test_support.hpp"
+
+namespace {
+
+using pcsim::testing::virtual_profile;
+
+struct Outcome {
+    pcsim::dos::ExecResult result;
+    std::string out;
+    std::vector<std::string> screen;
+    bool shows(const std::string& text) const {
+        for (const std::string& r : screen)
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+class Fmt : public ::testing::Test {
+  protected:
+    // A 20 MB SCSI disk on the adapter, and `extra` behind the profile.
+    std::string scsi_machine(const std::string& extra = "") {
+        return pcsim::testing::disk_profile(
+            pcsim::testing::scsi_disk("hd0", images_.image("a.img", 41328), 0), extra);
+    }
+    void start(const std::string& profile) {
+        dm_.reset();
+        dm_ = std::make_unique<tfwtest::DosMachine>(profile);
+        std::filesystem::copy_file(FMTDISK_PROGRAM, dm_->drive_b() + "/FMTDISK.EXE");
+    }
+    pcsim::Machine& m() { return dm_->m(); }
+    Outcome run(std::vector<std::string> args, const char* keys = "") {
+        struct ScriptOut {};
+        tfwtest::keys(m(), keys);
+        m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
+            if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+        });
+        Outcome r;
+        {
+            tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
+            try {
+                r.result = pcsim::dos::exec(m(), "B:\\FMTDISK.EXE", args);
+            } catch (const ScriptOut&) {
+                r.result.term = pcsim::TermType::script_exhausted;
+            }
+            r.out = out.text();
+        }
+        m().set_terminate_handler(nullptr);
+        for (int row = 0; row < 25; ++row) r.screen.push_back(tfwtest::row(m(), row));
+        return r;
+    }
+    bool vectors_as_found() {
+        const pcsim::EndRecord* rec = m().last_end_record();
+        if (!rec) return false;
+        for (uint8_t b : rec->vectors_changed)
+            if (b) return false;
+        return true;
+    }
+    std::string file(const std::string& name) { return tfwtest::read_file(m(), "B:\\" + name); }
+    pcsim::testing::DiskMachine images_;
+    std::unique_ptr<tfwtest::DosMachine> dm_;
+};
+
+TEST_F(Fmt, BatchRunOnTheDefaultScsiDrivePasses) {
+    start(scsi_machine());
+    tfwtest::set_env(m(), "OPT_BLACK_BOX", "y");
+    Outcome r = run({"/non", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_EQ(r.screen[20].find("FIELD FMTDISK PASS"), 0u) << r.screen[20];
+    EXPECT_NE(r.out.find("Formatting in progress please wait..."), std::string::npos)
+        << "window texts on stdout";
+    EXPECT_NE(r.out.find("THE HEADS OF ALL DRIVES ATTACHED HAVE BEEN PARKED."), std::string::npos);
+    EXPECT_TRUE(vectors_as_found());
+    EXPECT_EQ(m().mem().read8(pcsim::ebda_base(m()) + pcsim::kEbdaScsiFeature), 1)
+        << "the SCSI feature switched off for the run is on again";
+    uint16_t lpt = m().mem().read16(0x408);
+    ASSERT_NE(lpt, 0);
+    EXPECT_EQ(m().in8(lpt), 0xBE) << "PASS on the black box after RUN";
+}
+
+TEST_F(Fmt, CommandLineAnswers) {
+    start(scsi_machine());
+    Outcome v = run({"/v"});
+    EXPECT_EQ(v.result.exit_code, 0);
+    EXPECT_NE(v.out.find("FMTDISK  2.03   03/08/91  VEBL\r\n"), std::string::npos) << v.out;
+    tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"/NON", "/3"},
+                                         {"/NON"},
+                                         {"/NON", "/1", "/IP", "/XX"},
+                                         {"/Q"},
+                                         {"/NON", "/1", "/IP", "/IS", "/US", "/SA", "/IDL"}}) {
+        Outcome u = run(bad);
+        EXPECT_EQ(u.result.exit_code, 1) << bad[0];
+    }
+    std::string log = file("ERROR.LOG");
+    EXPECT_NE(log.find("^S|FIELD|"), std::string::npos) << log;
+    EXPECT_NE(log.find("|00|FMTDISK||00\r\nfmtdisk /[i|non] /[1|2]"), std::string::npos) << log;
+
+    pcsim::Regs g;
+    g.set_ax(0x0012);
+    m().intr(0x10, g);
+    Outcome mb = run({"/m"});
+    EXPECT_EQ(mb.result.exit_code, 0);
+    EXPECT_EQ(m().mem().read8(0x449), 3) << "text mode 3 after a graphics mode";
+    std::string title;
+    for (uint32_t a = 0xB8000 + 0x7FA0; m().mem().read8(a); ++a) title += char(m().mem().read8(a));
+    EXPECT_EQ(title, "Low Level Format");
+}
+
+TEST_F(Fmt, ParkFailureAfterAGoodFormatFails) {
+    start(scsi_machine("\n[[faults.disk]]\ndisk = \"hd0\"\nfault = \"bios 19 any cf 20\"\n"));
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_EQ(r.screen[20].find("FIELD FMTDISK FAIL"), 0u) << r.screen[20];
+    EXPECT_NE(r.out.find("ERROR PARKING THE HEADS OF THE DRIVE(S)"), std::string::npos);
+}
+
+TEST_F(Fmt, CmosErrorEndsTheStartUp) {
+    start(scsi_machine());
+    m().out8(0x70, 0x0E);
+    m().out8(0x71, 0x40);
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_NE(r.out.find("CMOS ERROR, RUN AUTOMATIC CONFIGURATION"), std::string::npos) << r.out;
+    EXPECT_TRUE(vectors_as_found());
+}
+
+TEST_F(Fmt, MenuByKeys) {
+    start(scsi_machine());
+    Outcome esc = run({}, "Esc Esc");
+    EXPECT_EQ(esc.result.exit_code, 0) << "Esc leaves the menu, Esc closes the parking window";
+    Outcome info = run({"/I"}, "\"4\" Enter");
+    EXPECT_EQ(info.result.term, pcsim::TermType::script_exhausted);
+    EXPECT_NE(info.out.find("SCSI Interface"), std::string::npos) << "window texts go to standard output";
+    EXPECT_NE(info.out.find("1 (80h)"), std::string::npos);
+    Outcome guard = run({"/I"}, "Enter \"12\" Enter");
+    EXPECT_EQ(guard.result.term, pcsim::TermType::script_exhausted);
+    EXPECT_NE(guard.out.find("W A R N I N G  -  This operation will"), std::string::npos);
+    EXPECT_TRUE(guard.shows("[    ]")) << "12 and Enter are refused: the field is empty again";
+    Outcome help = run({"/I"}, "Down F1");
+    EXPECT_NE(help.out.find(" Option 2. Media Analysis:"), std::string::npos);
+    Outcome format = run({"/I"}, "Enter \"1234\" Enter Enter Esc Esc");
+    EXPECT_EQ(format.result.exit_code, 0);
+    EXPECT_NE(format.out.find("Format Completed .........."), std::string::npos);
+}
+
+}  // namespace
