@@ -39,7 +39,7 @@ FarPtr sector_in_buffer(int k) {
 }
 
 uint8_t drive_op(uint8_t type, uint16_t cyl, uint8_t head, uint8_t sector, uint16_t count, FarPtr buffer) {
-    bool scsi = hdu().access_mode == kAccessScsi;
+    bool scsi = hdu_access_mode() == kAccessScsi;
     switch (type) {
         case kOpRead:
             return scsi ? qba_read(cyl, head, sector, count, buffer)
@@ -309,17 +309,17 @@ struct Xmem {
 
 void hdu_compare_error(int cyl, int head, int sector, int offset, int expected, int found) {
     std::string format = hdu_msg(43);
-    if (hdu().access_mode != kAccessScsi) format += " (AT)";
+    if (hdu_access_mode() != kAccessScsi) format += " (AT)";
     hdu_compare_report(hdu_format(format.c_str(), cyl, head, sector, offset, expected, found));
 }
 
 int hdu_reset() {
-    uint8_t r = hdu().access_mode == kAccessScsi ? qba_rezero() : at_reset();
+    uint8_t r = hdu_access_mode() == kAccessScsi ? qba_rezero() : at_reset();
     return r == 0 ? 1 : 0;
 }
 
 void hdu_seek_home() {
-    if (hdu().access_mode == kAccessScsi) qba_seek(0);
+    if (hdu_access_mode() == kAccessScsi) qba_seek(0);
 }
 
 int hdu_disp_drv_info() {
@@ -346,7 +346,7 @@ int hdu_disp_drv_info() {
     };
     int row = 4;
     for (const Line& l : lines) {
-        if (l.msg == 86 && s.access_mode == kAccessTaskFile) continue;
+        if (l.msg == 86 && hdu_access_mode() == kAccessTaskFile) continue;
         std::string text =
             hdu_format(l.mb ? "%s%s  %5d MB" : "%s%s  %5d ", hdu_msg(l.msg), l.filler, l.value);
         cl_win_str_put(w, text.c_str(), a, row++, 8);
@@ -360,7 +360,7 @@ int hdu_disp_drv_info() {
     }
     cl_win_close(w);
     uint8_t type = cmos_drive_type(s.drive);
-    bool ok = s.access_mode == kAccessTaskFile ? type < 46 : type == (s.drive == 0 ? 46 : 47);
+    bool ok = hdu_access_mode() == kAccessTaskFile ? type < 46 : type == (s.drive == 0 ? 46 : 47);
     if (!ok) {
         hdu_error(39);
         return kTmSubtestFailed;
@@ -374,12 +374,12 @@ int hdu_controller_check() {
         hdu_error(16);
         return kTmSubtestFailed;
     }
-    uint8_t code = hdu().access_mode == kAccessScsi ? qba_test_unit_ready() : at_select();
+    uint8_t code = hdu_access_mode() == kAccessScsi ? qba_test_unit_ready() : at_select();
     if (code) {
         hdu_status_report(kOpControllerCheck, 0, 0, 1, code);
         return kTmSubtestFailed;
     }
-    code = hdu().access_mode == kAccessScsi ? qba_self_test() : at_self_test();
+    code = hdu_access_mode() == kAccessScsi ? qba_self_test() : at_self_test();
     if (code) {
         hdu_error(20);
         return kTmSubtestFailed;

@@ -45,7 +45,16 @@ tm_choice_item pattern_items[] = {{"39CE7", 0, "39CE7"},
 tm_choice_value pattern{pattern_items, 5, 0};
 int16_t report_media = 0, write_bbt = 1;
 tm_choice_item access_items[] = {{"Full SCSI", 0, "SCSI"}, {"AT Compatible", 1, "AT"}};
-tm_choice_value access{access_items, 2, 0};
+tm_choice_value access_choice{access_items, 2, 0};
+
+}  // namespace
+
+uint16_t hdu_access_mode() {
+    if (hdu().access_mode == kAccessTaskFile) return kAccessTaskFile;
+    return uint16_t(access_items[access_choice.selected < 2 ? access_choice.selected : 1].value);
+}
+
+namespace {
 
 tm_param params[] = {
     {"", 64, "HDU_PARAM_WRITE_RETRIES", 1, &tm_number_type, &write_retries},
@@ -61,7 +70,7 @@ tm_param params[] = {
     {"", 74, "HDU_PARAM_NUMBER_OF_READS", 1, &tm_number_type, &reads},
     {"", 75, "HDU_PARAM_REPORT_MEDIA_ERRORS", 1, &tm_yesno_type, &report_media},
     {"", 76, "HDU_PARAM_WRITE_BBT_TO_FDU", 1, &tm_yesno_type, &write_bbt},
-    {"", 77, "HDU_PARAM_QBA_ACCESS_MODE", 1, &tm_choice_type, &access},
+    {"", 77, "HDU_PARAM_QBA_ACCESS_MODE", 1, &tm_choice_type, &access_choice},
 };
 constexpr int kAccessParam = 13;
 
@@ -171,10 +180,10 @@ void hdu_drive_prepare() {
         address_drive(unit_index);
         qba_init();
         if (!qba_irq_setup()) hdu_fatal(35);
-        uint16_t mode = uint16_t(access.selected);
+        uint16_t mode = uint16_t(access_choice.selected);
         if (!qba_mailbox(s.slot, 0x41, 3, 0, &mode)) hdu_fatal(35);
         // A reply other than 0 or 1 is taken as AT Compatible: it drives the task file.
-        access.selected = mode == 0 ? 0 : 1;
+        access_choice.selected = mode == 0 ? 0 : 1;
         if (!qba_geometry()) {
             qba_rezero();
             hdu_fatal(52);
@@ -223,7 +232,6 @@ void hdu_run(uint16_t unit) {
     s.warning_given = false;
     if (s.access_mode == kAccessTaskFile) params[kAccessParam].active = 0;
     int result = tm_run();
-    if (s.access_mode != kAccessTaskFile) s.access_mode = uint16_t(access_items[access.selected].value);
     if (write_bbt) hdu_tables_write();
     tm_exit(result);
 }

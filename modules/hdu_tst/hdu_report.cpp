@@ -54,7 +54,7 @@ int message_of(uint8_t code) {
 }
 
 std::string with_at_mark(std::string text) {
-    if (hdu().access_mode != kAccessScsi && text.size() + 5 < 100) text += " (AT)";
+    if (hdu_access_mode() != kAccessScsi && text.size() + 5 < 100) text += " (AT)";
     return text;
 }
 

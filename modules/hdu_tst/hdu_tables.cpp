@@ -29,7 +29,7 @@ Tables& tables() {
 }
 
 int32_t lba_of(int cyl, int head, int sector) {
-    return hdu().access_mode == kAccessTaskFile
+    return hdu_access_mode() == kAccessTaskFile
                ? 0
                : int32_t(hdu_chs_to_lba(uint16_t(cyl), uint8_t(head), uint8_t(sector)));
 }

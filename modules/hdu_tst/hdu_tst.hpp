@@ -85,9 +85,9 @@ struct hd_drive_rec {
 
 struct HduState {
     int drive_count = 0;
-    int drive = 0;  // unit - 1
-    uint16_t access_mode = kAccessScsi;
-    uint8_t slot = 0;  // the addressed adapter's slot
+    int drive = 0;                       // unit - 1
+    uint16_t access_mode = kAccessScsi;  // kAccessTaskFile without an adapter; else see hdu_access_mode
+    uint8_t slot = 0;                    // the addressed adapter's slot
     int16_t interactive = 0;
     bool warning_given = false;
     int32_t existing_defects = 0;
@@ -118,6 +118,9 @@ struct HduState {
 };
 
 HduState& hdu();
+// The access mode every disk operation goes by: the task file without an adapter, else the
+// QBA access-mode parameter's value (0 full SCSI, 1 AT compatible).
+uint16_t hdu_access_mode();
 hd_drive_rec& cur_drive();
 const char* hdu_msg(int n);
 

@@ -187,6 +187,130 @@ TEST_F(Hdu, FatalPreparations) {
     }
 }
 
+// The 3 x 2 x 17 disk on a plain AT controller (access mode 2), one failure row each: the subtest,
+// the planted fault, the exit code, the table rows and the error log's text.
+TEST_F(Hdu, FailureRowsOnASmallTaskFileDisk) {
+    struct Case {
+        const char* name;
+        int subtest;
+        const char* fault;
+        int exit_code;
+        std::vector<long> bbt_row;  // empty: no BBT.DR0
+        std::vector<long> set_row;  // empty: no SET.DR0
+        const char* logged;         // "" for nothing logged
+    };
+    const Case cases[] = {
+        {"HardUnc", 4, "chs 1 1 5 verify unc", 0, {1, 1, 5, 0, 16}, {}, ""},
+        {"SoftBelowRetries", 4, "chs 1 1 5 verify unc times 2", 0, {}, {1, 1, 1, 0, 16, 2}, ""},
+        {"CylinderZero", 4, "chs 0 1 5 verify unc", 1, {}, {}, "Error found in an Error Free Cylinder. (AT)"},
+        {"Corruption",
+         6,
+         "chs 1 0 1 read corrupt 10 255",
+         1,
+         {},
+         {},
+         "DATA COMPARE ERROR:[C-H-S]    1- 0- 1, Offset 10 should be 39 found C6 (AT)"},
+        {"MisdirectedWrite",
+         6,
+         "chs 1 0 2 write misdirect 1 1",
+         1,
+         {},
+         {},
+         "DATA COMPARE ERROR:[C-H-S]    1- 0- 2, Offset 0 should be 01 found 00 (AT)"},
+    };
+    for (const Case& c : cases) {
+        std::string disk =
+            "[[disk]]\nname = \"t0\"\nimage = \"" + image(std::string(c.name) + ".img", 102) +
+            "\"\nkind = \"tf\"\nunit = 0\ncylinders = 3\nheads = 2\nsectors = 17\ncmos_type = 2\n";
+        start(without_adapter(
+            profile(disk, "[[faults.disk]]\ndisk = \"t0\"\nfault = \"" + std::string(c.fault) + "\"\n")));
+        only({c.subtest});
+        tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+        RunResult r = run({"/n"});
+        EXPECT_EQ(r.result.exit_code, c.exit_code) << c.name << "\n" << r.screen;
+        std::string bbt = file("BBT.DR0"), set = file("SET.DR0");
+        if (c.bbt_row.empty()) {
+            EXPECT_EQ(bbt, "<missing>") << c.name;
+        } else {
+            auto rows = hdu_parse_rows(bbt, 0, 5);
+            ASSERT_EQ(rows.size(), 1u) << c.name << "\n" << bbt;
+            EXPECT_EQ(rows[0], c.bbt_row) << c.name;
+        }
+        if (c.set_row.empty()) {
+            EXPECT_EQ(set, "<missing>") << c.name;
+        } else {
+            auto rows = hdu_parse_rows(set, 0, 6);
+            ASSERT_EQ(rows.size(), 1u) << c.name << "\n" << set;
+            EXPECT_EQ(rows[0], c.set_row) << c.name;
+        }
+        std::string log = file("ERROR.LOG");
+        if (*c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+        } else {
+            EXPECT_EQ(log, "<missing>") << c.name;
+        }
+        EXPECT_TRUE(ended_clean()) << c.name;
+    }
+}
+
+// An adapter set to AT-compatible access drives its disk through the task file unless the
+// parameter says SCSI: a fault on the task file's verify command shows which way the run went.
+TEST_F(Hdu, AtCompatibleAccessUnlessTheParameterSaysScsi) {
+    std::string p = edited(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0),
+                                   "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"tf 41 any abrt\"\n"),
+                           "access_mode = 0", "access_mode = 1");
+    start(p);
+    only({4});
+    tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+    RunResult at = run({"/n"});
+    EXPECT_EQ(at.result.exit_code, 1) << at.screen;
+    EXPECT_NE(file("ERROR.LOG").find("BAD COMMAND PASSED TO CONTROLLER (AT)"), std::string::npos)
+        << file("ERROR.LOG");
+    EXPECT_TRUE(ended_clean());
+    tfwtest::set_env(m(), "HDU_PARAM_QBA_ACCESS_MODE", "SCSI");
+    RunResult scsi_mode = run({"/n"});
+    EXPECT_EQ(scsi_mode.result.exit_code, 0) << scsi_mode.screen;
+    EXPECT_TRUE(ended_clean());
+}
+
+// The memory test's bus-master transfers with a byte flipped on the way back: message 93 names
+// the place, what was written and what came back.
+TEST_F(Hdu, CorruptionOnTheAdaptersDmaIsADataError) {
+    start(edited(profile(scsi("hd0", image("a.img", 12 * 1008), 0),
+                         "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1 read corrupt 4 1\"\n"),
+                 "extended_kb = 15360", "extended_kb = 1024"));
+    only({9});
+    tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+    RunResult r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 1) << r.screen;
+    EXPECT_NE(file("ERROR.LOG").find("Loc 100004 W 100004 R 100005"), std::string::npos) << file("ERROR.LOG");
+    EXPECT_TRUE(ended_clean());
+}
+
+// Every way out of an interactive run leaves the vectors, masks and port 92h as they were: Esc at
+// the destructive-test warning (2), Esc in the MEDIA DEFECT box (the subtest passes), Ctrl-Break
+// in a subtest (3).
+TEST_F(Hdu, InteractiveWaysOut) {
+    start(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0),
+                  "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1138 read unc\"\n"));
+    only({6});
+    RunResult warned = run({"/i", "/1"}, "Down Enter Esc pause 3600s Esc");
+    EXPECT_EQ(warned.result.exit_code, 2) << warned.screen;
+    EXPECT_TRUE(ended_clean());
+
+    tfwtest::set_env(m(), "HDU_PARAM_REPORT_MEDIA_ERRORS", "Y");
+    RunResult box = run({"/i", "/1"}, "Down Enter Enter Esc pause 3600s Esc pause 3600s Esc");
+    EXPECT_EQ(box.result.exit_code, 0) << "Esc in the box passes the subtest";
+    auto rows = hdu_parse_rows(file("BBT.DR0"), 0, 5);
+    ASSERT_EQ(rows.size(), 1u) << "the bad block found stays";
+    EXPECT_EQ(rows[0], (std::vector<long>{1, 2, 5, 1138, 16}));
+    EXPECT_TRUE(ended_clean());
+
+    RunResult broken = run({"/i", "/1"}, "Down Enter Enter Break pause 3600s Esc");
+    EXPECT_EQ(broken.result.exit_code, 3) << broken.screen;
+    EXPECT_TRUE(ended_clean());
+}
+
 TEST(HduTables, FilesByteForByteAndReadBack) {
     std::vector<bad_block_entry> bad = {{12, 3, 17, 12301, 16}, {100, 2, 5, 0, 2}};
     std::string text = hdu_bbt_text(0, bad);

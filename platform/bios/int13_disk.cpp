@@ -228,13 +228,63 @@ void finish(Machine& m, Regs& r, uint8_t status) {
     r.set_cf(status != kOk && status != kCorrected);
 }
 
+uint8_t op_of_function(uint8_t ah) {
+    switch (ah) {
+        case 0x02:
+            return kFaultRead;
+        case 0x03:
+            return kFaultWrite;
+        case 0x04:
+            return kFaultVerify;
+        case 0x0C:
+            return kFaultSeek;
+        default:
+            return 0;
+    }
+}
+
 const DiskFault* bios_fault(DiskSet& set, const BiosDrive& d, const Regs& r) {
     for (const DiskFault& f : set.faults()) {
-        if (f.where != FaultWhere::bios || f.effect != FaultEffect::cf || f.disk != d.spec->name) continue;
+        if (f.where != FaultWhere::bios || f.disk != d.spec->name) continue;
         if (f.place[0] != r.ah() || (f.place[2] && f.place[1] != r.al())) continue;
+        if (f.ops != kFaultAny && !(f.ops & op_of_function(r.ah()))) continue;
         if (disk_fault_fires(f, set.counters())) return &f;
     }
     return nullptr;
+}
+
+// The BIOS's answer to a call that a `bios` fault fails: `cf AH` gives AH itself, a media or
+// drive effect the code the ROM would give for it.
+uint8_t bios_fault_status(const DiskFault& f) {
+    switch (f.effect) {
+        case FaultEffect::cf:
+            return uint8_t(f.arg[0]);
+        case FaultEffect::amnf:
+            return kAddressMark;
+        case FaultEffect::idnf:
+            return kSectorNotFound;
+        case FaultEffect::unc:
+            return kUncorrectable;
+        case FaultEffect::corr:
+            return kCorrected;
+        case FaultEffect::bbk:
+            return kBadSector;
+        case FaultEffect::tk0nf:
+        case FaultEffect::seekfail:
+            return kSeekFailed;
+        case FaultEffect::abrt:
+            return kBadCommand;
+        case FaultEffect::notready:
+            return kNotReady;
+        case FaultEffect::dwf:
+            return kWriteFault;
+        case FaultEffect::busy:
+        case FaultEffect::noirq:
+        case FaultEffect::nodrq:
+            return kTimeout;
+        default:
+            return kUndefined;
+    }
 }
 
 Fdpt table_of(Machine& m, int drive) {
@@ -277,7 +327,7 @@ void bios_int13(Machine& m, Regs& r) {
     }
     const BiosDrive& d = drives[k];
     if (const DiskFault* f = bios_fault(*set, d, r)) {
-        finish(m, r, uint8_t(f->arg[0]));
+        finish(m, r, bios_fault_status(*f));
         return;
     }
     uint8_t fn = r.ah();

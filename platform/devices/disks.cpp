@@ -37,13 +37,18 @@ void check_fault_places(const Profile& p, const DiskConfig& c, const std::vector
         const DiskSpec* d = c.find(f.disk);
         if (!d) refuse("no disk \"" + f.disk + "\"");
         bool scsi = d->kind == DiskKind::scsi;
-        if (scsi && (f.where == FaultWhere::tf || f.where == FaultWhere::chs || f.where == FaultWhere::slot ||
-                     f.where == FaultWhere::track))
+        // A SCSI disk answers task-file commands only through its adapter's AT emulation.
+        bool emulated =
+            scsi && std::any_of(c.adapters.begin(), c.adapters.end(), [&](const ScsiAdapterSpec& a) {
+                return a.slot == d->slot && a.at_emulation;
+            });
+        if (scsi && ((f.where == FaultWhere::tf && !emulated) || f.where == FaultWhere::chs ||
+                     f.where == FaultWhere::slot || f.where == FaultWhere::track))
             refuse("a SCSI disk has no task file: \"" + f.disk + "\"");
         if (!scsi && (f.where == FaultWhere::cdb || f.effect == FaultEffect::sense ||
                       f.effect == FaultEffect::scsi || f.effect == FaultEffect::sense_format))
             refuse("a task-file disk has no SCSI commands: \"" + f.disk + "\"");
-        if (scsi &&
+        if (scsi && !emulated &&
             (f.effect == FaultEffect::bbk || f.effect == FaultEffect::tk0nf || f.effect == FaultEffect::abrt))
             refuse("that effect is the task file's only: \"" + f.disk + "\"");
         if (f.where == FaultWhere::lba && f.place[0] >= d->blocks()) refuse("a place beyond the disk");

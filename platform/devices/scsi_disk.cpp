@@ -60,7 +60,7 @@ const DiskFault* ScsiDisk::media_fault(uint8_t op, uint32_t lba, uint32_t count,
     for (const DiskFault& f : faults_) {
         if (f.where != FaultWhere::lba || !(f.ops & op)) continue;
         if (f.place[0] < lba || f.place[0] - lba >= count) continue;
-        if (!disk_fault_fires(f, counters_)) continue;
+        if (dev_->lba_healed(f.place[0]) || !disk_fault_fires(f, counters_)) continue;
         *at = f.place[0];
         return &f;
     }
@@ -102,9 +102,21 @@ uint8_t ScsiDisk::rw(std::span<const uint8_t> cdb, std::span<uint8_t> data, uint
         }
     } else if (op == kFaultWrite && bytes) {
         if (f && f->effect == FaultEffect::lostwrite) return kScsiGood;
+        // A misdirected block lands on track C H of the BIOS's view, at its own sector there; its
+        // own place keeps what it held.
+        Fdpt g = scsi_bios_geometry(last_lba_);
+        size_t off = size_t(bad - lba) * 512;
+        uint32_t to = f ? (f->arg[0] * g.heads + f->arg[1]) * g.sectors + bad % g.sectors : 0;
+        std::vector<uint8_t> kept(512);
+        bool misdirected = f && f->effect == FaultEffect::misdirect && off + 512 <= bytes &&
+                           to <= last_lba_ && dev_->read(bad, kept);
         if (!dev_->write(lba, data.first(bytes))) return scsi_check(sense_, kKeyMediumError, 0x03, lba, true);
+        if (misdirected && !(dev_->write(to, data.subspan(off, 512)) && dev_->write(bad, kept)))
+            return scsi_check(sense_, kKeyMediumError, 0x03, bad, true);
     }
-    if (!f || f->effect == FaultEffect::corrupt || f->effect == FaultEffect::lostwrite) return kScsiGood;
+    if (!f || f->effect == FaultEffect::corrupt || f->effect == FaultEffect::lostwrite ||
+        f->effect == FaultEffect::misdirect)
+        return kScsiGood;
     if (f->effect == FaultEffect::notready) return scsi_check(sense_, kKeyNotReady, kAscNotReady);
     if (f->effect == FaultEffect::scsi) {
         adapter_status_ = uint8_t(f->arg[0] >> 8);

@@ -325,6 +325,16 @@ void TaskFileController::command(uint8_t c) {
         finish(uint8_t(f->arg[0]), uint8_t(f->arg[1]));
         return;
     }
+    // A media effect on the command or the drive: its pair ends the command (a corrected error
+    // only marks the status).
+    for (FaultEffect e :
+         {FaultEffect::amnf, FaultEffect::tk0nf, FaultEffect::idnf, FaultEffect::unc, FaultEffect::bbk}) {
+        if (const DiskFault* f = command_fault(*u, e)) {
+            TaskFileError te = task_file_error_of(*f);
+            finish(te.status, te.error);
+            return;
+        }
+    }
     switch (c) {
         case 0x10:
             s_->cyl_lo = s_->cyl_hi = 0;
