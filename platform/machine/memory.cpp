@@ -69,20 +69,34 @@ bool Memory::underneath_readable(uint32_t phys) const {
     return k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom);
 }
 
+// Blocks move a page at a time: plain RAM (and ROM, for reads) by copy, other pages byte by byte.
 void Memory::read_block(uint32_t phys, std::span<uint8_t> out) const {
-    uint64_t end = uint64_t(phys) + out.size();
-    if (end <= size_ && (phys / kPage) == ((end - 1) / kPage)) {
-        uint8_t k = pages_[phys / kPage];
-        if (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom)) {
-            std::memcpy(out.data(), base_ + phys, out.size());
-            return;
+    size_t done = 0;
+    while (done < out.size()) {
+        uint64_t at = uint64_t(phys) + done;
+        size_t n = std::min<uint64_t>(out.size() - done, kPage - at % kPage);
+        uint8_t k = at < size_ ? pages_[at / kPage] : uint8_t(PageKind::open_bus);
+        if (at + n <= size_ && (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom))) {
+            std::memcpy(out.data() + done, base_ + at, n);
+        } else {
+            for (size_t i = 0; i < n; ++i) out[done + i] = read8(uint32_t(at + i));
         }
+        done += n;
     }
-    for (size_t i = 0; i < out.size(); ++i) out[i] = read8(phys + uint32_t(i));
 }
 
 void Memory::write_block(uint32_t phys, std::span<const uint8_t> in) {
-    for (size_t i = 0; i < in.size(); ++i) write8(phys + uint32_t(i), in[i]);
+    size_t done = 0;
+    while (done < in.size()) {
+        uint64_t at = uint64_t(phys) + done;
+        size_t n = std::min<uint64_t>(in.size() - done, kPage - at % kPage);
+        if (at + n <= size_ && pages_[at / kPage] == uint8_t(PageKind::ram)) {
+            std::memcpy(base_ + at, in.data() + done, n);
+        } else {
+            for (size_t i = 0; i < n; ++i) write8(uint32_t(at + i), in[done + i]);
+        }
+        done += n;
+    }
 }
 
 void Memory::rom_write_block(uint32_t phys, std::span<const uint8_t> in) {
