@@ -3,6 +3,7 @@
 
 #include "platform/devices/board_setup_state.hpp"
 #include "platform/devices/disks.hpp"
+#include "platform/devices/diskettes.hpp"
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/kbc_state.hpp"
@@ -37,6 +38,7 @@ struct [[gnu::packed]] DeviceStates {
     X87State x87;
     DmaState dma;
     DiskStates disks;
+    DisketteStates diskettes;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -8,6 +8,7 @@
 #include "platform/bios/rom.hpp"
 #include "platform/devices/cmos_image.hpp"
 #include "platform/devices/device_states.hpp"
+#include "platform/devices/diskettes.hpp"
 #include "platform/devices/disks.hpp"
 #include "platform/devices/install.hpp"
 #include "platform/devices/rtc.hpp"
@@ -86,6 +87,39 @@ class StorageDiskMedium : public DiskMedium {
     std::unique_ptr<storage::DiskSide> side_;
 };
 
+// A diskette drive's medium: the drive's record in the media area, an image or a host directory.
+class StorageDisketteMedium : public DisketteMedium {
+  public:
+    StorageDisketteMedium(Machine& m, uint8_t drive) : m_(m), drive_(drive) {}
+    Kind kind() override {
+        storage::MediaState* media = storage::drive_media(m_, drive_);
+        if (!media || !media->present) return Kind::none;
+        return storage::drive_kind(m_, drive_) == storage::DriveKind::image ? Kind::image : Kind::unreadable;
+    }
+    bool write_protected() override { return media() && media()->write_protected; }
+    uint32_t events() override { return media() ? media()->events : 0; }
+    uint16_t cylinders() override { return media() ? media()->cylinders : 0; }
+    uint16_t sectors_per_track() override { return media() ? media()->sectors_per_track : 0; }
+    bool read(uint32_t lba, std::span<uint8_t> out) override {
+        return device() && device()->read(lba, out) == storage::IoStatus::ok;
+    }
+    bool write(uint32_t lba, std::span<const uint8_t> in) override {
+        return device() && device()->write(lba, in) == storage::IoStatus::ok;
+    }
+
+  private:
+    storage::MediaState* media() { return storage::drive_media(m_, drive_); }
+    storage::BlockDevice* device() {
+        storage::MediaState* m = media();
+        if (!m) return nullptr;
+        if (!dev_ || &dev_->media() != m) dev_ = std::make_unique<storage::BlockDevice>(*m);
+        return dev_.get();
+    }
+    Machine& m_;
+    uint8_t drive_;
+    std::unique_ptr<storage::BlockDevice> dev_;
+};
+
 ClockMode clock_mode_from(const Profile& p) {
     std::string mode = p.root().get_string("clock.mode", "real");
     if (mode == "real") return ClockMode::real;
@@ -155,6 +189,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     install_disks(m, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const DiskSpec& d) {
         return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d, m.dir());
     });
+    install_diskettes(m, &m.state().area<DeviceStates>(Area::devices).diskettes,
+                      [&m](int unit) { return std::make_unique<StorageDisketteMedium>(m, uint8_t(unit)); });
     install_bios(m);
     install_mouse(m);
     dos::install_dos(m);

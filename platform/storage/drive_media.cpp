@@ -302,6 +302,7 @@ void eject_media(Machine& m, uint8_t drive) {
 void set_write_protect(Machine& m, uint8_t drive, bool on) {
     if (MediaState* media = drive_media(m, drive)) {
         media->write_protected = on ? 1 : 0;
+        ++media->events;
         m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::WriteProtect));
     }
 }

@@ -34,6 +34,7 @@ bool insert_medium(MediaState& media, std::string_view image_path, const DiskGeo
     media.bytes_per_sector = kSectorSize;
     media.total_sectors = geometry.total_sectors;
     media.changed = 1;
+    ++media.events;
     bump_media_generation(media);
     return true;
 }
@@ -41,6 +42,7 @@ bool insert_medium(MediaState& media, std::string_view image_path, const DiskGeo
 void eject_medium(MediaState& media) {
     media.present = 0;
     media.changed = 1;
+    ++media.events;
     bump_media_generation(media);
 }
 

@@ -26,7 +26,7 @@ struct [[gnu::packed, gnu::aligned(8)]] MediaState {
     uint8_t present;          // 0: drive empty (not ready)
     uint8_t write_protected;  // write-protect tab set
     uint8_t changed;          // changed line: set when a medium is inserted or swapped
-    uint8_t reserved0;
+    uint8_t events;  // counts media events (insert, eject, the tab set or cleared): a drive's change line
     uint32_t generation;  // bumped on every write to the medium and on every media change
     uint16_t cylinders;
     uint16_t heads;
@@ -39,6 +39,7 @@ static_assert(sizeof(MediaState) == 280);
 static_assert(offsetof(MediaState, present) == 256);
 static_assert(offsetof(MediaState, write_protected) == 257);
 static_assert(offsetof(MediaState, changed) == 258);
+static_assert(offsetof(MediaState, events) == 259);
 static_assert(offsetof(MediaState, generation) == 260);
 static_assert(offsetof(MediaState, cylinders) == 264);
 static_assert(offsetof(MediaState, heads) == 266);

@@ -1,0 +1,145 @@
+#include "platform/devices/floppy_drive.hpp"
+
+#include <vector>
+
+#include "platform/machine/clock.hpp"
+
+namespace pcsim {
+
+namespace {
+
+constexpr int kSectorBytes = 512;
+constexpr uint8_t kSectorSizeCode = 2;
+
+// The recorded form of an image by its geometry.
+struct MediumForm {
+    bool five_inch = false;
+    bool high_density = false;
+    bool known = false;
+};
+
+MediumForm form_of(uint16_t cylinders, uint16_t spt) {
+    if (cylinders == 40 && spt == 9) return {true, false, true};
+    if (cylinders == 80 && spt == 15) return {true, true, true};
+    if (cylinders == 80 && spt == 9) return {false, false, true};
+    if (cylinders == 80 && spt == 18) return {false, true, true};
+    return {};  // 2.88 MB and anything else: no track these drives can read
+}
+
+}  // namespace
+
+void FloppyDrive::follow_media_events() {
+    uint32_t e = medium_->events();
+    if (e != s_->seen_events) {
+        s_->seen_events = e;
+        if (type_ != k360K) s_->change_line = 1;
+    }
+}
+
+void FloppyDrive::power_on() {
+    s_->cylinder = 0;
+    s_->change_line = type_ != k360K ? 1 : 0;
+    s_->seen_events = medium_->events();
+}
+
+void FloppyDrive::step(bool outward) {
+    follow_media_events();
+    int top = type_ == k360K ? 41 : 83;
+    if (outward && s_->cylinder > 0) --s_->cylinder;
+    if (!outward && s_->cylinder < top) ++s_->cylinder;
+    if (medium_->kind() != DisketteMedium::Kind::none) s_->change_line = 0;
+}
+
+bool FloppyDrive::write_protected() {
+    return medium_->kind() != DisketteMedium::Kind::none && medium_->write_protected();
+}
+
+bool FloppyDrive::change_line() {
+    follow_media_events();
+    return type_ != k360K && s_->change_line;
+}
+
+uint64_t FloppyDrive::turn_ns() {
+    if (medium_->kind() != DisketteMedium::Kind::image) return 0;
+    return type_ == k1200K ? kNsPerSec / 6 : kNsPerSec / 5;
+}
+
+FloppyDrive::Reading FloppyDrive::reading() {
+    Reading r;
+    if (medium_->kind() != DisketteMedium::Kind::image) return r;
+    MediumForm f = form_of(medium_->cylinders(), medium_->sectors_per_track());
+    if (!f.known) return r;
+    int step = 1;
+    switch (type_) {
+        case k360K:
+            if (!f.five_inch || f.high_density) return r;
+            r.rate = kRate250;
+            break;
+        case k1200K:
+            if (!f.five_inch) return r;
+            r.rate = f.high_density ? kRate500 : kRate300;
+            step = f.high_density ? 1 : 2;
+            break;
+        case k720K:
+            if (f.five_inch || f.high_density) return r;
+            r.rate = kRate250;
+            break;
+        case k1440K:
+            if (f.five_inch) return r;
+            r.rate = f.high_density ? kRate500 : kRate250;
+            break;
+        default:
+            return r;
+    }
+    r.readable = true;
+    if (s_->cylinder % step == 0 && s_->cylinder / step < medium_->cylinders())
+        r.cylinder = s_->cylinder / step;
+    return r;
+}
+
+std::vector<FdcId> FloppyDrive::track_ids(int head, FdcRate rate) {
+    Reading r = reading();
+    std::vector<FdcId> ids;
+    if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1) return ids;
+    for (int s = 1; s <= medium_->sectors_per_track(); ++s)
+        ids.push_back({uint8_t(r.cylinder), uint8_t(head), uint8_t(s), kSectorSizeCode});
+    return ids;
+}
+
+int64_t FloppyDrive::block_of(int head, FdcRate rate, const FdcId& id) {
+    for (const FdcId& t : track_ids(head, rate)) {
+        if (t == id) return (int64_t(id.c) * 2 + head) * medium_->sectors_per_track() + id.r - 1;
+    }
+    return -1;
+}
+
+FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) {
+    int64_t lba = block_of(head, rate, id);
+    if (lba < 0 || out.size() != kSectorBytes) return FdcData::not_found;
+    return medium_->read(uint32_t(lba), out) ? FdcData::ok : FdcData::crc;
+}
+
+FdcData FloppyDrive::write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) {
+    if (write_protected()) return FdcData::unwritable;
+    int64_t lba = block_of(head, rate, id);
+    if (lba < 0 || in.size() != kSectorBytes) return FdcData::not_found;
+    return medium_->write(uint32_t(lba), in) ? FdcData::ok : FdcData::crc;
+}
+
+FdcData FloppyDrive::format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) {
+    if (write_protected()) return FdcData::unwritable;
+    Reading r = reading();
+    if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1) return FdcData::ok;
+    // The plain image holds the sectors of the medium's own layout; IDs outside it leave no trace.
+    std::vector<uint8_t> data(kSectorBytes, filler);
+    for (const FdcId& id : ids) {
+        if (id.c != r.cylinder || id.h != head || id.n != kSectorSizeCode || id.r < 1 ||
+            id.r > medium_->sectors_per_track())
+            continue;
+        uint32_t lba = (uint32_t(id.c) * 2 + uint32_t(head)) * medium_->sectors_per_track() + id.r - 1u;
+        if (!medium_->write(lba, data)) return FdcData::crc;
+    }
+    return FdcData::ok;
+}
+
+}  // namespace pcsim

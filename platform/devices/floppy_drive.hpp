@@ -1,0 +1,85 @@
+#pragma once
+// A diskette drive on the diskette controller, of a CMOS type (1 360 KB, 2 1.2 MB, 3 720 KB,
+// 4 1.44 MB). The head moves between cylinder 0 and 41 (360 KB) or 83; TRACK 0 shows at cylinder
+// 0 only. The medium turns at 300 rpm (1.2 MB drive: 360) and gives an index per turn while the
+// motor runs on a medium the drive can turn. Rates: 1.44 MB drive HD 500 and DD 250 kbps; 1.2 MB
+// drive HD 500 and 360 KB media at 300 on even physical cylinders (double step); 720 KB and
+// 360 KB drives 250. Write protect follows the medium's tab (clear with the drive empty). The
+// change line is set by every media event and cleared by a step pulse with a medium in; the
+// 360 KB drive has none.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/devices/fdc_unit.hpp"
+
+namespace pcsim {
+
+struct [[gnu::packed]] FloppyDriveState {
+    uint8_t cylinder;     // the head's physical cylinder
+    uint8_t change_line;  // 1: a media event since the last step with a medium in
+    uint8_t reserved[2];
+    uint32_t seen_events;  // the medium's event count the line last followed
+};
+static_assert(sizeof(FloppyDriveState) == 8);
+
+// The medium in a drive, as the storage layer keeps it.
+class DisketteMedium {
+  public:
+    enum class Kind : uint8_t { none, image, unreadable };
+    virtual ~DisketteMedium() = default;
+    virtual Kind kind() = 0;
+    virtual bool write_protected() = 0;
+    // Counts media events (insert, eject, tab changes).
+    virtual uint32_t events() = 0;
+    // The image's geometry: cylinders and sectors per track (two heads, 512-byte sectors).
+    virtual uint16_t cylinders() = 0;
+    virtual uint16_t sectors_per_track() = 0;
+    virtual bool read(uint32_t lba, std::span<uint8_t> out) = 0;
+    virtual bool write(uint32_t lba, std::span<const uint8_t> in) = 0;
+};
+
+// The drive types of CMOS register 10h.
+enum DisketteType : uint8_t { kNoDiskette = 0, k360K = 1, k1200K = 2, k720K = 3, k1440K = 4 };
+
+class FloppyDrive : public FdcUnit {
+  public:
+    FloppyDrive(DisketteType type, FloppyDriveState* s, std::unique_ptr<DisketteMedium> medium)
+        : type_(type), s_(s), medium_(std::move(medium)) {}
+
+    DisketteType type() const { return type_; }
+    uint8_t cylinder() const { return s_->cylinder; }
+
+    void power_on() override;
+    void step(bool outward) override;
+    bool track0() override { return s_->cylinder == 0; }
+    bool write_protected() override;
+    bool two_sided() override { return true; }
+    bool change_line() override;
+    uint64_t turn_ns() override;
+    std::vector<FdcId> track_ids(int head, FdcRate rate) override;
+    FdcData read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) override;
+    FdcData write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) override;
+    FdcData format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) override;
+
+    // How this drive reads the medium in it: the rate, the logical cylinder under the head
+    // (-1: none there) and whether it reads anything at all.
+    struct Reading {
+        bool readable = false;
+        FdcRate rate = kRate250;
+        int cylinder = -1;
+    };
+    Reading reading();
+
+  private:
+    void follow_media_events();
+    // The image's block of sector `id` on the track under `head`; -1 when the track has no such ID.
+    int64_t block_of(int head, FdcRate rate, const FdcId& id);
+
+    DisketteType type_;
+    FloppyDriveState* s_;
+    std::unique_ptr<DisketteMedium> medium_;
+};
+
+}  // namespace pcsim
