@@ -17,7 +17,7 @@ void init_interrupt_controllers(Machine& m) {
     m.out8(kSlaveDataPort, kSlaveVectors);
     m.out8(kSlaveDataPort, kCascadeIrq);  // ICW3: the slave's identity
     m.out8(kSlaveDataPort, kIcw4Mode8086);
-    m.out8(kMasterDataPort, 0xF8);  // IRQ 0, 1 and the cascade open
+    m.out8(kMasterDataPort, 0xB8);  // IRQ 0, 1, the cascade and the diskette controller's 6 open
     m.out8(kSlaveDataPort, 0xFD);   // IRQ 9, the bus's IRQ 2, open: its masking is at the master
 }
 

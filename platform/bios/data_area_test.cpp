@@ -42,7 +42,7 @@ TEST(DataArea, AfterPowerOn) {
     EXPECT_EQ(b.com_timeout[0], 0x01);
     EXPECT_EQ(m.mem().read16(0xB8000), 0x0720);
     // Only the timer, the keyboard and the cascade are open, and IRQ 9 (the bus's IRQ 2) behind it.
-    EXPECT_EQ(m.in8(pic::kMasterDataPort), 0xF8);
+    EXPECT_EQ(m.in8(pic::kMasterDataPort), 0xB8);
     EXPECT_EQ(m.in8(pic::kSlaveDataPort) & 0xFE, 0xFC);
     EXPECT_TRUE(m.interrupts_enabled());
 }

@@ -14,8 +14,6 @@ struct Regs;
 
 void bios_int13(Machine& m, Regs& r);
 void bios_int76(Machine& m, Regs& r);
-// Until the diskette BIOS is there: every diskette call answers 80h (no drive ready) with CF.
-void bios_int40(Machine& m, Regs& r);
 
 // After the vectors and the interrupt controllers are set and interrupts are enabled.
 void fixed_disk_power_on(Machine& m);

@@ -78,10 +78,10 @@ TEST(FixedDisk, DisketteCallsGoThroughVector40) {
         ++seen;
         next(r);
     });
-    Regs r = disk_call(m, 0x00, 0, 0x00);
+    Regs r = disk_call(m, 0x08, 0, 0x00);
     EXPECT_EQ(seen, 1);
-    EXPECT_TRUE(r.cf());
-    EXPECT_EQ(r.ah(), 0x80);
+    EXPECT_FALSE(r.cf());
+    EXPECT_EQ(r.bl(), 4) << "the 1.44 MB drive A:";
     m.unhook(h);
 }
 

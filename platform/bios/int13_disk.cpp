@@ -422,12 +422,6 @@ void bios_int76(Machine& m, Regs& r) {
     (void)r;
 }
 
-void bios_int40(Machine& m, Regs& r) {
-    bda(m).diskette_status = 0x80;
-    r.set_ah(0x80);
-    r.set_cf(true);
-}
-
 void add_fixed_disk_tables(RomImage& bios, Machine& m) {
     DiskSet* set = m.find_device<DiskSet>();
     if (!set) return;

@@ -25,6 +25,9 @@ constexpr uint8_t kVideoParams[] = {
 // 1.44 MB diskette: step rate and head unload, head load and DMA, motor-off delay in ticks, 512-byte
 // sectors, 18 a track, gap, data length, format gap, filler, head settle, motor start.
 constexpr uint8_t kDisketteParams[] = {0xDF, 0x02, 0x25, 0x02, 0x12, 0x1B, 0xFF, 0x6C, 0xF6, 0x0F, 0x08};
+// The same for 360 KB (and 720 KB) and 1.2 MB media.
+constexpr uint8_t kDiskette360[] = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x2A, 0xFF, 0x50, 0xF6, 0x0F, 0x08};
+constexpr uint8_t kDiskette1200[] = {0xDF, 0x02, 0x25, 0x02, 0x0F, 0x1B, 0xFF, 0x54, 0xF6, 0x0F, 0x08};
 
 // INT 15h AH=C0h: length, model, submodel, revision, feature bytes (slave 8259, real-time clock,
 // INT 15h AH=4Fh called by INT 09h, extended BIOS data area allocated).
@@ -94,6 +97,9 @@ void build_roms(Machine& m) {
     bios.put(kRomVideoParams, kVideoParams);
     bios.put(kRomVideoStatic, kVideoStatic);
     bios.put(kRomDisketteParams, kDisketteParams);
+    bios.put(kRomDiskette360, kDiskette360);
+    bios.put(kRomDiskette1200, kDiskette1200);
+    bios.put(kRomDiskette720, kDiskette360);
     bios.put(kRomConfigTable, kConfigTable);
     std::array<uint8_t, 2048> font = rom_font_8x8();
     bios.put(kRomFont8Low, std::span(font).first(1024));

@@ -15,7 +15,10 @@ inline constexpr uint16_t kRomFont8High = 0xB000;       // 8x8 glyphs of charact
 inline constexpr uint16_t kRomFixedDisk0 = 0xE401;      // the drive table of 80h (INT 41h)
 inline constexpr uint16_t kRomFixedDisk1 = 0xE411;      // and of 81h (INT 46h)
 inline constexpr uint16_t kRomConfigTable = 0xE6F5;     // INT 15h AH=C0h
-inline constexpr uint16_t kRomDisketteParams = 0xEFC7;  // INT 1Eh
+inline constexpr uint16_t kRomDiskette360 = 0xEC00;     // the diskette tables of the other media
+inline constexpr uint16_t kRomDiskette1200 = 0xEC10;
+inline constexpr uint16_t kRomDiskette720 = 0xEC20;
+inline constexpr uint16_t kRomDisketteParams = 0xEFC7;  // INT 1Eh: the 1.44 MB medium
 inline constexpr uint16_t kRomVideoParams = 0xF0A4;     // INT 1Dh
 inline constexpr uint16_t kRomVideoStatic = 0xF100;     // the VGA's static functionality table (AH=1Bh)
 inline constexpr uint16_t kRomFont8Low = 0xFA6E;        // 8x8 glyphs of characters 0-127 (INT 43h)

@@ -99,7 +99,10 @@ TEST(Rom, TablesAndVectors) {
     Machine& m = tm.m();
     EXPECT_EQ(m.vector(0x43), (FarPtr{0xF000, 0xFA6E}));
     EXPECT_EQ(m.vector(0x1D), (FarPtr{0xF000, kRomVideoParams}));
-    EXPECT_EQ(m.vector(0x1E), (FarPtr{0xF000, kRomDisketteParams}));
+    // DOS keeps its copy of the diskette table at 0000:0522, the drives' largest sectors per track in byte 4.
+    EXPECT_EQ(m.vector(0x1E), (FarPtr{0x0000, 0x0522}));
+    for (uint32_t i = 0; i < 11; ++i)
+        EXPECT_EQ(m.mem().read8(0x522 + i), m.mem().read8(0xF0000 + kRomDisketteParams + i)) << "byte " << i;
     // The 8x8 glyph of 'A' has dots; the blank has none.
     uint64_t a = 0, blank = 0;
     for (int i = 0; i < 8; ++i) {

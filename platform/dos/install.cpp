@@ -71,6 +71,26 @@ void install_dos(Machine& m) {
     m.set_terminate_handler([&m](TermType term, uint8_t code) { end_program(m, term, code); });
 }
 
+namespace {
+
+// The diskette parameter table in RAM at 0000:0522, where DOS keeps its copy of the BIOS's: vector
+// 1Eh points at it, and its sectors per track are the largest the machine's drives take.
+void copy_diskette_table(Machine& m) {
+    constexpr uint32_t kTableCopy = 0x522;
+    constexpr uint8_t kSectorsByType[5] = {0, 9, 15, 9, 18};
+    uint32_t rom = m.mem().linear(m.vector(0x1E));
+    for (uint32_t i = 0; i < 11; ++i) m.mem().write8(kTableCopy + i, m.mem().read8(rom + i));
+    m.out8(0x70, 0x10);
+    uint8_t types = m.in8(0x71);
+    uint8_t largest = 0;
+    for (uint8_t t : {uint8_t(types >> 4), uint8_t(types & 0x0F)})
+        if (t < 5 && kSectorsByType[t] > largest) largest = kSectorsByType[t];
+    if (largest) m.mem().write8(kTableCopy + 4, largest);
+    m.set_vector(0x1E, {0, uint16_t(kTableCopy)});
+}
+
+}  // namespace
+
 void dos_power_on(Machine& m) {
     DosState& s = dos_state(m);
     s = DosState{};
@@ -86,6 +106,7 @@ void dos_power_on(Machine& m) {
     m.set_vector(0x2F, m.builtin_stub(kDosInt2F));
     s.disk_handler = s.disk_halt_handler = m.builtin_stub(kBiosInt13Disk).packed();
     write_device_headers(m);
+    copy_diskette_table(m);
     storage::setup_drives(m);
     dos_begin_run(m);
 }

@@ -23,6 +23,7 @@ enum BuiltinId : uint16_t {
     kBiosInt13Disk = 13,
     kBiosInt40Diskette = 14,
     kBiosInt76Disk = 15,  // IRQ 14: the task-file controller
+    kBiosInt0EDiskette = 16,  // IRQ 6: the diskette controller
     kBiosInt14Serial = 20,
     kBiosInt17Printer = 21,
     kBiosInt02Nmi = 30,
