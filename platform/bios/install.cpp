@@ -23,15 +23,15 @@ struct VectorHandler {
 };
 
 constexpr VectorHandler kHandlers[] = {
-    {0x08, kBiosInt08Timer, bios_int08},    {0x09, kBiosInt09Keyboard, bios_int09},
-    {0x10, kBiosInt10Video, bios_int10},    {0x11, kBiosInt11Equipment, bios_int11},
-    {0x12, kBiosInt12Memory, bios_int12},   {0x14, kBiosInt14Serial, bios_int14},
-    {0x15, kBiosInt15System, bios_int15},
-    {0x16, kBiosInt16Keyboard, bios_int16}, {0x17, kBiosInt17Printer, bios_int17}, {0x1A, kBiosInt1ATime, bios_int1a},
-    {0x1B, kBiosInt1BBreak, bios_int1b},    {0x70, kBiosInt70Rtc, bios_int70},
-    {0x02, kBiosInt02Nmi, bios_int02},      {0x75, kBiosInt75Coprocessor, bios_int75},
-    {0x13, kBiosInt13Disk, bios_int13},     {0x40, kBiosInt40Diskette, bios_int40},
-    {0x76, kBiosInt76Disk, bios_int76},     {0x0E, kBiosInt0EDiskette, bios_int0e},
+    {0x08, kBiosInt08Timer, bios_int08},   {0x09, kBiosInt09Keyboard, bios_int09},
+    {0x10, kBiosInt10Video, bios_int10},   {0x11, kBiosInt11Equipment, bios_int11},
+    {0x12, kBiosInt12Memory, bios_int12},  {0x14, kBiosInt14Serial, bios_int14},
+    {0x15, kBiosInt15System, bios_int15},  {0x16, kBiosInt16Keyboard, bios_int16},
+    {0x17, kBiosInt17Printer, bios_int17}, {0x1A, kBiosInt1ATime, bios_int1a},
+    {0x1B, kBiosInt1BBreak, bios_int1b},   {0x70, kBiosInt70Rtc, bios_int70},
+    {0x02, kBiosInt02Nmi, bios_int02},     {0x75, kBiosInt75Coprocessor, bios_int75},
+    {0x13, kBiosInt13Disk, bios_int13},    {0x40, kBiosInt40Diskette, bios_int40},
+    {0x76, kBiosInt76Disk, bios_int76},    {0x0E, kBiosInt0EDiskette, bios_int0e},
 };
 
 // Data pointers in the vector table: video parameters, diskette parameters, the two halves of the
@@ -74,6 +74,7 @@ void bios_power_on(Machine& m) {
     init_data_area(m);
     bios_state(m) = {};
     m.sti();
+    diskette_power_on(m);
     fixed_disk_power_on(m);
 }
 

@@ -103,6 +103,8 @@ class DisketteBios {
     }
 
     void run();
+    // The power-on's controller reset (a drive reset with every motor off).
+    uint8_t power_on() { return reset(); }
 
   private:
     void finish(uint8_t status) {
@@ -443,6 +445,9 @@ void DisketteBios::run() {
         default:
             break;
     }
+    if (drive_ > 1 || !type_) {
+        if (fn >= 0x02 && fn <= 0x05) r_.set_al(0);
+    }
     if (drive_ > 1) {
         finish(kBadCommand);
         return;
@@ -488,6 +493,17 @@ void DisketteBios::run() {
 
 void bios_int40(Machine& m, Regs& r) {
     DisketteBios(m, r).run();
+}
+
+void diskette_power_on(Machine& m) {
+    BiosDataArea& b = bda(m);
+    b.motor_status = 0;
+    b.motor_count = 0;
+    b.diskette_status = 0;
+    for (uint8_t& s : b.media_state) s = 0;
+    b.track[0] = b.track[1] = 0;
+    Regs r;
+    DisketteBios(m, r).power_on();
 }
 
 void bios_int0e(Machine& m, Regs&) {
