@@ -132,7 +132,7 @@ TEST(DisketteBios, ReadsWhatTheImageHolds) {
     take_change(m);
     Regs r = int13(m, {0x02, 1, 0x0001});
     ASSERT_FALSE(r.cf());
-    storage::BlockDevice dev(*storage::drive_media(m, 0));
+    storage::BlockDevice dev(*storage::drive_media(m, 0), m.dir());
     std::vector<uint8_t> boot(512);
     ASSERT_EQ(dev.read(0, boot), storage::IoStatus::ok);
     for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(m.mem().read8(kBuffer.linear() + i), boot[i]) << i;

@@ -270,7 +270,7 @@ TEST(Fdc765, ReadAndWriteMoveTheImageSectorsByDma) {
     EXPECT_EQ(r, (std::vector<uint8_t>{0x04, 0, 0, 6, 1, 1, 2})) << "TC at the track's end: next cylinder";
     EXPECT_EQ(m.in8(0x08) & 0x04, 0x04) << "channel 2 reached terminal count";
     EXPECT_EQ(m.in8(0x08) & 0x04, 0) << "cleared by the read";
-    storage::BlockDevice dev(*storage::drive_media(m, 0));
+    storage::BlockDevice dev(*storage::drive_media(m, 0), m.dir());
     std::vector<uint8_t> got(1024);
     ASSERT_EQ(dev.read((5 * 2 + 1) * 18 + 16, got), storage::IoStatus::ok);
     for (uint32_t i = 0; i < 1024; ++i) ASSERT_EQ(got[i], uint8_t(i * 7)) << i;
@@ -332,7 +332,7 @@ TEST(Dma8237, TransfersWrapInTheirPageAndEndAtTerminalCount) {
     ASSERT_TRUE(fdc_send(m, {0x46, 0x00, 0, 0, 1, 2, 1, 0x1B, 0xFF}));
     ASSERT_TRUE(fdc_wait_irq(m));
     fdc_results(m);
-    storage::BlockDevice dev(*storage::drive_media(m, 0));
+    storage::BlockDevice dev(*storage::drive_media(m, 0), m.dir());
     std::vector<uint8_t> boot(512);
     ASSERT_EQ(dev.read(0, boot), storage::IoStatus::ok);
     EXPECT_EQ(m.mem().read8(0x3FF00), boot[0]);

@@ -112,7 +112,7 @@ class StorageDisketteMedium : public DisketteMedium {
     storage::BlockDevice* device() {
         storage::MediaState* m = media();
         if (!m) return nullptr;
-        if (!dev_ || &dev_->media() != m) dev_ = std::make_unique<storage::BlockDevice>(*m);
+        if (!dev_ || &dev_->media() != m) dev_ = std::make_unique<storage::BlockDevice>(*m, m_.dir());
         return dev_.get();
     }
     Machine& m_;
