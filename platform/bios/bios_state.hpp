@@ -10,16 +10,19 @@ namespace pcsim {
 class Machine;
 
 struct [[gnu::packed]] BiosState {
-    // Key script release (key_script_feed.hpp): the run of INT 16h polls that found no key.
+    // Key script release (key_script_feed.hpp): the run of polls that found no key, since the
+    // program last showed progress.
     uint32_t empty_polls;
-    uint32_t reserved0;
+    uint32_t screen_at_poll;  // the text screen's hash at the last poll
     uint64_t first_empty_poll_ns;
     // A pause item being waited out: the machine time at which it ends, 0 while none runs.
     uint64_t pause_end_ns;
-    uint8_t reserved[224];
+    uint64_t progress_at_poll;  // Machine::progress_mark at the last poll
+    uint8_t reserved[216];
 };
 static_assert(offsetof(BiosState, first_empty_poll_ns) == 8);
 static_assert(offsetof(BiosState, pause_end_ns) == 16);
+static_assert(offsetof(BiosState, progress_at_poll) == 24);
 static_assert(sizeof(BiosState) == 248);
 
 // Binds the BIOS area (once per process) and returns its record.

@@ -123,6 +123,8 @@ void bios_int09(Machine& m, Regs&) {
 
 void install_keyboard_bios(Machine& m) {
     m.state().bind_area(Area::input, sizeof(input::KeyScriptStore), "key script");
+    // The 8042's reads of an empty buffer come here through the machine.
+    m.set_input_wait_handler([&m](InputWait kind) { return keyboard_found_empty(m, kind); });
 }
 
 }  // namespace pcsim

@@ -1,11 +1,11 @@
 #include "platform/bios/key_script_feed.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/bios/bios_state.hpp"
 #include "platform/devices/kbc8042.hpp"
-#include "platform/devices/serial_ports.hpp"
 #include "platform/machine/machine.hpp"
-#include "platform/mouse/mouse.hpp"
-#include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
 
@@ -13,37 +13,73 @@ namespace {
 
 using input::KeyEventKind;
 
+struct ScriptItemSinks {
+    std::vector<ScriptItemSink> sinks;
+};
+
 bool headless(Machine& m) {
     return (m.core().run_flags & kRunHeadless) != 0;
 }
 
-void release_mouse_item(Machine& m, const input::KeyScriptEvent& e) {
-    const MouseButton button =
-        e.arg == uint8_t(input::MouseButton::Right) ? MouseButton::right : MouseButton::left;
-    switch (KeyEventKind(e.kind)) {
-        case KeyEventKind::MouseMove:
-            mouse_move_to_cell(m, e.mouse.x, e.mouse.y);
-            break;
-        case KeyEventKind::MousePress:
-            mouse_button(m, button, true);
-            break;
-        case KeyEventKind::MouseRelease:
-            mouse_button(m, button, false);
-            break;
-        case KeyEventKind::MouseClick:
-            mouse_click(m, button, 1);
-            break;
-        case KeyEventKind::MouseDoubleClick:
-            mouse_click(m, button, 2);
-            break;
-        default:
-            break;
-    }
+// Lets machine time move on while the program waits, its interrupts delivered meanwhile.
+void wait_a_while(Machine& m) {
+    uint32_t saved = m.pushf();
+    m.sti();
+    m.idle();
+    m.popf(saved);
 }
 
 void end_poll_run(BiosState& st) {
     st.empty_polls = 0;
     st.first_empty_poll_ns = 0;
+}
+
+// FNV-1a over the active text page: a change of the screen is progress too.
+uint32_t text_screen_hash(Machine& m) {
+    const Memory& mem = m.mem();
+    uint32_t base = mem.read8(0x449) == 7 ? 0xB0000 : 0xB8000;
+    uint32_t start = base + mem.read16(0x44E);
+    uint32_t size = std::min<uint32_t>(mem.read16(0x44C), 0x8000);
+    if (size == 0) size = 4000;
+    std::vector<uint8_t> page(size);
+    mem.read_block(start, page);
+    uint32_t h = 2166136261u;
+    for (uint8_t b : page) h = (h ^ b) * 16777619u;
+    return h;
+}
+
+// The program pauses in its busy-wait loop: it waits when a poll found nothing just before and it
+// has shown no progress since.
+bool idles_after_empty_poll(Machine& m) {
+    BiosState& st = bios_state(m);
+    return st.empty_polls > 0 && m.progress_mark() == st.progress_at_poll &&
+           text_screen_hash(m) == st.screen_at_poll;
+}
+
+// Another empty poll: true once the program has polled without progress for the wait span.
+bool polled_long_enough(Machine& m) {
+    BiosState& st = bios_state(m);
+    uint64_t progress = m.progress_mark();
+    uint32_t screen = text_screen_hash(m);
+    if (st.empty_polls == 0 || progress != st.progress_at_poll || screen != st.screen_at_poll) {
+        st.empty_polls = 1;
+        st.first_empty_poll_ns = m.now();
+        st.progress_at_poll = progress;
+        st.screen_at_poll = screen;
+        return false;
+    }
+    ++st.empty_polls;
+    if (m.now() - st.first_empty_poll_ns >= kPollWaitSpan) return true;
+    if (st.empty_polls > kPollsBeforeIdle) {
+        wait_a_while(m);
+        st.progress_at_poll = m.progress_mark();  // what idle ran (timer ticks) is no work of the program
+    }
+    return m.now() - st.first_empty_poll_ns >= kPollWaitSpan;
+}
+
+bool at_pause(Machine& m) {
+    std::optional<input::KeyScriptEvent> ev = input::next_event(key_script_store(m));
+    return ev && KeyEventKind(ev->kind) == KeyEventKind::Pause;
 }
 
 // Releases items up to the next key; false while a pause holds it back.
@@ -83,51 +119,28 @@ void keyboard_found_key(Machine& m) {
     end_poll_run(bios_state(m));
 }
 
-void keyboard_found_empty(Machine& m, InputWait kind) {
-    if (!headless(m)) return;
+bool keyboard_found_empty(Machine& m, InputWait kind) {
+    if (!headless(m)) return false;
     Kbc8042* kbc = m.find_device<Kbc8042>();
-    if (!kbc || !kbc->keyboard_quiet()) return;
-    if (kind == InputWait::poll) {
-        BiosState& st = bios_state(m);
-        if (st.empty_polls++ == 0) st.first_empty_poll_ns = m.now();
-        if (st.empty_polls < kWaitingPolls || m.now() - st.first_empty_poll_ns < kWaitingPollSpan) return;
-    }
-    if (!release_next(m, *kbc) && kind == InputWait::poll) {
-        uint32_t saved = m.pushf();
-        m.sti();
-        m.idle();
-        m.popf(saved);
-    }
+    if (!kbc || !kbc->keyboard_quiet()) return false;
+    bool waiting = kind == InputWait::blocking ||
+                   (kind == InputWait::poll ? polled_long_enough(m) : idles_after_empty_poll(m));
+    // A pause runs by time alone: it starts at the program's first look at the keyboard, and the
+    // item after it goes at the first look once the time has passed.
+    if (!waiting && !at_pause(m)) return false;
+    uint64_t before = input::remaining(key_script_store(m));
+    bool key = release_next(m, *kbc);
+    if (!key && waiting && kind == InputWait::poll) wait_a_while(m);
+    if (kind == InputWait::idle && waiting) end_poll_run(bios_state(m));
+    return key || input::remaining(key_script_store(m)) != before;
+}
+
+void add_script_item_sink(Machine& m, ScriptItemSink sink) {
+    m.process_local<ScriptItemSinks>().sinks.push_back(std::move(sink));
 }
 
 void release_device_event(Machine& m, const input::KeyScriptEvent& event) {
-    switch (KeyEventKind(event.kind)) {
-        case KeyEventKind::InsertMedia:
-        case KeyEventKind::EjectMedia:
-        case KeyEventKind::WriteProtect:
-            storage::apply_media_event(m, event, input::media_path(key_script_store(m), event));
-            break;
-        case KeyEventKind::MouseMove:
-        case KeyEventKind::MousePress:
-        case KeyEventKind::MouseRelease:
-        case KeyEventKind::MouseClick:
-        case KeyEventKind::MouseDoubleClick:
-            release_mouse_item(m, event);
-            break;
-        case KeyEventKind::CibPress:
-        case KeyEventKind::CibRelease:
-        case KeyEventKind::CibClick:
-            console_board_button(m, event.arg,
-                                 KeyEventKind(event.kind) == KeyEventKind::CibRelease ? 0
-                                 : KeyEventKind(event.kind) == KeyEventKind::CibPress ? 1
-                                                                                      : 2);
-            break;
-        case KeyEventKind::CibUps:
-            console_board_ups_reading(m, event.arg);
-            break;
-        default:
-            break;
-    }
+    for (const ScriptItemSink& sink : m.process_local<ScriptItemSinks>().sinks) sink(m, event);
 }
 
 }  // namespace pcsim

@@ -13,6 +13,7 @@ namespace pcsim {
 namespace {
 
 using testing::call;
+using namespace kbc;
 
 class KeyboardBios : public ::testing::Test {
   protected:
@@ -132,18 +133,49 @@ TEST_F(KeyboardBios, ScriptKeyNotReleasedByASinglePeek) {
     EXPECT_EQ(input::remaining(key_script_store(m)), 2u);
 }
 
-TEST_F(KeyboardBios, ScriptKeyReleasedByRepeatedPolling) {
-    load_script("a b");
-    int key = -1;
-    int polls = 0;
-    for (; polls < 100 && key < 0; ++polls) {
-        key = peek(0x01);
-        m.idle();
+TEST_F(KeyboardBios, ScriptKeyReleasedOnceThePollsLastedTheWaitSpanWithoutProgress) {
+    // How each poll finds the keyboard empty, and what the program does between polls.
+    struct Case {
+        const char* name;
+        bool port;     // the 8042's status port, else INT 16h AH=01h
+        int progress;  // 0 nothing, 1 mark_progress (file, disk or device work), 2 a screen change
+        bool released;
+    };
+    const Case cases[] = {
+        {"bios poll", false, 0, true},           {"port 64h", true, 0, true},
+        {"bios poll, working", false, 1, false}, {"port 64h, working", true, 1, false},
+        {"bios poll, drawing", false, 2, false},
+    };
+    for (const Case& c : cases) {
+        load_script("a b");
+        uint64_t t0 = m.now();
+        int key = -1;
+        for (int i = 0; i < 400 && key < 0; ++i) {
+            if (c.port) {
+                m.in8(kStatusPort);
+                // INT 09h takes the key's bytes as they come: look into the BIOS buffer.
+                if (m.mem().read16(0x41A) != m.mem().read16(0x41C)) {
+                    for (int k = 0; k < 64 && !kbc.keyboard_quiet(); ++k) m.idle();
+                    key = peek(0x01);
+                }
+            } else {
+                key = peek(0x01);
+            }
+            if (c.progress == 1) m.mark_progress();
+            if (c.progress == 2) call(m, 0x10, uint16_t(0x0E00 | ('0' + i % 10)));
+            m.idle();
+        }
+        if (c.released) {
+            EXPECT_EQ(key, 0x1E61) << c.name;
+            EXPECT_GE(m.now() - t0, kPollWaitSpan) << c.name;
+            EXPECT_EQ(input::remaining(key_script_store(m)), 1u) << c.name;
+            EXPECT_EQ(call(m, 0x16, 0x0000).ax(), 0x1E61) << c.name;
+        } else {
+            EXPECT_EQ(key, -1) << c.name;
+            EXPECT_GT(m.now() - t0, 5 * kPollWaitSpan) << c.name;
+            EXPECT_EQ(input::remaining(key_script_store(m)), 2u) << c.name;
+        }
     }
-    EXPECT_EQ(key, 0x1E61);
-    EXPECT_GE(polls, int(kWaitingPolls));
-    EXPECT_EQ(input::remaining(key_script_store(m)), 1u);
-    EXPECT_EQ(call(m, 0x16, 0x0000).ax(), 0x1E61);
 }
 
 TEST_F(KeyboardBios, ScriptKeyReleasedByBlockingRead) {

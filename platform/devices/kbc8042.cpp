@@ -48,9 +48,16 @@ uint8_t Kbc8042::status() const {
 
 uint8_t Kbc8042::in8(uint16_t port) {
     if (dead_) return 0xFF;
-    if (port == kStatusPort) return status();
+    // A read that finds nothing new is a poll of the keyboard: the key-script feed hears of it.
+    if (port == kStatusPort) {
+        uint8_t st = status();
+        if (!(st & kStatusOutputFull)) m_.report_empty_input(InputWait::poll);
+        return st;
+    }
     uint8_t v = s_->output;
-    if (s_->source != uint8_t(KbcSource::none)) {
+    if (s_->source == uint8_t(KbcSource::none)) {
+        m_.report_empty_input(InputWait::poll);
+    } else {
         bool from_device = s_->source != uint8_t(KbcSource::controller);
         s_->source = uint8_t(KbcSource::none);
         if (from_device) {

@@ -105,6 +105,9 @@ class Vga : public Device, public MmioHandler {
   public:
     Vga(Machine& m, VgaState* s, VideoMemoryState* mem, VideoAdapter kind, bool mono_monitor, VgaChip chip);
     const char* name() const override { return "video adapter"; }
+    // Its ports are polled (retrace) and written for the cursor while programs wait; a program's
+    // drawing shows as progress through video memory instead.
+    bool shows_progress(bool /*write*/) const override { return false; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;

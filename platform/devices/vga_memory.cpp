@@ -68,6 +68,7 @@ uint8_t Vga::mmio_read(uint32_t phys) {
 void Vga::mmio_write(uint32_t phys, uint8_t v) {
     uint32_t off;
     if (!window_offset(phys, &off)) return;
+    m_.mark_progress();
     plane_write(off, v);
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/dos/dos_state.hpp"
 #include "platform/dos/errors.hpp"
+#include "platform/machine/machine.hpp"
 #include "platform/machine/regs.hpp"
 
 namespace pcsim {
@@ -33,9 +34,10 @@ CritAnswer disk_critical(Machine& m, uint8_t drive, bool write, DiskArea area, D
 CritAnswer device_critical(Machine& m, CharDevice device, bool write, uint8_t code);
 
 // Runs `op` (returning DosError) and answers its critical errors: retry runs it again, ignore
-// gives success, fail gives 53h.
+// gives success, fail gives 53h. File and disk work shows that the program works.
 template <class Op>
 DosError with_critical(Machine& m, uint8_t drive, bool write, DiskArea area, Op op) {
+    m.mark_progress();
     for (;;) {
         DosError e = op();
         if (!storage::is_critical(e)) return e;

@@ -21,6 +21,10 @@ class Machine;
 
 inline constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
+// How a program met an empty input: a read that waits for it, a look that does not, or its own
+// pause in a busy-wait loop (pcsim::idle) after such a look.
+enum class InputWait : uint8_t { blocking, poll, idle };
+
 class Device {
   public:
     virtual ~Device() = default;
@@ -52,6 +56,11 @@ class Device {
     // What of the device's shared state is out of the range its code loops on or indexes with (a
     // damaged state file); empty when it is sound. Asked when a run opens the machine.
     virtual std::string state_damage() const { return {}; }
+
+    // Whether a port read or write of the device shows that the program works
+    // (Machine::mark_progress). The chips that programs poll while they wait answer false for
+    // reads (keyboard controller, clock) or for both (timer, interrupt controller, system control).
+    virtual bool shows_progress(bool /*write*/) const { return true; }
 };
 
 }  // namespace pcsim

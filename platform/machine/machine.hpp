@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/machine/clock.hpp"
@@ -178,6 +180,30 @@ class Machine {
     // Called from idle() before time moves: input front-ends (terminal, key script) poll here.
     void add_idle_hook(std::function<void()> hook) { idle_hooks_.push_back(std::move(hook)); }
 
+    // Progress and input waits ---------------------------------------------------------------------
+    // What shows that the program works: file and disk work, port work with a device other than the
+    // keyboard, timer, interrupt and clock chips (Device::shows_progress). The key-script feed tells
+    // a program that polls while it works from one that polls because it waits by this mark.
+    void mark_progress() { ++core_.progress; }
+    uint64_t progress_mark() const { return core_.progress; }
+    // A device found its input empty when the program read it (the keyboard controller's buffer):
+    // the input-wait handler (the key-script feed) hears of it once the port access is done.
+    void report_empty_input(InputWait kind) { pending_input_wait_ = int(kind); }
+    // The handler answers whether it released input for the program.
+    void set_input_wait_handler(std::function<bool(InputWait)> h) { input_wait_handler_ = std::move(h); }
+    // The running program pauses in a busy-wait loop (pcsim::idle); true when input was released
+    // for it instead.
+    bool program_idle() { return input_wait_handler_ && input_wait_handler_(InputWait::idle); }
+
+    // One object of each type per process for the layers above (the key-script feed's sinks), made
+    // on first use.
+    template <class T>
+    T& process_local() {
+        std::shared_ptr<void>& p = locals_[std::type_index(typeid(T))];
+        if (!p) p = std::make_shared<T>();
+        return *static_cast<T*>(p.get());
+    }
+
     // Handlers ---------------------------------------------------------------------------------
     // Built-in BIOS and DOS handlers: the same id means the same handler in every process.
     void register_builtin(uint16_t id, BuiltinHandler fn);
@@ -228,6 +254,12 @@ class Machine {
                     uint8_t p61, uint8_t p92);
     void release_stubs_of(uint16_t owner_tag, int slot, EndRecord* rec);
     uint8_t quiet_in8(uint16_t port);
+    // After a port access: the device's progress, and an empty input it reported.
+    void end_access(const Device* d, bool write) {
+        if (d && d->shows_progress(write)) ++core_.progress;
+        if (pending_input_wait_ >= 0) take_input_wait();
+    }
+    void take_input_wait();
 
     std::string dir_;
     StateFile state_;
@@ -257,6 +289,9 @@ class Machine {
     std::function<void(const std::string&)> fatal_handler_;
     std::function<void(TermType, uint8_t)> terminate_handler_;
     std::vector<std::function<void()>> exit_hooks_;
+    int pending_input_wait_ = -1;  // an InputWait reported during the access under way
+    std::function<bool(InputWait)> input_wait_handler_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
 };
 
 inline void IrqLine::set(bool high) const {

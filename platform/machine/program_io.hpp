@@ -45,8 +45,11 @@ inline void outd(uint16_t port, uint32_t v) {
 inline void intr(uint8_t n, Regs& r) {
     machine().intr(n, r);
 }
+// A busy-wait loop's pause; after a look at the keyboard that found nothing, it tells the
+// key-script feed that the program waits.
 inline void idle() {
-    machine().idle();
+    Machine& m = machine();
+    if (!m.program_idle()) m.idle();  // a key released now is seen before time moves on
 }
 // A counted busy loop of `steps` steps of `cycles` processor cycles (kCycles...); stop() can end
 // it early. Returns the steps run.

@@ -10,7 +10,7 @@ namespace pcsim {
 
 inline constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 'F'};
 // Bump whenever a struct of the state file changes shape.
-inline constexpr uint32_t kLayoutVersion = 5;
+inline constexpr uint32_t kLayoutVersion = 6;
 
 enum class ClockMode : uint8_t { real = 0, virtual_time = 1 };
 
@@ -174,7 +174,8 @@ struct [[gnu::packed]] CoreState {
     EndRecordLog ends;
     uint32_t run_flags;  // RunFlag bits
     uint32_t boot_count;
-    uint8_t reserved[4096 - 8];
+    uint64_t progress;  // Machine::mark_progress
+    uint8_t reserved[4096 - 16];
     TraceRing trace;
     uint8_t device_area[kDeviceAreaSize];
     uint8_t input_area[kInputAreaSize];

@@ -7,9 +7,9 @@
 // - its internal assertions stop the program on a table header such as "[=" in a debug build (and are
 //   taken as assumptions by optimising compilers that have them), where the parser reports the error
 //   itself once they are off.
-#include <cstdint>
-
 #include <toml++/impl/preprocessor.h>
+
+#include <cstdint>
 
 #undef TOML_ASSERT
 #define TOML_ASSERT(expr) static_assert(true)

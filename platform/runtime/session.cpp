@@ -18,6 +18,7 @@
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
 #include "platform/runtime/media_binding.hpp"
+#include "platform/runtime/script_item_sinks.hpp"
 #include "platform/runtime/snapshots.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/disk_side.hpp"
@@ -194,6 +195,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     install_bios(m);
     install_mouse(m);
     dos::install_dos(m);
+    add_script_item_sinks(m);
     s->binding_ = std::make_unique<MachineBinding>(m);
     if (const char* dir = std::getenv(kSnapshotsVariable); dir && *dir) install_snapshot_writer(m, dir);
 

@@ -152,6 +152,42 @@ TEST_F(Fixture, CommandLineErrorIsLoggedWhenLoggingIsOn) {
     EXPECT_EQ(log.substr(16), " 00400000\r\nCommand line error.\r\n\r\n") << log;
 }
 
+TEST_F(Fixture, AnUnattendedRunWithoutKeysRunsEverySubtestAgainAndAgain) {
+    env("FIX_PARAM_TEST_CYCLES", "2");
+    for (int run_no = 1; run_no <= 3; ++run_no) {  // a machine that has run before too
+        Run r = run({"/n"}, "");
+        EXPECT_EQ(r.result.term, pcsim::TermType::normal) << run_no;
+        EXPECT_EQ(r.result.exit_code, 0) << run_no;
+        EXPECT_EQ(count_of(r.log, "run ALPHA"), "2") << run_no << ": " << r.log;
+        EXPECT_EQ(count_of(r.log, "run BETA"), "2") << run_no << ": " << r.log;
+    }
+}
+
+TEST_F(Fixture, TheFlushBeforeEachSubtestLeavesTheKeyForThePromptAfterThem) {
+    env("FIX_PARAM_TEST_CYCLES", "3");
+    env("FIX_CLEANUP_KEY", "1");
+    Run r = run({"/n"}, "x");
+    EXPECT_EQ(r.result.term, pcsim::TermType::normal);
+    EXPECT_EQ(r.result.exit_code, 0);
+    EXPECT_EQ(count_of(r.log, "run BETA"), "3") << r.log;
+    EXPECT_NE(r.log.find("cleanup\ncleanup end\n"), std::string::npos)
+        << "the key reached the prompt: " << r.log;
+}
+
+TEST_F(Fixture, AnInteractiveRunStartedByTheScriptsLastKeyRunsAllItsCycles) {
+    env("FIX_PARAM_TEST_CYCLES", "3");
+    // The script running dry ends the whole run: here, the test's part of it.
+    struct ScriptOut {};
+    m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
+        if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+    });
+    EXPECT_THROW(run({"/i"}, "Down Enter"), ScriptOut) << "it waits on its screen after the run";
+    m().set_terminate_handler(nullptr);
+    std::string log = tfwtest::read_file(m(), "B:\\FIX.LOG");  // Begin Testing, then the script is dry
+    EXPECT_EQ(count_of(log, "run ALPHA"), "3") << log;
+    EXPECT_EQ(count_of(log, "run BETA"), "3") << log;
+}
+
 TEST_F(Fixture, NonInteractiveRunOverCyclesWithTheOnErrorPolicies) {
     env("FIX_PARAM_TEST_CYCLES", "3");
     env("FIX_SUBTEST_GAMMA", "Y");

@@ -141,6 +141,16 @@ TEST_F(PcsimRun, AbortOnADriveNotReadyEndsTheRunWithItsStatus) {
     EXPECT_EQ(failed.exit_code, 0) << failed.err;
 }
 
+TEST_F(PcsimRun, AProgramPollingForAKeyTheScriptLacksEndsWith125InEitherClock) {
+    for (const char* clock : {"virtual", "real"}) {
+        SpawnResult r = m.pcsim({"run", "--clock", clock, "B:\\SAYEXIT.EXE", "POLL", "waiting"});
+        EXPECT_EQ(r.exit_code, 125) << clock << ": " << r.err;
+        EXPECT_EQ(r.out, "waiting\r\n") << clock;
+        SpawnResult typed = m.pcsim({"run", "--clock", clock, "--keys", "a", "B:\\SAYEXIT.EXE", "POLL"});
+        EXPECT_EQ(typed.exit_code, 'a') << clock << ": " << typed.err;
+    }
+}
+
 TEST_F(PcsimRun, MistakesInTheRunItselfAreUsageErrors) {
     struct Case {
         std::vector<std::string> args;
