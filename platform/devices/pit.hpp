@@ -63,7 +63,8 @@ class Pit : public Device {
   public:
     Pit(Machine& m, PitState* s) : m_(m), s_(s) {}
     const char* name() const override { return "8254 PIT"; }
-    bool shows_progress(bool /*write*/) const override { return false; }  // polled while programs wait
+    // Read while programs wait; programming it (a tone, a timer set) is work.
+    bool shows_progress(bool write) const override { return write; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;

@@ -32,7 +32,8 @@ class SystemControl : public Device {
   public:
     SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {}
     const char* name() const override { return "system control"; }
-    bool shows_progress(bool /*write*/) const override { return false; }  // polled while programs wait
+    // Read while programs wait; programming it (a tone, a timer set) is work.
+    bool shows_progress(bool write) const override { return write; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;

@@ -59,7 +59,8 @@ class Device {
 
     // Whether a port read or write of the device shows that the program works
     // (Machine::mark_progress). The chips that programs poll while they wait answer false for
-    // reads (keyboard controller, clock) or for both (timer, interrupt controller, system control).
+    // reads (keyboard controller, timer, system control) or for both (interrupt controller, clock
+    // and CMOS, video adapter ports).
     virtual bool shows_progress(bool /*write*/) const { return true; }
 };
 
