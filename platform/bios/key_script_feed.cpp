@@ -130,7 +130,7 @@ bool keyboard_found_empty(Machine& m, InputWait kind) {
     if (!waiting && !at_pause(m)) return false;
     uint64_t before = input::remaining(key_script_store(m));
     bool key = release_next(m, *kbc);
-    if (!key && waiting && kind == InputWait::poll) wait_a_while(m);
+    if (!key && kind == InputWait::poll) wait_a_while(m);  // a pause runs on
     if (kind == InputWait::idle && waiting) end_poll_run(bios_state(m));
     return key || input::remaining(key_script_store(m)) != before;
 }
