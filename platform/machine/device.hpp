@@ -58,10 +58,10 @@ class Device {
     virtual std::string state_damage() const { return {}; }
 
     // Whether a port read or write of the device shows that the program works
-    // (Machine::mark_progress). The chips that programs poll while they wait answer false for
-    // reads (keyboard controller, timer, system control) or for both (interrupt controller, clock
-    // and CMOS, video adapter ports).
-    virtual bool shows_progress(bool /*write*/) const { return true; }
+    // (Machine::mark_progress): writes do (commands, data sent); reads are what a program polls
+    // while it waits. The interrupt controller, the clock and CMOS and the video adapter's ports
+    // answer false for writes too.
+    virtual bool shows_progress(bool write) const { return write; }
 };
 
 }  // namespace pcsim
