@@ -42,7 +42,7 @@ void hold_paused(Machine& m) {
     uint32_t saved = m.pushf();
     m.sti();
     while (bda(m).kb_flag1 & input::kbflag::kPaused) {
-        keyboard_found_empty(m, InputWait::blocking);
+        keyboard_found_empty(m, InputWait::blocking, WaitSource::bios_call);
         m.idle();
     }
     m.popf(saved);
@@ -124,7 +124,7 @@ void bios_int09(Machine& m, Regs&) {
 void install_keyboard_bios(Machine& m) {
     m.state().bind_area(Area::input, sizeof(input::KeyScriptStore), "key script");
     // The 8042's reads of an empty buffer come here through the machine.
-    m.set_input_wait_handler([&m](InputWait kind) { return keyboard_found_empty(m, kind); });
+    m.set_input_wait_handler([&m](InputWait kind) { return keyboard_found_empty(m, kind, WaitSource::port); });
 }
 
 }  // namespace pcsim

@@ -31,7 +31,7 @@ uint16_t read_key(Machine& m, bool extended) {
     std::optional<uint16_t> key = head_key(m, extended);
     if (!key) m.present();
     while (!(key = head_key(m, extended))) {
-        keyboard_found_empty(m, InputWait::blocking);
+        keyboard_found_empty(m, InputWait::blocking, WaitSource::bios_call);
         m.idle();
     }
     kb_buffer_drop(m);
@@ -43,7 +43,7 @@ uint16_t read_key(Machine& m, bool extended) {
 void peek_key(Machine& m, Regs& r, bool extended) {
     std::optional<uint16_t> key = head_key(m, extended);
     if (!key) {
-        keyboard_found_empty(m, InputWait::poll);
+        keyboard_found_empty(m, InputWait::poll, WaitSource::bios_call);
         r.set_zf(true);
         return;
     }

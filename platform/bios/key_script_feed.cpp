@@ -21,10 +21,11 @@ bool headless(Machine& m) {
     return (m.core().run_flags & kRunHeadless) != 0;
 }
 
-// Lets machine time move on while the program waits, its interrupts delivered meanwhile.
-void wait_a_while(Machine& m) {
+// Lets machine time move on while the program waits. A BIOS call waits with interrupts on, as the
+// BIOS does; a program polling a port keeps its own interrupt flag.
+void wait_a_while(Machine& m, WaitSource from) {
     uint32_t saved = m.pushf();
-    m.sti();
+    if (from == WaitSource::bios_call) m.sti();
     m.idle();
     m.popf(saved);
 }
@@ -57,7 +58,7 @@ bool idles_after_empty_poll(Machine& m) {
 }
 
 // Another empty poll: true once the program has polled without progress for the wait span.
-bool polled_long_enough(Machine& m) {
+bool polled_long_enough(Machine& m, WaitSource from) {
     BiosState& st = bios_state(m);
     uint64_t progress = m.progress_mark();
     uint32_t screen = text_screen_hash(m);
@@ -71,7 +72,7 @@ bool polled_long_enough(Machine& m) {
     ++st.empty_polls;
     if (m.now() - st.first_empty_poll_ns >= kPollWaitSpan) return true;
     if (st.empty_polls > kPollsBeforeIdle) {
-        wait_a_while(m);
+        wait_a_while(m, from);
         st.progress_at_poll = m.progress_mark();  // what idle ran (timer ticks) is no work of the program
     }
     return m.now() - st.first_empty_poll_ns >= kPollWaitSpan;
@@ -119,18 +120,18 @@ void keyboard_found_key(Machine& m) {
     end_poll_run(bios_state(m));
 }
 
-bool keyboard_found_empty(Machine& m, InputWait kind) {
+bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
     if (!headless(m)) return false;
     Kbc8042* kbc = m.find_device<Kbc8042>();
     if (!kbc || !kbc->keyboard_quiet()) return false;
     bool waiting = kind == InputWait::blocking ||
-                   (kind == InputWait::poll ? polled_long_enough(m) : idles_after_empty_poll(m));
+                   (kind == InputWait::poll ? polled_long_enough(m, from) : idles_after_empty_poll(m));
     // A pause runs by time alone: it starts at the program's first look at the keyboard, and the
     // item after it goes at the first look once the time has passed.
     if (!waiting && !at_pause(m)) return false;
     uint64_t before = input::remaining(key_script_store(m));
     bool key = release_next(m, *kbc);
-    if (!key && kind == InputWait::poll) wait_a_while(m);  // a pause runs on
+    if (!key && kind == InputWait::poll) wait_a_while(m, from);  // a pause runs on
     if (kind == InputWait::idle && waiting) end_poll_run(bios_state(m));
     return key || input::remaining(key_script_store(m)) != before;
 }

@@ -43,9 +43,12 @@ inline constexpr uint32_t kPollsBeforeIdle = 8;
 // The key script's store in the input area; bound by install_keyboard_bios.
 input::KeyScriptStore& key_script_store(Machine& m);
 
+// Where the program met the empty keyboard: in a keyboard BIOS call or at the controller's ports.
+enum class WaitSource : uint8_t { bios_call, port };
+
 // The program found no key while it reads (blocking) or polls, or paused after a poll; true when
 // a key or another item was released.
-bool keyboard_found_empty(Machine& m, InputWait kind);
+bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from);
 // The program got a key: the run of empty polls ends.
 void keyboard_found_key(Machine& m);
 

@@ -291,7 +291,11 @@ TEST_F(KbcTest, RedactedTraceKeepsKeyboardBytesOut) {
             {TraceKind::port_out, kCommandPort, uint8_t(redact ? 0 : kKeyboardEnable)},
             {TraceKind::port_out, kDataPort, uint8_t(redact ? 0 : kEcho)},
         };
-        std::vector<TraceEntry> got = m.trace().since(from);
+        // The port accesses alone: the keyboard's answer may raise its interrupt meanwhile.
+        std::vector<TraceEntry> got;
+        for (const TraceEntry& e : m.trace().since(from))
+            if (e.kind == uint8_t(TraceKind::port_in) || e.kind == uint8_t(TraceKind::port_out))
+                got.push_back(e);
         ASSERT_EQ(got.size(), std::size(want)) << "redact " << redact;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].kind, uint8_t(want[i].kind)) << i;
