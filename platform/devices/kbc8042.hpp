@@ -62,7 +62,7 @@ class Kbc8042 : public Device {
     Kbc8042(Machine& m, KbcState* s);
     const char* name() const override { return "8042 keyboard controller"; }
     // Reads are polled while programs wait; commands sent are work.
-    bool shows_progress(bool write) const override { return write; }
+    bool shows_progress(uint16_t /*port*/, bool write) const override { return write; }
     void claim(Machine& m) override;
     // The data port both ways, and the commands written to 64h.
     bool carries_keys(uint16_t port, bool write) const override {

@@ -43,7 +43,7 @@ class Pic : public Device, public InterruptController {
   public:
     explicit Pic(PicState* s) : s_(s) {}
     const char* name() const override { return "8259 PIC"; }
-    bool shows_progress(bool /*write*/) const override { return false; }  // polled while programs wait
+    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }  // polled while programs wait
     // Its ports, and the processor's interrupt controller.
     void claim(Machine& m) override;
 

@@ -64,7 +64,7 @@ class Pit : public Device {
     Pit(Machine& m, PitState* s) : m_(m), s_(s) {}
     const char* name() const override { return "8254 PIT"; }
     // Read while programs wait; programming it (a tone, a timer set) is work.
-    bool shows_progress(bool write) const override { return write; }
+    bool shows_progress(uint16_t /*port*/, bool write) const override { return write; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;

@@ -59,7 +59,7 @@ class Rtc : public Device {
   public:
     Rtc(Machine& m, RtcState* s);
     const char* name() const override { return "RTC and CMOS"; }
-    bool shows_progress(bool /*write*/) const override { return false; }  // polled while programs wait
+    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }  // polled while programs wait
     // Its ports, IRQ 8, and the NMI mask of port 70h.
     void claim(Machine& m) override;
 

@@ -181,7 +181,7 @@ SerialPorts::SerialPorts(Machine& m, SerialPortsState* s) : m_(m), s_(s) {
     if (has_link) {
         UartFaults link_faults;
         link_ = std::make_unique<Uart>(m, &s->link, UartKind::u16550a, link_faults);
-        board_ = std::make_unique<ConsoleBoard>(&s->board, *link_, board_cfg_);
+        board_ = std::make_unique<ConsoleBoard>(m, &s->board, *link_, board_cfg_);
         link_->attach(board_.get());
     }
 }
@@ -216,6 +216,11 @@ void SerialPorts::power_on() {
 uint16_t SerialPorts::base_now(const Port& p) const {
     if (p.cfg.onboard && onboard_base_) return onboard_base_();
     return p.cfg.base;
+}
+
+bool SerialPorts::shows_progress(uint16_t port, bool write) const {
+    if (port >= cib::kLinkBase && port <= kLinkEnd) return false;  // the console board marks its own
+    return write;
 }
 
 Uart* SerialPorts::answering(uint16_t port) {

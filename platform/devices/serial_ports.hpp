@@ -65,6 +65,7 @@ class SerialPorts : public Device {
     void out8(uint16_t port, uint8_t v) override;
     uint64_t next_event() const override;
     void on_event(uint64_t now) override;
+    bool shows_progress(uint16_t port, bool write) const override;
 
     // Where an on-board port answers now (the system board's C00h); unset, it stays at its base.
     void follow_onboard_base(std::function<uint16_t()> where) { onboard_base_ = std::move(where); }

@@ -33,7 +33,7 @@ class SystemControl : public Device {
     SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {}
     const char* name() const override { return "system control"; }
     // Read while programs wait; programming it (a tone, a timer set) is work.
-    bool shows_progress(bool write) const override { return write; }
+    bool shows_progress(uint16_t /*port*/, bool write) const override { return write; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;

@@ -107,7 +107,7 @@ class Vga : public Device, public MmioHandler {
     const char* name() const override { return "video adapter"; }
     // Its ports are polled (retrace) and written for the cursor while programs wait; a program's
     // drawing shows as progress through video memory instead.
-    bool shows_progress(bool /*write*/) const override { return false; }
+    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;

@@ -61,7 +61,7 @@ class Device {
     // (Machine::mark_progress): writes do (commands, data sent); reads are what a program polls
     // while it waits. The interrupt controller, the clock and CMOS and the video adapter's ports
     // answer false for writes too.
-    virtual bool shows_progress(bool write) const { return write; }
+    virtual bool shows_progress(uint16_t /*port*/, bool write) const { return write; }
 };
 
 }  // namespace pcsim

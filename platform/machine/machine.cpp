@@ -141,7 +141,7 @@ uint8_t Machine::in8(uint16_t port) {
     uint8_t v = d ? d->in8(port) : 0xFF;
     bool secret = trace_.redacting_keys() && d && d->carries_keys(port, false);
     trace_.record(clock_.now(), TraceKind::port_in, port, secret ? 0 : v, 1);
-    end_access(d, false);
+    end_access(d, port, false);
     return v;
 }
 
@@ -151,7 +151,7 @@ void Machine::out8(uint16_t port, uint8_t v) {
     bool secret = trace_.redacting_keys() && d && d->carries_keys(port, true);
     trace_.record(clock_.now(), TraceKind::port_out, port, secret ? 0 : v, 1);
     if (d) d->out8(port, v);
-    end_access(d, true);
+    end_access(d, port, true);
     poll_interrupts();
 }
 
@@ -161,7 +161,7 @@ uint16_t Machine::in16(uint16_t port) {
     begin_access(clock_.port_cost());
     uint16_t v = d->in16(port);
     trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
-    end_access(d, false);
+    end_access(d, port, false);
     return v;
 }
 
@@ -175,7 +175,7 @@ void Machine::out16(uint16_t port, uint16_t v) {
     begin_access(clock_.port_cost());
     trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
     d->out16(port, v);
-    end_access(d, true);
+    end_access(d, port, true);
     poll_interrupts();
 }
 
@@ -185,7 +185,7 @@ uint32_t Machine::in32(uint16_t port) {
     begin_access(clock_.port_cost());
     uint32_t v = d->in32(port);
     trace_.record(clock_.now(), TraceKind::port_in, port, v, 4);
-    end_access(d, false);
+    end_access(d, port, false);
     return v;
 }
 
@@ -199,7 +199,7 @@ void Machine::out32(uint16_t port, uint32_t v) {
     begin_access(clock_.port_cost());
     trace_.record(clock_.now(), TraceKind::port_out, port, v, 4);
     d->out32(port, v);
-    end_access(d, true);
+    end_access(d, port, true);
     poll_interrupts();
 }
 
@@ -211,7 +211,7 @@ void Machine::ins16(uint16_t port, FarPtr buffer, uint32_t words) {
                      : d->io_width(port) < 2 ? uint16_t(d->in8(port) | d->in8(uint16_t(port + 1)) << 8)
                                              : d->in16(port);
         if (i == 0) trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
-        end_access(d, true);  // a string transfer is the device's work, never a poll
+        end_access(d, port, true);  // a string transfer is the device's work, never a poll
         FarPtr at = buffer + uint16_t(2 * i);
         mem_.write16(mem_.linear(at), v);
     }
@@ -223,7 +223,7 @@ void Machine::outs16(uint16_t port, FarPtr buffer, uint32_t words) {
         uint16_t v = mem_.read16(mem_.linear(buffer + uint16_t(2 * i)));
         if (i == 0) trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
         Device* d = bus_.owner(port);
-        end_access(d, true);
+        end_access(d, port, true);
         if (!d) continue;
         if (d->io_width(port) < 2) {
             d->out8(port, uint8_t(v));

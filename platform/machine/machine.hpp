@@ -255,8 +255,8 @@ class Machine {
     void release_stubs_of(uint16_t owner_tag, int slot, EndRecord* rec);
     uint8_t quiet_in8(uint16_t port);
     // After a port access: the device's progress, and an empty input it reported.
-    void end_access(const Device* d, bool write) {
-        if (d && d->shows_progress(write)) ++core_.progress;
+    void end_access(const Device* d, uint16_t port, bool write) {
+        if (d && d->shows_progress(port, write)) ++core_.progress;
         if (pending_input_wait_ >= 0) take_input_wait();
     }
     void take_input_wait();
