@@ -159,6 +159,39 @@ bool parse_effect(Words& in, DiskFault& f, std::string* error) {
     return false;
 }
 
+// "e0 REG VAL" and "a0 head H busy|nodrq|err".
+bool parse_vendor(Words& in, DiskFault& f, std::string* error) {
+    std::string w = in.next();
+    if (w == "e0") {
+        f.where = FaultWhere::e0;
+        f.effect = FaultEffect::value;
+        if (!number(in.next(), 16, &f.place[0]) || !number(in.next(), 16, &f.arg[0]) || f.place[0] > 0xFF ||
+            f.arg[0] > 0xFFFF) {
+            *error = "\"e0\" needs a register and its value in hexadecimal";
+            return false;
+        }
+        return true;
+    }
+    f.where = FaultWhere::a0;
+    std::string effect;
+    if (in.next() != "head" || !number(in.next(), 10, &f.place[0]) || f.place[0] > 15) {
+        *error = "\"a0\" needs head H (0 to 15)";
+        return false;
+    }
+    effect = in.next();
+    if (effect == "busy")
+        f.effect = FaultEffect::busy;
+    else if (effect == "nodrq")
+        f.effect = FaultEffect::nodrq;
+    else if (effect == "err")
+        f.effect = FaultEffect::err;
+    else {
+        *error = "\"a0 head H\" needs busy, nodrq or err";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<DiskFault> parse_disk_fault_text(const std::string& text, std::string* error) {
@@ -168,8 +201,11 @@ std::optional<DiskFault> parse_disk_fault_text(const std::string& text, std::str
     std::istringstream ss(text);
     for (std::string w; ss >> w;) in.w.push_back(w);
     DiskFault f;
-    if (!parse_where(in, f, error) || !parse_ops(in, f, error) || !parse_effect(in, f, error))
+    if (!in.done() && (in.peek() == "e0" || in.peek() == "a0")) {
+        if (!parse_vendor(in, f, error)) return std::nullopt;
+    } else if (!parse_where(in, f, error) || !parse_ops(in, f, error) || !parse_effect(in, f, error)) {
         return std::nullopt;
+    }
     if (!in.done()) {
         if (in.next() != "times" || !number(in.next(), 10, &f.times) || f.times == 0 || !in.done()) {
             *error = "expected \"times N\" (N from 1) at the end";

@@ -8,6 +8,8 @@
 // fault = "<where> <ops> <effect> [times N]":
 //   where   lba L | chs C H S | slot C H I | track C H | tf XX | cdb XX | mbox XX | drive | adapter
 //           | bios AH[.AL]
+// or, on the ESDI board's vendor commands, "e0 REG VAL" (the configuration register reads VAL, both
+// hexadecimal) and "a0 head H busy|nodrq|err" (the defect list of head H).
 //   ops     read write verify seek any
 //   effect  media: amnf idnf unc corr bbk tk0nf abrt; status SS error EE; busy; noirq [sector N];
 //           nodrq; dwf; notready; seekfail; diag NN; nolatch; scsi WWWW; sense K ASC;
@@ -26,7 +28,7 @@ namespace pcsim {
 class Profile;
 class ProfileTable;
 
-enum class FaultWhere : uint8_t { lba, chs, slot, track, tf, cdb, mbox, drive, adapter, bios };
+enum class FaultWhere : uint8_t { lba, chs, slot, track, tf, cdb, mbox, drive, adapter, bios, e0, a0 };
 
 enum FaultOp : uint8_t {
     kFaultRead = 1,
@@ -65,13 +67,15 @@ enum class FaultEffect : uint8_t {
     lostwrite,
     misdirect,  // arg0 cylinder, arg1 head
     cf,         // arg0 AH
+    value,      // e0: arg0 the register's value
+    err,        // a0: the error bit with ABRT
 };
 
 struct DiskFault {
     std::string disk;  // empty for an adapter's fault
     int slot = -1;     // the adapter's slot for `slot = N`
     FaultWhere where = FaultWhere::drive;
-    uint32_t place[3] = {0, 0, 0};  // L; C H S; C H I; C H; XX; AH, AL (place[2] = 1 when AL given)
+    uint32_t place[3] = {0, 0, 0};  // L; C H S; C H I; C H; XX; AH, AL (place[2] = 1 when AL given); REG; H
     uint8_t ops = kFaultAny;
     FaultEffect effect = FaultEffect::unc;
     uint32_t arg[2] = {0, 0};

@@ -51,6 +51,26 @@ class DiskMedium {
         (void)cylinder, (void)head;
         return false;
     }
+    // A format's writes: the track's new slots, and its (or the whole disk's, or a block's) faults
+    // healed; a SCSI disk's grown defect list. False when the medium keeps no side record.
+    virtual bool set_id_table(uint32_t cylinder, uint32_t head, std::span<const DiskIdSlot> slots) {
+        (void)cylinder, (void)head, (void)slots;
+        return false;
+    }
+    virtual bool heal_track(uint32_t cylinder, uint32_t head) {
+        (void)cylinder, (void)head;
+        return false;
+    }
+    virtual bool heal_lba(uint32_t lba) {
+        (void)lba;
+        return false;
+    }
+    virtual bool heal_disk() { return false; }
+    virtual std::vector<uint32_t> grown_list() { return {}; }
+    virtual bool set_grown_list(std::span<const uint32_t> lbas) {
+        (void)lbas;
+        return false;
+    }
 };
 
 }  // namespace pcsim

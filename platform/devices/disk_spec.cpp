@@ -90,8 +90,12 @@ void read_task_file_disk(const ProfileTable& t, DiskSpec& d) {
             if (h.size() != 3) t.fail("a0_header", "expected three words");
             for (size_t i = 0; i < 3; ++i) d.a0_header[i] = uint16_t(h[i]);
         }
-    } else if (t.has("mfr_list") || t.has("a0_header")) {
-        t.fail(t.has("mfr_list") ? "mfr_list" : "a0_header", "only a tf_esdi disk has it");
+        int64_t words = t.get_int("a0_words", 256);
+        if (words != 256 && words != 512 && words != 1024) t.fail("a0_words", "expected 256, 512 or 1024");
+        d.a0_words = uint16_t(words);
+    } else if (t.has("mfr_list") || t.has("a0_header") || t.has("a0_words")) {
+        const char* key = t.has("mfr_list") ? "mfr_list" : t.has("a0_header") ? "a0_header" : "a0_words";
+        t.fail(key, "only a tf_esdi disk has it");
     }
 }
 
@@ -133,7 +137,7 @@ DiskConfig read_disk_config(const Profile& profile,
     for (const ProfileTable& t : root.tables("disk")) {
         t.check_keys({"name", "image", "kind", "slot", "target", "last_lba", "p_list", "unit", "cylinders",
                       "heads", "sectors", "raw_sector_bytes", "raw_track_bytes", "cmos_type", "fdpt",
-                      "mfr_list", "a0_header"});
+                      "mfr_list", "a0_header", "a0_words"});
         DiskSpec d;
         d.name = t.get_string("name", "");
         if (d.name.empty()) t.fail("name", "a disk needs a name");

@@ -27,7 +27,8 @@
 //
 // tf kinds: unit (0, 1); the native cylinders, heads, sectors, raw_sector_bytes,
 // raw_track_bytes; the BIOS view cmos_type and fdpt = { cylinders, heads, sectors, precomp,
-// control, landing }; tf_esdi also mfr_list = [[c, h, bfi], ...] and a0_header = [w0, w1, w2].
+// control, landing }; tf_esdi also mfr_list = [[c, h, bfi], ...], a0_header = [w0, w1, w2] and
+// a0_words (256, 512 or 1024).
 
 #include <array>
 #include <cstdint>
@@ -75,6 +76,7 @@ struct DiskSpec {
     Fdpt fdpt;
     std::vector<DefectPlace> mfr_list;
     std::array<uint16_t, 3> a0_header{};
+    uint16_t a0_words = 256;  // the words A0h offers: 256, 512 or 1024
     // The image's size in blocks that the disk needs.
     uint64_t blocks() const {
         return kind == DiskKind::scsi ? uint64_t(last_lba < 0 ? 0 : last_lba) + 1

@@ -128,6 +128,8 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
             u.mfr_list = d.mfr_list;
             u.a0_header = d.a0_header;
             u.raw_sector_bytes = d.raw_sector_bytes;
+            u.raw_track_bytes = d.raw_track_bytes;
+            u.a0_words = d.a0_words;
             u.spare = d.kind == DiskKind::tf_esdi;
             set->task_file_->attach(d.unit, std::move(u));
         }

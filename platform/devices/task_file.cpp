@@ -280,22 +280,86 @@ void TaskFileController::identify(const TaskFileUnit& u) {
     }
 }
 
-void TaskFileController::defect_header(const TaskFileUnit& u) {
-    std::memset(s_->buffer, 0xFF, sizeof s_->buffer);
+std::vector<uint8_t> TaskFileController::defect_words(const TaskFileUnit& u) const {
+    std::vector<uint8_t> out(size_t(u.a0_words) * 2, 0xFF);
     size_t at = 0;
     for (uint16_t w : u.a0_header) {
-        s_->buffer[at++] = uint8_t(w);
-        s_->buffer[at++] = uint8_t(w >> 8);
+        out[at++] = uint8_t(w);
+        out[at++] = uint8_t(w >> 8);
     }
     uint32_t head = s_->drive_head & 0x0F;
     for (const DefectPlace& d : u.mfr_list) {
-        if (d.head != head || at + 10 > sizeof s_->buffer) continue;
+        if (d.head != head || at + 10 > out.size()) continue;
         uint8_t e[5] = {uint8_t(d.cylinder >> 8), uint8_t(d.cylinder), uint8_t(d.bfi >> 8), uint8_t(d.bfi),
                         0};
-        std::memcpy(s_->buffer + at, e, 5);
+        std::memcpy(out.data() + at, e, 5);
         at += 5;
     }
     // Five FFh bytes end the list; the fill is FFh already.
+    return out;
+}
+
+void TaskFileController::load_defect_chunk(const TaskFileUnit& u, uint32_t chunk) {
+    std::vector<uint8_t> all = defect_words(u);
+    std::memset(s_->buffer, 0xFF, sizeof s_->buffer);
+    size_t from = size_t(chunk) * sizeof s_->buffer;
+    if (from < all.size())
+        std::memcpy(s_->buffer, all.data() + from, std::min(sizeof s_->buffer, all.size() - from));
+}
+
+const DiskFault* TaskFileController::a0_fault(const TaskFileUnit& u, uint32_t head) {
+    for (const DiskFault& f : u.faults) {
+        if (f.where == FaultWhere::a0 && f.place[0] == head && disk_fault_fires(f, counters_)) return &f;
+    }
+    return nullptr;
+}
+
+uint16_t TaskFileController::config_register(const TaskFileUnit& u, uint8_t reg) {
+    for (const DiskFault& f : u.faults) {
+        if (f.where == FaultWhere::e0 && f.place[0] == reg && disk_fault_fires(f, counters_))
+            return uint16_t(f.arg[0]);
+    }
+    switch (reg) {
+        case 0x31:
+            return uint16_t(u.cylinders + 9);
+        case 0x33:
+            return u.heads;
+        case 0x34:
+            return uint16_t(u.raw_track_bytes);
+        case 0x35:
+            return uint16_t(u.raw_sector_bytes);
+        case 0x36:
+            return uint16_t(u.sectors + 1);
+        default:
+            return 0;
+    }
+}
+
+bool TaskFileController::native_geometry(const TaskFileUnit& u) const {
+    if (!u.medium || !u.heads || !u.sectors) return false;
+    uint32_t slots = u.sectors + (u.spare ? 1u : 0u);
+    return s_->geo_heads[unit()] == u.heads && s_->geo_sectors[unit()] == slots;
+}
+
+void TaskFileController::format_track(TaskFileUnit& u) {
+    uint32_t c = uint32_t(s_->cyl_hi) << 8 | s_->cyl_lo, h = s_->drive_head & 0x0Fu;
+    if (c >= u.cylinders || h >= u.heads) {
+        finish(kIdle | kErr, kErrIdnf);
+        return;
+    }
+    uint32_t pairs = s_->count ? s_->count : 256;
+    std::vector<DiskIdSlot> slots;
+    for (uint32_t i = 0; i < pairs; ++i)
+        slots.push_back({s_->buffer[2 * i], uint16_t(c), uint8_t(h), s_->buffer[2 * i + 1]});
+    if (!u.medium->set_id_table(c, h, slots)) {
+        finish(kIdle | kErr, kErrAbort);
+        return;
+    }
+    std::vector<uint8_t> zero(512, 0);
+    for (uint32_t id = 1; id <= u.sectors; ++id) u.write((c * u.heads + h) * u.sectors + id - 1, zero);
+    if (u.spare) u.medium->write_kept(c, h, 0, zero);
+    u.medium->heal_track(c, h);
+    finish(kIdle);
 }
 
 void TaskFileController::command(uint8_t c) {
@@ -409,22 +473,49 @@ void TaskFileController::command(uint8_t c) {
             s_->left = 1;
             interrupt();
             return;
+        case 0x50:
+            if (!native_geometry(*u)) break;
+            s_->status = kIdle | kDrq;
+            s_->direction = 2;
+            s_->word = 0;
+            s_->words = 256;
+            s_->left = 1;
+            return;
+        case 0xE0:
+            if (personality_ != TaskFilePersonality::esdi) break;
+            {
+                uint16_t v = config_register(*u, s_->cyl_hi);
+                s_->cyl_lo = uint8_t(v);
+                s_->cyl_hi = uint8_t(v >> 8);
+                finish(kIdle, 0, false);
+            }
+            return;
         case 0xA0:
-            if (personality_ == TaskFilePersonality::esdi) {
-                defect_header(*u);
-                s_->status = kIdle | kDrq;
-                s_->direction = 1;
-                s_->word = 0;
-                s_->words = 256;
-                s_->left = 1;
-                interrupt();
+            if (personality_ != TaskFilePersonality::esdi) break;
+            if (const DiskFault* f = a0_fault(*u, s_->drive_head & 0x0Fu)) {
+                if (f->effect == FaultEffect::busy)
+                    s_->status = kBusy;
+                else if (f->effect == FaultEffect::nodrq)
+                    finish(kIdle);
+                else
+                    finish(kIdle | kErr, kErrAbort);
                 return;
             }
-            [[fallthrough]];
-        default:
-            finish(kIdle | kErr, kErrAbort);
+            load_defect_chunk(*u, 0);
+            s_->drive_head = uint8_t((s_->drive_head & 0x9F) | (u->a0_words == 512    ? 0x40
+                                                                : u->a0_words == 1024 ? 0x60
+                                                                                      : 0x20));
+            s_->status = kIdle | kDrq;
+            s_->direction = 1;
+            s_->word = 0;
+            s_->words = 256;
+            s_->left = uint16_t(u->a0_words / 256);
+            interrupt();
             return;
+        default:
+            break;
     }
+    finish(kIdle | kErr, kErrAbort);
 }
 
 uint16_t TaskFileController::in16(uint16_t port) {
@@ -433,6 +524,12 @@ uint16_t TaskFileController::in16(uint16_t port) {
     uint16_t v = uint16_t(s_->buffer[2 * s_->word] | s_->buffer[2 * s_->word + 1] << 8);
     if (++s_->word < s_->words) return v;
     ++s_->done;
+    if (s_->command == 0xA0 && s_->left > 1) {
+        --s_->left;
+        load_defect_chunk(*selected(), s_->done);
+        s_->word = 0;
+        return v;
+    }
     if (--s_->left == 0 || (s_->command & 0xF0) != 0x20) {
         s_->status = kIdle;
         s_->direction = 0;
@@ -457,6 +554,10 @@ void TaskFileController::out16(uint16_t port, uint16_t v) {
     s_->buffer[2 * s_->word + 1] = uint8_t(v >> 8);
     if (++s_->word < s_->words) return;
     s_->status = kIdle;
+    if (s_->command == 0x50) {
+        format_track(*selected());
+        return;
+    }
     if (!transfer_sector(false)) return;
     ++s_->done;
     if (--s_->left == 0) {

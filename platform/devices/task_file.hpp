@@ -9,7 +9,12 @@
 // and an interrupt per sector, crossing heads and cylinders by the 91h geometry, no internal
 // retries, the task file left at a failing sector); 70h seek; 90h diagnostic (error register =
 // its code); 91h set the logical geometry (heads = (1F6h AND 0Fh) + 1, sectors = 1F2h); ECh
-// identify; the ESDI board's A0h (its defect header and manufacturer's list); any other: ABRT.
+// identify; 50h format track (DRQ, then 256 words of flag and sector number pairs: the first 1F2h
+// become the track's slots in the side record, its sectors cleared and its faults healed; ABRT
+// unless the 91h geometry is the native one, on the ESDI board with the spare counted); the ESDI
+// board's A0h (its defect header and manufacturer's list, 256, 512 or 1024 words as 1F6h bits 5-6
+// then show) and E0h (configuration register 1F5h into 1F4h-1F5h: 31h cylinders + 9, 33h heads,
+// 34h raw track bytes, 35h raw sector bytes, 36h sectors + 1); any other: ABRT.
 // A logical C/H/S is an LBA by the 91h geometry, a native C/H/S by the drive's own, whose track's ID
 // table (the medium's side record) gives the slot holding that ID; while the 91h geometry is the
 // native one the sector number is the ID itself, so ID 0 reaches the ESDI board's spare. An ID no
@@ -74,6 +79,8 @@ struct TaskFileUnit {
     std::vector<DefectPlace> mfr_list;
     std::array<uint16_t, 3> a0_header{};
     uint32_t raw_sector_bytes = 571;
+    uint32_t raw_track_bytes = 10416;
+    uint16_t a0_words = 256;
     bool spare = false;  // the ESDI board's: a slot more than sectors per track, holding ID 0
     // The medium's ID tables and kept sectors (a task-file disk's own); null behind the adapter,
     // whose disks are reached by LBA alone.
@@ -120,7 +127,13 @@ class TaskFileController : public Device {
     // True when no interrupt is to come for the command's sector_index-th sector (from 1).
     bool quiet_irq(const TaskFileUnit& u, uint32_t sector_index);
     void identify(const TaskFileUnit& u);
-    void defect_header(const TaskFileUnit& u);
+    // The A0h reply's bytes (a0_words words) and the chunk of it for the buffer.
+    std::vector<uint8_t> defect_words(const TaskFileUnit& u) const;
+    void load_defect_chunk(const TaskFileUnit& u, uint32_t chunk);
+    bool native_geometry(const TaskFileUnit& u) const;
+    void format_track(TaskFileUnit& u);
+    uint16_t config_register(const TaskFileUnit& u, uint8_t reg);
+    const DiskFault* a0_fault(const TaskFileUnit& u, uint32_t head);
 
     Machine& m_;
     TaskFileState* s_;

@@ -67,8 +67,37 @@ class StorageDiskMedium : public DiskMedium {
     bool track_healed(uint32_t cylinder, uint32_t head) override {
         return side() && side_->track_healed(cylinder, head);
     }
+    bool set_id_table(uint32_t cylinder, uint32_t head, std::span<const DiskIdSlot> slots) override {
+        if (!side() || dev_.write_protected()) return false;
+        std::vector<storage::SideIdSlot> out;
+        for (const DiskIdSlot& d : slots) out.push_back({d.flag, d.head, d.cylinder, d.sector, 2});
+        side_->set_id_table(cylinder, head, out);
+        return true;
+    }
+    bool heal_track(uint32_t cylinder, uint32_t head) override {
+        return heal({uint8_t(storage::HealedWhere::track), {}, cylinder, head});
+    }
+    bool heal_lba(uint32_t lba) override { return heal({uint8_t(storage::HealedWhere::lba), {}, lba, 0}); }
+    bool heal_disk() override { return heal({uint8_t(storage::HealedWhere::disk), {}, 0, 0}); }
+    std::vector<uint32_t> grown_list() override {
+        return side() ? side_->grown_list() : std::vector<uint32_t>{};
+    }
+    bool set_grown_list(std::span<const uint32_t> lbas) override {
+        if (!side() || dev_.write_protected()) return false;
+        side_->set_grown_list(lbas);
+        return true;
+    }
 
   private:
+    bool heal(const storage::SideHealed& place) {
+        if (!side() || dev_.write_protected()) return false;
+        bool have = place.where == uint8_t(storage::HealedWhere::lba) ? side_->lba_healed(place.a)
+                    : place.where == uint8_t(storage::HealedWhere::track)
+                        ? side_->track_healed(place.a, place.b)
+                        : false;
+        if (!have) side_->add_healed(place);
+        return true;
+    }
     storage::DiskSide* side() {
         if (!dev_.present() || !media_.image_path[0]) return nullptr;
         if (std::string image = storage::media_host_path(machine_dir_, media_);
