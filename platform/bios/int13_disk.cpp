@@ -1,8 +1,8 @@
 // INT 13h for the fixed disks: 00h reset, 01h status, 02h read, 03h write, 04h verify, 08h drive
 // parameters, 09h initialise from the drive's table, 0Ch seek, 0Dh alternate reset, 10h test
-// ready, 11h recalibrate, 15h drive type, 19h park heads; on the adapter's disks also 1Ah and D0h
-// (int13_scsi_vendor.cpp). AH and 0040:0074 hold the status, CF is set on error; a
-// DL that names no drive gives 01h.
+// ready, 11h recalibrate, 15h drive type, 05h format track (through 50h), 19h park heads; on the adapter's
+// disks also 1Ah and D0h (int13_scsi_vendor.cpp). AH and 0040:0074 hold the status, CF is set on error; a DL
+// that names no drive gives 01h.
 
 #include <algorithm>
 #include <vector>
@@ -108,6 +108,14 @@ class TaskFileBios {
     }
     uint8_t simple(uint8_t cmd, Chs at = {0, 0, 1}, uint8_t count = 1) {
         if (uint8_t s = command(cmd, at, count)) return s;
+        if (!wait_irq(m_)) return kTimeout;
+        return decode_status(m_);
+    }
+    // 05h: the table of (flag, sector number) pairs at `pairs` through 50h, one per sector slot.
+    uint8_t format(Chs at, FarPtr pairs) {
+        if (uint8_t s = command(0x50, at, fdpt_.sectors)) return s;
+        if (!wait_drq()) return decode_status(m_) ? decode_status(m_) : kTimeout;
+        m_.outs16(0x1F0, pairs, 256);
         if (!wait_irq(m_)) return kTimeout;
         return decode_status(m_);
     }
@@ -362,6 +370,9 @@ void bios_int13(Machine& m, Regs& r) {
             finish(m, r, s);
             return;
         }
+        case 0x05:
+            finish(m, r, d.scsi ? kBadCommand : tf.format(chs_of(r), {r.es, r.bx()}));
+            return;
         case 0x08:
             drive_parameters(m, r, drives, d);
             return;
@@ -389,9 +400,11 @@ void bios_int13(Machine& m, Regs& r) {
         case 0x11:
             finish(m, r, d.scsi ? kOk : tf.simple(0x10));
             return;
-        case 0x19:  // park: a seek to the landing zone
-            finish(m, r, d.scsi ? kOk : tf.simple(0x70, {g.landing, 0, 1}));
+        case 0x19: {  // park: a seek to the landing zone (within the table's cylinders)
+            uint32_t landing = std::min<uint32_t>(g.landing, g.cylinders ? g.cylinders - 1u : 0u);
+            finish(m, r, d.scsi ? kOk : tf.simple(0x70, {landing, 0, 1}));
             return;
+        }
         case 0x1A:
         case 0xD0:
             finish(m, r, d.scsi ? scsi_vendor_function(m, r, *d.scsi, g) : kBadCommand);

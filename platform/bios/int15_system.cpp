@@ -142,7 +142,8 @@ void bios_int15(Machine& m, Regs& r) {
         case 0x90:  // device busy, 91h interrupt complete: nothing waits on them here
         case 0x91:
             r.set_ah(0x00);
-            r.set_cf(false);
+            // [faults] int15_9000_carry: the fixed disk's busy call answers with a carry.
+            r.set_cf(r.ax() == 0x9000 && m.profile().root().get_bool("faults.int15_9000_carry", false));
             break;
         case 0x87:
             block_move(m, r);
