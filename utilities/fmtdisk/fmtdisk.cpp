@@ -124,7 +124,8 @@ void startup() {
     }
     fmt_colour_init();
     if (!allocate_cleared(kBufferBytes, &s.buffer_seg)) fmt_fatal(2);
-    if (!allocate_cleared(kDefectTableBytes, &s.defect_seg)) fmt_fatal(14);
+    // The drives' parameter table images (interface 4) follow the defect table in its block.
+    if (!allocate_cleared(kDefectTableBytes + 2 * sizeof(Fdpt), &s.defect_seg)) fmt_fatal(14);
     fmt_drive_setup();
 }
 

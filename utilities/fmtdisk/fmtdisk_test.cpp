@@ -11,6 +11,7 @@
 #include "platform/bios/ebda.hpp"
 #include "platform/devices/disk_test_support.hpp"
 #include "platform/dos/exec.hpp"
+#include "platform/storage/disk_side.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
@@ -41,7 +42,7 @@ class Fmt : public ::testing::Test {
         std::filesystem::copy_file(FMTDISK_PROGRAM, dm_->drive_b() + "/FMTDISK.EXE");
     }
     pcsim::Machine& m() { return dm_->m(); }
-    Outcome run(std::vector<std::string> args, const char* keys = "") {
+    Outcome run(std::vector<std::string> args, const char* keys = "pause 3600s") {
         struct ScriptOut {};
         tfwtest::keys(m(), keys);
         m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
@@ -154,6 +155,41 @@ TEST_F(Fmt, MenuByKeys) {
     Outcome format = run({"/I"}, "Enter \"1234\" Enter Enter Esc Esc");
     EXPECT_EQ(format.result.exit_code, 0);
     EXPECT_NE(format.out.find("Format Completed .........."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The WDC ESDI board in slot 3 with a disk of 20 x 4 x 17 (and the spare) that the BIOS sees as
+// 10 x 8 x 17, a manufacturer's defect at cylinder 3, head 1, 1200 bytes from the index.
+class FmtEsdi : public Fmt {
+  protected:
+    void start_esdi(const std::string& more = "") {
+        std::string disk = pcsim::testing::tf_disk(
+            "hd0", images_.image("e.img", 20 * 4 * 17), 0, 20, 4, 17,
+            "cmos_type = 2\nmfr_list = [[3, 1, 1200]]\nfdpt = { cylinders = 10, heads = 8, sectors = 17 }\n" +
+                more);
+        disk.replace(disk.find("kind = \"tf\""), 11, "kind = \"tf_esdi\"");
+        start(pcsim::testing::without_adapter(pcsim::testing::disk_profile(
+            "[[slot]]\nnumber = 3\nboard = \"esdi\"\nid = \"WDC0002\"\n\n" + disk)));
+        tfwtest::set_env(m(), "HEAD_SKEW", "0");
+    }
+};
+
+TEST_F(FmtEsdi, BatchFormatRemapsTheManufacturersDefectToTheSpare) {
+    start_esdi();
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_EQ(r.screen[20].find("FIELD FMTDISK PASS"), 0u) << r.screen[20];
+    EXPECT_TRUE(vectors_as_found()) << "13h, 41h and 46h as found";
+    std::vector<std::string> shown = pcsim::storage::describe_disk_side(images_.image_dir() + "/e.img");
+    std::string all;
+    for (const std::string& l : shown) all += l + "\n";
+    EXPECT_NE(all.find("track 3 1: 3: 80h 3 1 0 2; 4: 00h 3 1 3 2;"), std::string::npos)
+        << "the defect's slot carries the spare's ID, the track keeps its logical sectors 1 to 17:\n"
+        << all;
+    EXPECT_NE(all.find("18: 00h 3 1 17 2"), std::string::npos) << all;
 }
 
 }  // namespace
