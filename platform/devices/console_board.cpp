@@ -3,7 +3,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/machine/machine.hpp"
 #include "platform/machine/profile.hpp"
 
 namespace pcsim {
@@ -21,26 +20,6 @@ bool takes_data(uint8_t cmd) {
             return true;
         default:
             return false;
-    }
-}
-
-// Commands that change what the panel shows or sounds; the others ask or do nothing.
-bool changes_panel(uint8_t cmd) {
-    switch (cmd) {
-        case 0x01:
-        case 0x0C:
-        case 0x18:
-        case 0x1C:
-        case 0x20:
-        case 0x21:
-        case 0x22:
-        case 0x23:
-        case 0x44:
-        case 0x45:
-        case 0x61:
-            return true;
-        default:
-            return cmd >= 0x47 && cmd <= 0x4C;
     }
 }
 
@@ -232,7 +211,6 @@ void ConsoleBoard::execute(uint8_t cmd, uint8_t data, uint64_t at_ns) {
         default:
             break;
     }
-    if (changes_panel(cmd)) m_.mark_progress();
     const bool after_identify = cmd == 0x40;
     if (!after_identify && cfg_.fault == CibFault::silent) return;
     if (!after_identify && cfg_.fault == CibFault::transmitter_stuck)

@@ -60,11 +60,7 @@ ConsoleBoardConfig console_board_config(const ProfileTable& root, bool* has_sect
 
 class ConsoleBoard : public SerialPeripheral {
   public:
-    // The board marks the machine's progress for commands that change the panel; its link's port
-    // work alone does not count (SerialPorts::shows_progress), since a program keeps the link alive
-    // and asks for buttons while it waits for the operator.
-    ConsoleBoard(Machine& m, ConsoleBoardState* s, Uart& link, ConsoleBoardConfig cfg)
-        : m_(m), s_(s), link_(link), cfg_(cfg) {}
+    ConsoleBoard(ConsoleBoardState* s, Uart& link, ConsoleBoardConfig cfg) : s_(s), link_(link), cfg_(cfg) {}
     void power_on();
 
     uint8_t modem_inputs(uint8_t) const override { return 0; }
@@ -81,7 +77,6 @@ class ConsoleBoard : public SerialPeripheral {
     uint8_t read_display(uint8_t address) const;
     void own_indication();
 
-    Machine& m_;
     ConsoleBoardState* s_;
     Uart& link_;
     ConsoleBoardConfig cfg_;
