@@ -181,7 +181,7 @@ SerialPorts::SerialPorts(Machine& m, SerialPortsState* s) : m_(m), s_(s) {
     if (has_link) {
         UartFaults link_faults;
         link_ = std::make_unique<Uart>(m, &s->link, UartKind::u16550a, link_faults);
-        board_ = std::make_unique<ConsoleBoard>(m, &s->board, *link_, board_cfg_);
+        board_ = std::make_unique<ConsoleBoard>(&s->board, *link_, board_cfg_);
         link_->attach(board_.get());
     }
 }
@@ -219,7 +219,8 @@ uint16_t SerialPorts::base_now(const Port& p) const {
 }
 
 bool SerialPorts::shows_progress(uint16_t port, bool write) const {
-    if (port >= cib::kLinkBase && port <= kLinkEnd) return false;  // the console board marks its own
+    if (port >= cib::kLinkBase && port <= kLinkEnd)
+        return false;  // the console board's exchanges poll it and redraw its panel
     return write;
 }
 
@@ -227,14 +228,17 @@ Uart* SerialPorts::answering(uint16_t port) {
     if (port >= cib::kLinkBase && port <= kLinkEnd) {
         return link_ && board_cfg_.fault != CibFault::no_uart ? link_.get() : nullptr;
     }
+    // An on-board port moved onto another port's base answers nowhere; that port keeps answering.
     uint16_t base = uint16_t(port & ~7u);
-    Uart* found = nullptr;
+    Uart* moved_here = nullptr;
     for (Port& p : ports_) {
         if (base_now(p) != base) continue;
-        if (found) return nullptr;
-        found = p.uart.get();
+        if (base_now(p) == p.cfg.base) return p.uart.get();
+        moved_here = p.uart.get();
     }
-    return found;
+    const bool shared =
+        std::any_of(ports_.begin(), ports_.end(), [&](const Port& p) { return p.cfg.base == base; });
+    return shared ? nullptr : moved_here;
 }
 
 uint8_t SerialPorts::in8(uint16_t port) {

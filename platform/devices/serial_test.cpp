@@ -7,6 +7,7 @@
 #include "platform/devices/console_board.hpp"
 #include "platform/devices/device_test_support.hpp"
 #include "platform/devices/serial_ports.hpp"
+#include "platform/devices/sysboard.hpp"
 #include "platform/devices/uart16x50.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -130,6 +131,30 @@ TEST(Uart, IdentificationShowsTheFifoOnlyOnA16550A) {
         EXPECT_EQ(m.in8(kBase + kIir), fifo ? 0xC1 : 0x01) << "read once, THRE's interrupt is gone";
         m.out8(kBase + kFcr, 0x00);
         EXPECT_EQ(m.in8(kBase + kIir), 0x01);
+    }
+}
+
+// The system board's C00h moves the on-board COM1 whole: its registers go with it, the old
+// address reads FFh, and on COM2's base it answers nowhere (COM2 does) until moved again.
+TEST(Uart, TheOnBoardPortMovesWithC00h) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    const uint8_t c00 = m.in8(kBoardC00);
+    ASSERT_EQ(c00 & kC00SerialMask, 1) << "COM1 on board at 3F8h";
+    m.out8(0x3F8 + kScratch, 0x5A);
+    m.out8(0x2F8 + kScratch, 0xA5);
+    struct Step {
+        uint8_t serial_bits;
+        uint8_t at_3f8, at_2f8;
+    } steps[] = {
+        {0, 0xFF, 0xA5},  // off: nowhere
+        {2, 0xFF, 0xA5},  // onto COM2's base: COM2 answers there
+        {1, 0x5A, 0xA5},  // back, with its scratch byte kept
+    };
+    for (const Step& st : steps) {
+        m.out8(kBoardC00, uint8_t((c00 & ~kC00SerialMask) | st.serial_bits));
+        EXPECT_EQ(m.in8(0x3F8 + kScratch), st.at_3f8) << int(st.serial_bits);
+        EXPECT_EQ(m.in8(0x2F8 + kScratch), st.at_2f8) << int(st.serial_bits);
     }
 }
 
