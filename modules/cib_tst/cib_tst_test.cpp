@@ -42,6 +42,8 @@ TEST(CibTst, NonInteractiveRunsOnlyRamAndCharacter) {
     CibTst t;
     Outcome r = t.run({"/n"});
     EXPECT_EQ(r.exit_code, 0) << r.log;
+    // The link's exchanges are no progress, yet a dry script leaves a run that never waits alone.
+    EXPECT_EQ(t.run({"/n"}, "").exit_code, 0) << "with the script dry";
 }
 
 TEST(CibTst, InteractiveAnswersEveryQuestion) {
@@ -62,6 +64,16 @@ TEST(CibTst, InteractiveAnswersEveryQuestion) {
         Outcome r = t.run({"/i"}, (std::string("Down Enter ") + c.keys).c_str());
         EXPECT_EQ(r.exit_code, 0) << c.subtest << r.log;
     }
+}
+
+// Every subtest in one run, each question answered and every button pressed from the script.
+TEST(CibTst, AWholeInteractivePass) {
+    CibTst t;
+    Outcome r = t.run({"/i"},
+                      "Down Enter  Enter Enter  Enter Enter Enter Enter"
+                      "  cib press F1 pause 50ms cib release F1 cib click F2 cib click VOLUME cib click RESET"
+                      "  pause 50ms Enter Enter  Enter  pause 1s Esc Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.log;
 }
 
 TEST(CibTst, Revision13hSkipsTheBatteryQuestion) {

@@ -49,6 +49,7 @@ TEST(ParTst, AllButPrinterPassOnThePlug) {
     t.m().out8(0xC01, 0x22);
     Outcome r = t.run({"/n", "/1"});
     EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(t.run({"/n", "/1"}, "").exit_code, 0) << "with the script dry";
     EXPECT_EQ(t.m().in8(0xC01), 0x22) << "C01h as before, the bidirectional mode too";
     EXPECT_EQ(t.m().in8(0x21) & 0x80, 0x80) << "IRQ 7 masked again";
 }
@@ -100,6 +101,14 @@ TEST(ParTst, PrinterWithAPrinterAndWithNothing) {
     Outcome n = none.run({"/n", "/1"});
     EXPECT_EQ(n.exit_code, 1);
     EXPECT_NE(n.log.find("Status Line Error BUSY PAPER (Printer not connected)"), std::string::npos) << n.log;
+}
+
+// The jumper prompt comes once per pass although two subtests need the jumper: one Enter answers
+// it, and a second prompt would run the script dry.
+TEST(ParTst, TheJumperPromptOncePerPass) {
+    ParTst t;
+    t.only({"STATUS_PORT", "INTERRUPT"});
+    EXPECT_EQ(t.run({"/i", "/1"}, "Down Enter  Enter  Esc").exit_code, 0);
 }
 
 TEST(ParTst, CtrlBreakPutsC01hBack) {

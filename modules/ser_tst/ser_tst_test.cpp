@@ -46,6 +46,7 @@ TEST(SerTst, AllButPrinterPassOnAPlugged16550A) {
     for (const char* unit : {"/1", "/2"}) {
         Outcome r = t.run({"/n", unit});
         EXPECT_EQ(r.exit_code, 0) << unit << r.log;
+        EXPECT_EQ(t.run({"/n", unit}, "").exit_code, 0) << unit << " with the script dry";
     }
     EXPECT_EQ(t.m().in8(0x3FA) & 0xC0, 0) << "the FIFO is off after the FIFO subtest";
 }
