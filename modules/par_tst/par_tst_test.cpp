@@ -111,6 +111,15 @@ TEST(ParTst, TheJumperPromptOncePerPass) {
     EXPECT_EQ(t.run({"/i", "/1"}, "Down Enter  Enter  Esc").exit_code, 0);
 }
 
+// PRINTER asks for the printer, so the next pass asks for the jumper again. On the plug PRINTER
+// fails, and Esc takes its error box; each pass is: begin, jumper, printer, error.
+TEST(ParTst, TheJumperPromptAgainAfterPrinter) {
+    ParTst t;
+    t.only({"STATUS_PORT", "PRINTER"});
+    Outcome r = t.run({"/i", "/1"}, "Down Enter Enter Enter Esc  Enter Enter Enter Esc  Esc");
+    EXPECT_EQ(r.exit_code, 1) << r.log;
+}
+
 TEST(ParTst, CtrlBreakPutsC01hBack) {
     ParTst t;
     t.only({"EXTENDED_MODE", "STATUS_PORT"});
