@@ -311,6 +311,42 @@ TEST_F(Hdu, InteractiveWaysOut) {
     EXPECT_TRUE(ended_clean());
 }
 
+// A CMOS error stops the run with message 30 before the module reaches any disk port.
+TEST_F(Hdu, ACmosErrorStopsTheRunBeforeAnyDiskPort) {
+    start(edited(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0)), "[post]\n",
+                 "[post]\ncmos = [ { register = 0x0E, value = 0x40 } ]\n"));
+    tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+    m().trace().set_enabled(true);
+    // The trace is a ring: its new entries are looked at whenever the program waits.
+    uint64_t seen = m().trace().total();
+    std::vector<uint16_t> disk_ports;
+    auto look = [&] {
+        for (const pcsim::TraceEntry& e : m().trace().since(seen)) {
+            bool port =
+                e.kind == uint8_t(pcsim::TraceKind::port_in) || e.kind == uint8_t(pcsim::TraceKind::port_out);
+            bool disk = (e.port >= 0x1F0 && e.port <= 0x1F7) || e.port == 0x3F6 ||
+                        (e.port >= 0x1000 && (e.port & 0x0FFF) >= 0xC80 && (e.port & 0x0FFF) <= 0xC9F);
+            if (port && disk) disk_ports.push_back(e.port);
+        }
+        seen = m().trace().total();
+    };
+    m().add_idle_hook(look);
+    RunResult r = run({"/n"});
+    look();
+    EXPECT_EQ(r.result.exit_code, 1) << r.screen;
+    EXPECT_NE(file("ERROR.LOG").find("CMOS ERROR, RUN AUTOMATIC CONFIGURATION"), std::string::npos)
+        << file("ERROR.LOG");
+    EXPECT_TRUE(disk_ports.empty()) << std::hex << "port " << (disk_ports.empty() ? 0 : disk_ports[0]);
+
+    start(profile(scsi("hd0", image("b.img", 3 * 1008 + 64), 0)));  // the same look sees a sound /c
+    m().trace().set_enabled(true);
+    seen = m().trace().total();
+    m().add_idle_hook(look);
+    run({"/c"});
+    look();
+    EXPECT_FALSE(disk_ports.empty());
+}
+
 TEST(HduTables, FilesByteForByteAndReadBack) {
     std::vector<bad_block_entry> bad = {{12, 3, 17, 12301, 16}, {100, 2, 5, 0, 2}};
     std::string text = hdu_bbt_text(0, bad);

@@ -136,6 +136,11 @@ fault = "lba 40 write idnf")"))));
     Regs r = disk_call(m, 0x03, 1, 0x81, uint16_t(5 << 8 | 3), 1);
     EXPECT_FALSE(r.cf()) << std::hex << int(r.ah());
     EXPECT_GT(m.trace().total(), before) << "through the ports";
+    // INT 76h ended each interrupt at both controllers: nothing is left in service.
+    m.out8(0xA0, 0x0B);
+    EXPECT_EQ(m.in8(0xA0) & 0x40, 0) << "IRQ 14 in service at the slave";
+    m.out8(0x20, 0x0B);
+    EXPECT_EQ(m.in8(0x20) & 0x04, 0) << "the cascade in service at the master";
     FILE* f = std::fopen((dm.image_dir() + "/u.img").c_str(), "rb");
     std::fseek(f, 189L * 512, SEEK_SET);
     EXPECT_EQ(std::fgetc(f), 0x42);

@@ -1,5 +1,7 @@
 // The SCSI host adapter at the register level: the mailbox and its semaphore, the configuration
 // commands, command blocks with bus-master transfers, the level-triggered line, disk faults.
+#include "platform/devices/scsi_adapter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -145,6 +147,47 @@ TEST_F(Adapter, TheLineIsDrivenOnlyWhileEnabledAndUntilAcknowledged) {
     EXPECT_TRUE(line_requested());
     acknowledge();
     EXPECT_FALSE(line_requested()) << "no stale request after a polled exchange";
+}
+
+// A target that takes 5 ms of machine time for every command.
+class SlowTarget : public ScsiTarget {
+  public:
+    uint8_t peripheral_type() const override { return kScsiTypeTape; }
+    ScsiTransfer transfer_of(std::span<const uint8_t>) const override { return {}; }
+    uint8_t execute(std::span<const uint8_t>, std::span<uint8_t>) override {
+        ++runs;
+        return kScsiGood;
+    }
+    uint64_t duration_ns(std::span<const uint8_t>) const override { return 5'000'000; }
+    int runs = 0;
+};
+
+TEST_F(Adapter, ATargetsDurationPassesInMachineTimeBeforeTheCompletion) {
+    start();
+    SlowTarget slow;
+    m().find_device<ScsiAdapter>()->attach(5, &slow);
+    Memory& mem = m().mem();
+    for (uint32_t i = 0; i < 24; ++i) mem.write8(kBlock + i, 0);
+    mem.write8(kBlock, 5 << 3);
+    mem.write8(kBlock + 1, 6);
+    out(0xC8A, 0x01);
+    out(0xC90, 5 << 3);
+    out(0xC91, 0x01);
+    m().out16(kBase + 0xC92, 24);
+    m().out16(kBase + 0xC94, uint16_t(kBlock));
+    m().out16(kBase + 0xC96, uint16_t(kBlock >> 16));
+    uint64_t rung = m().now();
+    out(0xC8D, 0x80);
+    EXPECT_EQ(in(0xC8B) & 0x04, 0x04) << "the reply is not ready while the target works";
+    EXPECT_EQ(in(0xC8F) & 0x80, 0) << "not complete at the doorbell";
+    EXPECT_EQ(slow.runs, 0);
+    while (!(in(0xC8F) & 0x80) && m().now() - rung < 50'000'000) m().idle();
+    EXPECT_GE(m().now() - rung, 5'000'000u) << "complete only after the target's duration";
+    EXPECT_EQ(slow.runs, 1);
+    EXPECT_EQ(in(0xC8B) & 0x04, 0);
+    EXPECT_EQ(in(0xC98), 5 << 3);
+    acknowledge();
+    m().find_device<ScsiAdapter>()->attach(5, nullptr);
 }
 
 TEST_F(Adapter, BlocksMoveByBusMasterAboveSixteenMegabytes) {
