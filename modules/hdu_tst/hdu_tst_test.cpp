@@ -347,6 +347,21 @@ TEST_F(Hdu, ACmosErrorStopsTheRunBeforeAnyDiskPort) {
     EXPECT_FALSE(disk_ports.empty());
 }
 
+// The disk models' work is progress: the keyboard polls before each track are no wait, so a run
+// without a single key goes to its end on either kind of drive.
+TEST_F(Hdu, AHeadlessRunWithoutKeysRunsToItsEnd) {
+    start(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0)));
+    only({2, 4, 6});
+    RunResult scsi_run = run({"/n"}, "");
+    EXPECT_EQ(scsi_run.result.exit_code, 0) << scsi_run.screen;
+    std::string disk = "[[disk]]\nname = \"t0\"\nimage = \"" + image("t0.img", 102) +
+                       "\"\nkind = \"tf\"\nunit = 0\ncylinders = 3\nheads = 2\nsectors = 17\ncmos_type = 2\n";
+    start(without_adapter(profile(disk)));
+    only({2, 4, 6});
+    RunResult tf_run = run({"/n"}, "");
+    EXPECT_EQ(tf_run.result.exit_code, 0) << tf_run.screen;
+}
+
 TEST(HduTables, FilesByteForByteAndReadBack) {
     std::vector<bad_block_entry> bad = {{12, 3, 17, 12301, 16}, {100, 2, 5, 0, 2}};
     std::string text = hdu_bbt_text(0, bad);

@@ -334,6 +334,8 @@ void bios_int13(Machine& m, Regs& r) {
         return;
     }
     const BiosDrive& d = drives[k];
+    // Disk work shows that the program works (a poll of the keyboard between tracks is no wait).
+    m.mark_progress();
     if (const DiskFault* f = bios_fault(*set, d, r)) {
         finish(m, r, bios_fault_status(*f));
         return;

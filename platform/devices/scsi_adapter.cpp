@@ -164,6 +164,8 @@ void ScsiAdapter::on_event(uint64_t) {
 }
 
 void ScsiAdapter::complete() {
+    // A command run, at the doorbell or a target's time later, is the adapter's work.
+    m_.mark_progress();
     std::memset(s_->in, 0, sizeof s_->in);
     s_->in[0] = s_->out[0];
     run_command();

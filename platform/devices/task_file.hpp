@@ -101,6 +101,8 @@ class TaskFileController : public Device {
     uint16_t in16(uint16_t port) override;
     void out16(uint16_t port, uint16_t v) override;
     void power_on() override;
+    // Commands, and data moving either way, are the disk's work; status reads are polls.
+    bool shows_progress(uint16_t port, bool write) const override { return write || port == 0x1F0; }
 
   private:
     int unit() const { return (s_->drive_head >> 4) & 1; }
