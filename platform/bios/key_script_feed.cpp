@@ -37,15 +37,21 @@ void end_poll_run(BiosState& st) {
 
 // FNV-1a over the active text page: a change of the screen is progress too.
 uint32_t text_screen_hash(Machine& m) {
-    const Memory& mem = m.mem();
+    Memory& mem = m.mem();
     uint32_t base = mem.read8(0x449) == 7 ? 0xB0000 : 0xB8000;
     uint32_t start = base + mem.read16(0x44E);
     uint32_t size = std::min<uint32_t>(mem.read16(0x44C), 0x8000);
     if (size == 0) size = 4000;
-    std::vector<uint8_t> page(size);
-    mem.read_block(start, page);
+    // Text pages are plain RAM: read in place (a poll comes before every track of a disk test).
+    std::span<const uint8_t> cells = mem.raw(start, size);
+    std::vector<uint8_t> copy;
+    if (cells.empty()) {
+        copy.resize(size);
+        mem.read_block(start, copy);
+        cells = copy;
+    }
     uint32_t h = 2166136261u;
-    for (uint8_t b : page) h = (h ^ b) * 16777619u;
+    for (uint8_t b : cells) h = (h ^ b) * 16777619u;
     return h;
 }
 
