@@ -34,7 +34,7 @@ done
 env+=(--env HDU_SUBTEST_SEQ_WRITE_READ=Y --env HDU_PARAM_WRITE_BBT_TO_FDU=N)
 
 start=$(now_ns)
-"$pcsim" --machine "$work/m" run --clock virtual --keys 'pause 864000s' "${env[@]}" 'B:\HDU_TST.EXE' /n /2 \
+"$pcsim" --machine "$work/m" run --clock virtual "${env[@]}" 'B:\HDU_TST.EXE' /n /2 \
     >"$work/hdu.out" 2>&1 || { echo "HDU_TST failed:" >&2; cat "$work/hdu.out" >&2; exit 1; }
 hdu_ns=$(($(now_ns) - start))
 # The module's view of a disk of this size: q = last / 1008 / 4 cylinders of 64 heads and 63

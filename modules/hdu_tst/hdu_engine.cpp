@@ -146,6 +146,7 @@ int track_compare(int cyl, int head) {
             }
         }
         d = (k - 1) % L == 0 ? 3 : d + 512 % L;
+        if (std::memcmp(sec + 3, s.reference + d, 509) == 0) continue;
         for (int i = 0; i < 509; ++i) {
             if (sec[3 + i] != s.reference[d + i]) {
                 hdu_compare_error(cyl, head, k, d + i, s.reference[d + i], sec[3 + i]);
