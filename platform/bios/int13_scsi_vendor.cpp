@@ -18,31 +18,27 @@ constexpr uint8_t kOk = 0x00;
 constexpr uint8_t kBadCommand = 0x01;
 constexpr uint8_t kSectorNotFound = 0x04;
 constexpr uint8_t kBadSector = 0x0A;
-constexpr uint32_t kClearChunk = 64;
 
-uint8_t format_unit(Machine& m, ScsiDisk& disk, Regs& r) {
-    (void)m;
-    std::vector<uint8_t> zero(kClearChunk * 512, 0);
-    for (uint32_t lba = 0; lba <= disk.last_lba(); lba += kClearChunk) {
-        uint32_t n = std::min<uint32_t>(kClearChunk, disk.last_lba() - lba + 1);
-        if (!disk.write_blocks(lba, std::span<const uint8_t>(zero.data(), n * 512))) return kBadSector;
-    }
-    (void)r;
-    return kOk;
+// 1Ah: FORMAT UNIT with AL's FmtData (10h) and CmpLst (08h), the CX blocks listed at ES:BX.
+uint8_t format_unit(Machine& m, ScsiDisk& disk, const Regs& r) {
+    uint8_t cdb[6] = {0x04, uint8_t(r.al() & 0x18), 0, 0, 0, 0};
+    uint32_t blocks = std::min<uint32_t>(r.cx(), 256);
+    std::vector<uint8_t> list(4 + blocks * 4, 0);
+    list[2] = uint8_t((blocks * 4) >> 8);
+    list[3] = uint8_t(blocks * 4);
+    uint32_t at = m.mem().linear({r.es, r.bx()});
+    for (uint32_t i = 0; i < blocks * 4; ++i) list[4 + i] = m.mem().read8(at + i);
+    return disk.execute(cdb, list) == kScsiGood ? kOk : kBadSector;
 }
 
+// D0h AL=07h: REASSIGN BLOCKS with the CX bytes at ES:BX (the header and big-endian LBAs).
 uint8_t reassign(Machine& m, ScsiDisk& disk, const Regs& r) {
+    if (r.cx() < 4) return kBadCommand;
+    std::vector<uint8_t> list(r.cx());
     uint32_t at = m.mem().linear({r.es, r.bx()});
-    uint16_t bytes = r.cx();
-    if (bytes < 4) return kBadCommand;
-    uint16_t listed = uint16_t(m.mem().read8(at + 2) << 8 | m.mem().read8(at + 3));
-    if (listed % 4 || listed + 4u > bytes) return kBadCommand;
-    for (uint32_t i = 4; i < 4u + listed; i += 4) {
-        uint32_t lba = 0;
-        for (uint32_t b = 0; b < 4; ++b) lba = lba << 8 | m.mem().read8(at + i + b);
-        if (lba > disk.last_lba()) return kSectorNotFound;
-    }
-    return kOk;
+    for (uint32_t i = 0; i < list.size(); ++i) list[i] = m.mem().read8(at + i);
+    uint8_t cdb[6] = {0x07, 0, 0, 0, 0, 0};
+    return disk.execute(cdb, list) == kScsiGood ? kOk : kSectorNotFound;
 }
 
 uint8_t read_defect_data(Machine& m, ScsiDisk& disk, const Regs& r) {

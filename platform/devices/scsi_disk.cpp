@@ -30,6 +30,24 @@ ScsiDisk::ScsiDisk(const DiskSpec& spec, std::unique_ptr<DiskMedium> medium, Scs
       faults_(std::move(faults)),
       counters_(counters) {}
 
+namespace {
+
+constexpr uint8_t kFmtData = 0x10;
+constexpr uint8_t kCmpLst = 0x08;
+constexpr uint32_t kMaxDefectListBytes = 4 + 256 * 4;
+constexpr uint32_t kClearBlocks = 64;
+
+// The LBAs of a defect list in block format: a 4-byte header whose bytes 2-3 give the length.
+std::vector<uint32_t> listed_blocks(std::span<const uint8_t> data) {
+    std::vector<uint32_t> out;
+    if (data.size() < 4) return out;
+    size_t end = std::min<size_t>(data.size(), 4 + scsi_be16(data, 2));
+    for (size_t at = 4; at + 4 <= end; at += 4) out.push_back(scsi_be32(data, at));
+    return out;
+}
+
+}  // namespace
+
 ScsiTransfer ScsiDisk::transfer_of(std::span<const uint8_t> cdb) const {
     switch (cdb[0]) {
         case 0x03:
@@ -43,6 +61,11 @@ ScsiTransfer ScsiDisk::transfer_of(std::span<const uint8_t> cdb) const {
             return {ScsiDirection::from_host, blocks_of(cdb) * 512};
         case 0x37:
             return {ScsiDirection::to_host, scsi_be16(cdb, 7)};
+        case 0x04:  // the defect list's own header says how long it is: at most the whole table
+            return cdb[1] & kFmtData ? ScsiTransfer{ScsiDirection::from_host, kMaxDefectListBytes}
+                                     : ScsiTransfer{};
+        case 0x07:
+            return {ScsiDirection::from_host, kMaxDefectListBytes};
         default:
             return {};
     }
@@ -146,6 +169,39 @@ uint8_t ScsiDisk::read_defects(std::span<const uint8_t> cdb, std::span<uint8_t> 
     return kScsiGood;
 }
 
+uint8_t ScsiDisk::format_unit(std::span<const uint8_t> cdb, std::span<const uint8_t> data) {
+    std::vector<uint32_t> listed = cdb[1] & kFmtData ? listed_blocks(data) : std::vector<uint32_t>{};
+    for (uint32_t lba : listed)
+        if (lba > last_lba_) return scsi_check(sense_, kKeyIllegalRequest, kAscLbaOutOfRange);
+    std::vector<uint8_t> zero(kClearBlocks * 512, 0);
+    for (uint64_t lba = 0; lba <= last_lba_; lba += kClearBlocks) {
+        uint32_t n = uint32_t(std::min<uint64_t>(kClearBlocks, last_lba_ - lba + 1));
+        if (!dev_->write(uint32_t(lba), std::span<const uint8_t>(zero.data(), n * 512)))
+            return scsi_check(sense_, kKeyMediumError, 0x03, uint32_t(lba), true);
+    }
+    std::vector<uint32_t> grown = cdb[1] & kCmpLst ? std::vector<uint32_t>{} : dev_->grown_list();
+    for (uint32_t lba : listed)
+        if (std::find(grown.begin(), grown.end(), lba) == grown.end()) grown.push_back(lba);
+    dev_->set_grown_list(grown);
+    dev_->heal_disk();
+    sense_ = {};
+    return kScsiGood;
+}
+
+uint8_t ScsiDisk::reassign_blocks(std::span<const uint8_t> data) {
+    std::vector<uint32_t> listed = listed_blocks(data);
+    for (uint32_t lba : listed)
+        if (lba > last_lba_) return scsi_check(sense_, kKeyIllegalRequest, kAscLbaOutOfRange);
+    std::vector<uint32_t> grown = dev_->grown_list();
+    for (uint32_t lba : listed) {
+        if (std::find(grown.begin(), grown.end(), lba) == grown.end()) grown.push_back(lba);
+        dev_->heal_lba(lba);
+    }
+    dev_->set_grown_list(grown);
+    sense_ = {};
+    return kScsiGood;
+}
+
 uint8_t ScsiDisk::execute(std::span<const uint8_t> cdb, std::span<uint8_t> data) {
     uint8_t op = cdb[0];
     if (op != 0x03) {
@@ -203,6 +259,10 @@ uint8_t ScsiDisk::execute(std::span<const uint8_t> cdb, std::span<uint8_t> data)
         case 0x37:
             if ((cdb[2] & 0x07) != 0x04) return scsi_check(sense_, kKeyIllegalRequest, kAscInvalidField);
             return read_defects(cdb, data);
+        case 0x04:  // FORMAT UNIT
+            return format_unit(cdb, data);
+        case 0x07:  // REASSIGN BLOCKS
+            return reassign_blocks(data);
         default:
             return scsi_check(sense_, kKeyIllegalRequest, kAscInvalidOpcode);
     }

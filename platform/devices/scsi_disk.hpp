@@ -2,8 +2,11 @@
 // A SCSI direct-access disk: 512-byte blocks 0 to last_lba of an image (a raw sparse file of the
 // blocks in order). Commands: TEST UNIT READY, REZERO UNIT, REQUEST SENSE, INQUIRY, SEND
 // DIAGNOSTIC, READ CAPACITY, READ(10), WRITE(10), SEEK(10), VERIFY(10), READ DEFECT DATA (the
-// P-list and the grown list as bytes-from-index descriptors); others end in CHECK CONDITION with
-// ILLEGAL REQUEST, invalid command operation code.
+// P-list as bytes-from-index descriptors), FORMAT UNIT (every block cleared, the disk's faults
+// healed; FmtData's listed blocks join the grown list, which CmpLst empties first) and REASSIGN
+// BLOCKS (each block joins the grown list and its faults heal; its data stays); others end in CHECK
+// CONDITION with ILLEGAL REQUEST, invalid command operation code. The grown list and the healed
+// places are the medium's side record.
 
 #include <memory>
 #include <vector>
@@ -42,6 +45,8 @@ class ScsiDisk : public ScsiTarget {
   private:
     uint8_t rw(std::span<const uint8_t> cdb, std::span<uint8_t> data, uint8_t op);
     uint8_t read_defects(std::span<const uint8_t> cdb, std::span<uint8_t> data);
+    uint8_t format_unit(std::span<const uint8_t> cdb, std::span<const uint8_t> data);
+    uint8_t reassign_blocks(std::span<const uint8_t> data);
     const DiskFault* command_fault(uint8_t opcode);
 
     uint32_t last_lba_;
