@@ -193,3 +193,40 @@ TEST_F(FmtEsdi, BatchFormatRemapsTheManufacturersDefectToTheSpare) {
 }
 
 }  // namespace
+
+namespace {
+
+// hdu_tst leaves a bad block for fmtdisk, which reassigns it and deletes the file; the same
+// subtest then passes.
+TEST_F(Fmt, BadBlockHandOffFromTheHardDiskModule) {
+    // Cylinder 1, head 2, sector 5 of 16 x 63: block (16 + 2) * 63 + 4 = 1138.
+    start(pcsim::testing::disk_profile(
+        pcsim::testing::scsi_disk("hd0", images_.image("h.img", 3 * 1008 + 64), 0),
+        "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1138 verify unc\"\n"));
+    std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
+    const char* vars[9] = {
+        "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
+        "HDU_SUBTEST_SEQ_SEEK_VERIFY", "HDU_SUBTEST_SURFACE_WRITE_READ", "HDU_SUBTEST_SEQ_WRITE_READ",
+        "HDU_SUBTEST_RANDOM_READ",     "HDU_SUBTEST_FUNNEL_SEEK",        "HDU_SUBTEST_MEMORY"};
+    for (int i = 0; i < 9; ++i) tfwtest::set_env(m(), vars[i], i == 3 ? "Y" : "N");
+    auto hdu = [&] {
+        tfwtest::keys(m(), "pause 3600s");
+        tfwtest::Redirect out(m(), 1, "B:\\HDU.TXT");
+        std::vector<std::string> args{"/n"};
+        return pcsim::dos::exec(m(), "B:\\HDU_TST.EXE", args);
+    };
+    EXPECT_EQ(hdu().exit_code, 0);
+    ASSERT_NE(file("BBT.DR0").find("1138"), std::string::npos) << file("BBT.DR0");
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("Reassign Completed .........."), std::string::npos) << r.out;
+    EXPECT_EQ(file("BBT.DR0"), "<missing>") << "deleted after the reassign";
+    std::string side;
+    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/h.img"))
+        side += l + "\n";
+    EXPECT_NE(side.find("grown list: 1138"), std::string::npos) << side;
+    EXPECT_EQ(hdu().exit_code, 0);
+    EXPECT_EQ(file("BBT.DR0"), "<missing>") << "the second run finds no bad block";
+}
+
+}  // namespace
