@@ -12,6 +12,7 @@
 
 #include "modules/hdu_tst/hdu_tables.hpp"
 #include "platform/dos/exec.hpp"
+#include "platform/drives/disk_sides.hpp"
 #include "platform/drives/scratch_dir.hpp"
 #include "testfw/tests/test_support.hpp"
 
@@ -360,6 +361,36 @@ TEST_F(Hdu, AHeadlessRunWithoutKeysRunsToItsEnd) {
     only({2, 4, 6});
     RunResult tf_run = run({"/n"}, "");
     EXPECT_EQ(tf_run.result.exit_code, 0) << tf_run.screen;
+}
+
+// The WDC ESDI board's 3 x 2 x 17 disk as it left the factory (slot 3 of cylinder 1 head 1
+// flagged), seen by the BIOS as 6 x 1 x 17: the module addresses the BIOS's view, the board
+// translates, and the flagged slot is a bad block at the BIOS's cylinder 3, head 0, sector 3.
+TEST_F(Hdu, AnEsdiDiskBehindATranslatedBiosGeometry) {
+    std::string path = image("e0.img", 102);
+    pcsim::DiskSpec spec;
+    spec.kind = pcsim::DiskKind::tf_esdi;
+    spec.cylinders = 3;
+    spec.heads = 2;
+    spec.sectors = 17;
+    spec.fdpt = {6, 1, 17, 0xFFFF, 0, 6};
+    spec.mfr_list = {{1, 1, 1200}};
+    pcsim::drives::make_new_disk_side(path, spec);
+    std::string disk =
+        "[[slot]]\nnumber = 3\nboard = \"esdi\"\nid = \"WDC0002\"\n\n[[disk]]\nname = \"e0\"\nimage = \"" +
+        path +
+        "\"\nkind = \"tf_esdi\"\nunit = 0\ncylinders = 3\nheads = 2\nsectors = 17\ncmos_type = 2\n"
+        "fdpt = { cylinders = 6, heads = 1, sectors = 17 }\nmfr_list = [[1, 1, 1200]]\n";
+    start(without_adapter(profile(disk)));
+    RunResult c = run({"/c"});
+    EXPECT_NE(c.out.find("HDU 1 Y ESDI 0MB"), std::string::npos) << c.out;
+    only({4});
+    RunResult r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    auto rows = hdu_parse_rows(file("BBT.DR0"), 0, 5);
+    ASSERT_EQ(rows.size(), 1u) << file("BBT.DR0");
+    EXPECT_EQ(rows[0], (std::vector<long>{3, 0, 3, 0, 10})) << "BAD SECTOR FLAG";
+    EXPECT_TRUE(ended_clean());
 }
 
 TEST(HduTables, FilesByteForByteAndReadBack) {
