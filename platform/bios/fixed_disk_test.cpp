@@ -94,6 +94,12 @@ fault = "lba 2016 read unc"
 [[faults.disk]]
 disk = "hd0"
 fault = "bios 4 any cf 20"
+[[faults.disk]]
+disk = "hd0"
+fault = "bios 0C seek notready times 1"
+[[faults.disk]]
+disk = "hd0"
+fault = "bios 0C write unc"
 )"));
     Machine& m = dm.m();
     for (uint32_t i = 0; i < 1024; ++i) m.mem().write8(kBuffer.linear() + i, uint8_t(i ^ 0x3C));
@@ -114,6 +120,10 @@ fault = "bios 4 any cf 20"
     r = disk_call(m, 0x04, 1, 0x80);
     EXPECT_EQ(r.ah(), 0x20) << "the planted carry of AH=04h";
     EXPECT_EQ(disk_call(m, 0x01, 0, 0x80).ah(), 0x20) << "the last status";
+    r = disk_call(m, 0x0C, 0, 0x80);
+    EXPECT_EQ(r.ah(), 0xAA) << "a drive effect gives the ROM's code for it";
+    r = disk_call(m, 0x0C, 0, 0x80);
+    EXPECT_FALSE(r.cf()) << "healed after one; a write fault never matches a seek";
 }
 
 TEST(FixedDisk, TaskFileDrivesGoThroughThePorts) {

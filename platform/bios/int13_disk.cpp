@@ -267,31 +267,18 @@ uint8_t bios_fault_status(const DiskFault& f) {
     switch (f.effect) {
         case FaultEffect::cf:
             return uint8_t(f.arg[0]);
-        case FaultEffect::amnf:
-            return kAddressMark;
-        case FaultEffect::idnf:
-            return kSectorNotFound;
-        case FaultEffect::unc:
-            return kUncorrectable;
-        case FaultEffect::corr:
-            return kCorrected;
-        case FaultEffect::bbk:
-            return kBadSector;
         case FaultEffect::tk0nf:
-        case FaultEffect::seekfail:
             return kSeekFailed;
         case FaultEffect::abrt:
             return kBadCommand;
-        case FaultEffect::notready:
-            return kNotReady;
-        case FaultEffect::dwf:
-            return kWriteFault;
         case FaultEffect::busy:
         case FaultEffect::noirq:
         case FaultEffect::nodrq:
             return kTimeout;
-        default:
-            return kUndefined;
+        default: {
+            uint8_t s = media_status(f);
+            return s == kOk ? kUndefined : s;
+        }
     }
 }
 
