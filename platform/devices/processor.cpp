@@ -4,6 +4,7 @@
 #include "platform/devices/x87.hpp"
 #include "platform/machine/cpu_time.hpp"
 #include "platform/machine/program_io.hpp"
+#include "platform/machine/protected_mode.hpp"
 
 namespace pcsim::cpu {
 
@@ -14,7 +15,7 @@ uint32_t cr0() {
 void set_cr0(uint32_t v) {
     Machine& m = machine();
     uint32_t old = m.core().cpu.cr0;
-    m.core().cpu.cr0 = v;
+    write_cr0(m, v);
     if ((old ^ v) & kCr0CacheDisable) invd();
 }
 

@@ -20,7 +20,7 @@ inline constexpr uint32_t kCr0CacheDisable = 1u << 30;
 namespace cpu {
 
 uint32_t cr0();
-void set_cr0(uint32_t v);  // CD, NW, NE and EM take effect
+void set_cr0(uint32_t v);  // CD, NW, NE and EM take effect; PE switches protected mode; PG ends the program
 void invd();
 void wbinvd();
 // Reads `count` items of `width` bytes (1, 2 or 4) from `at` onwards, as a loop of MOVs does, and

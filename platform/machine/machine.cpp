@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/machine/error.hpp"
+#include "platform/machine/protected_mode.hpp"
 
 namespace pcsim {
 
@@ -53,6 +54,8 @@ Machine::~Machine() = default;
 // Devices -------------------------------------------------------------------------------------------
 
 void Machine::power_on_devices() {
+    core_.cpu.cr0 &= ~(kCr0ProtectionEnable | kCr0Paging);
+    reset_segments(core_.cpu);
     for (auto& d : devices_) d->power_on();
     reschedule();
 }
@@ -257,7 +260,7 @@ void Machine::intr(uint8_t n, Regs& r) {
     trace_.record(clock_.now(), TraceKind::interrupt, n, r.ax(), 0);
     uint8_t saved = core_.cpu.vif;
     core_.cpu.vif = 0;
-    dispatch(vector(n), r, n);
+    dispatch(interrupt_target(n), r, n);
     core_.cpu.vif = saved;
     if (saved) poll_interrupts();
 }
@@ -308,17 +311,24 @@ void Machine::deliver_interrupts() {
         Regs r;
         uint8_t saved = core_.cpu.vif;
         core_.cpu.vif = 0;
-        dispatch(vector(2), r, 2);
+        dispatch(interrupt_target(2), r, 2);
         core_.cpu.vif = saved;
     }
     while (core_.cpu.vif && intc_ && intc_->interrupt_pending()) {
         uint8_t v = intc_->acknowledge();
         Regs r;
         core_.cpu.vif = 0;
-        dispatch(vector(v), r, v);
+        dispatch(interrupt_target(v), r, v);
         core_.cpu.vif = 1;
     }
     --delivery_depth_;
+}
+
+FarPtr Machine::interrupt_target(uint8_t n) {
+    if (!protected_mode(core_.cpu)) return vector(n);
+    std::string why;
+    if (std::optional<FarPtr> t = gate_target(*this, n, &why)) return *t;
+    fatal("interrupt " + hex(n, 2) + "h in protected mode: " + why);
 }
 
 void Machine::idle() {
@@ -489,6 +499,7 @@ void Machine::end_process(TermType term, uint8_t exit_code) {
     rec.port61_after = quiet_in8(0x61) & 0x0F;  // bits 4-7 follow time and status, not the program
     rec.port92_before = start_p92_;
     rec.port92_after = quiet_in8(0x92);
+    rec.left_protected = leave_protected_mode(core_.cpu) ? 1 : 0;
     e.term_type = uint8_t(term);
     e.exit_code = exit_code;
     e.state = uint8_t(ProcState::ended);
@@ -511,6 +522,7 @@ void Machine::reap_process(int s, const uint8_t* pic_at_start) {
         std::memcpy(rec.program, e.name, sizeof rec.program);
         release_stubs_of(tag, s, &rec);
         std::memcpy(rec.vectors_changed, rec.vectors_restored, sizeof rec.vectors_changed);
+        rec.left_protected = leave_protected_mode(core_.cpu) ? 1 : 0;
         if (intc_) {
             rec.pic_mask_after[0] = intc_->mask(0);
             rec.pic_mask_after[1] = intc_->mask(1);

@@ -138,6 +138,8 @@ class Machine {
 
     // Interrupts -------------------------------------------------------------------------------
     FarPtr vector(uint8_t n) const;
+    // Where interrupt n goes: the vector table's entry, or with PE set its IDT gate's stub.
+    FarPtr interrupt_target(uint8_t n);
     void set_vector(uint8_t n, FarPtr target);
     // A software interrupt (INT n) with the register set; IF is cleared in the handler and restored.
     void intr(uint8_t n, Regs& r);

@@ -7,14 +7,16 @@ namespace pcsim {
 
 namespace {
 constexpr uint8_t kMmioPage = 0x80;
-}
+constexpr uint8_t kFaultPage = 0x40;
+constexpr uint8_t kKindMask = 0x3F;
+}  // namespace
 
 Memory::Memory(uint8_t* base, uint64_t size, CpuState* cpu)
     : base_(base), size_(size), cpu_(cpu), pages_((size + kPage - 1) / kPage, uint8_t(PageKind::open_bus)) {}
 
 void Memory::set_page_kind(uint32_t phys_begin, uint32_t length, PageKind kind) {
     for (uint64_t a = phys_begin; a < uint64_t(phys_begin) + length && a < size_; a += kPage) {
-        pages_[a / kPage] = (pages_[a / kPage] & kMmioPage) | uint8_t(kind);
+        pages_[a / kPage] = (pages_[a / kPage] & ~kKindMask) | uint8_t(kind);
     }
 }
 
@@ -25,6 +27,11 @@ void Memory::map_mmio(uint32_t phys_begin, uint32_t length, MmioHandler* handler
     }
 }
 
+void Memory::mark_fault_pages(uint32_t phys_begin, uint64_t length) {
+    for (uint64_t a = phys_begin & ~uint64_t(kPage - 1); a < phys_begin + length && a < size_; a += kPage)
+        pages_[a / kPage] |= kFaultPage;
+}
+
 const Memory::MmioRange* Memory::find_mmio(uint32_t phys) const {
     for (const auto& r : mmio_) {
         if (phys >= r.begin && phys < r.end) return &r;
@@ -32,10 +39,29 @@ const Memory::MmioRange* Memory::find_mmio(uint32_t phys) const {
     return nullptr;
 }
 
+const Memory::MmioRange* Memory::whole_mmio(uint32_t phys, uint32_t bytes) const {
+    if (mmio_.empty()) return nullptr;
+    if (phys < size_ && !(pages_[phys / kPage] & kMmioPage)) return nullptr;
+    const MmioRange* r = find_mmio(phys);
+    if (!r || uint64_t(phys) + bytes > r->end || !r->handler->mmio_claims(phys)) return nullptr;
+    return r;
+}
+
+bool Memory::plain_ram(uint32_t phys, uint32_t bytes) const {
+    uint64_t end = uint64_t(phys) + bytes;
+    return end <= size_ && phys / kPage == (end - 1) / kPage &&
+           pages_[phys / kPage] == uint8_t(PageKind::ram);
+}
+
 uint8_t Memory::read8(uint32_t phys) const {
     if (phys < size_) {
         uint8_t k = pages_[phys / kPage];
         if (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom)) return base_[phys];
+        if ((k & (kFaultPage | kMmioPage)) == kFaultPage && faults_) {
+            uint8_t kind = k & kKindMask;
+            if (kind == uint8_t(PageKind::ram) || kind == uint8_t(PageKind::rom))
+                return faults_->fault_read8(phys, base_);
+        }
         if (!(k & kMmioPage)) return 0xFF;
     }
     if (!mmio_.empty()) {
@@ -52,6 +78,10 @@ void Memory::write8(uint32_t phys, uint8_t v) {
             base_[phys] = v;
             return;
         }
+        if ((k & (kFaultPage | kMmioPage)) == kFaultPage && faults_) {
+            if ((k & kKindMask) == uint8_t(PageKind::ram)) faults_->fault_write8(phys, v, base_);
+            return;
+        }
         if (!(k & kMmioPage)) return;
     }
     if (!mmio_.empty()) {
@@ -60,7 +90,47 @@ void Memory::write8(uint32_t phys, uint8_t v) {
             return;
         }
     }
-    if (phys < size_ && (pages_[phys / kPage] & ~kMmioPage) == uint8_t(PageKind::ram)) base_[phys] = v;
+    if (phys < size_ && (pages_[phys / kPage] & kKindMask) == uint8_t(PageKind::ram)) base_[phys] = v;
+}
+
+uint16_t Memory::read16(uint32_t phys) const {
+    if (plain_ram(phys, 2)) {
+        uint16_t v;
+        std::memcpy(&v, base_ + phys, 2);
+        return v;
+    }
+    if (const MmioRange* r = whole_mmio(phys, 2)) return r->handler->mmio_read16(phys);
+    return uint16_t(read8(phys) | (read8(phys + 1) << 8));
+}
+
+uint32_t Memory::read32(uint32_t phys) const {
+    if (plain_ram(phys, 4)) {
+        uint32_t v;
+        std::memcpy(&v, base_ + phys, 4);
+        return v;
+    }
+    if (const MmioRange* r = whole_mmio(phys, 4)) return r->handler->mmio_read32(phys);
+    return read8(phys) | uint32_t(read8(phys + 1)) << 8 | uint32_t(read8(phys + 2)) << 16 |
+           uint32_t(read8(phys + 3)) << 24;
+}
+
+void Memory::write16(uint32_t phys, uint16_t v) {
+    if (plain_ram(phys, 2)) {
+        std::memcpy(base_ + phys, &v, 2);
+        return;
+    }
+    if (const MmioRange* r = whole_mmio(phys, 2)) return r->handler->mmio_write16(phys, v);
+    write8(phys, uint8_t(v));
+    write8(phys + 1, uint8_t(v >> 8));
+}
+
+void Memory::write32(uint32_t phys, uint32_t v) {
+    if (plain_ram(phys, 4)) {
+        std::memcpy(base_ + phys, &v, 4);
+        return;
+    }
+    if (const MmioRange* r = whole_mmio(phys, 4)) return r->handler->mmio_write32(phys, v);
+    for (int i = 0; i < 4; ++i) write8(phys + uint32_t(i), uint8_t(v >> (8 * i)));
 }
 
 bool Memory::underneath_readable(uint32_t phys) const {
@@ -97,6 +167,109 @@ void Memory::write_block(uint32_t phys, std::span<const uint8_t> in) {
         }
         done += n;
     }
+}
+
+// Runs `fast(first, n)` over runs of whole dwords in plain RAM pages (it returns the dwords passed)
+// and `slow(index)` for every other dword (kStop: not passed; kPass; kPassStop: passed, then stop),
+// in ascending or descending order; the result is the number of dwords passed.
+enum SlowStep { kStop, kPass, kPassStop };
+
+template <class Fast, class Slow>
+static uint32_t dword_runs(uint32_t phys, uint32_t count, bool down, const Memory& mem, uint64_t size,
+                           Fast fast, Slow slow, bool (Memory::*plain)(uint32_t, uint32_t) const) {
+    uint32_t done = 0;
+    while (done < count) {
+        uint32_t left = count - done;
+        // The next dword in order, and the run of dwords sharing its page in the same direction.
+        uint32_t i = down ? count - 1 - done : done;
+        uint64_t a = uint64_t(phys) + uint64_t(i) * 4;
+        uint32_t run;
+        if (!down) {
+            uint64_t page_end = (a / Memory::kPage + 1) * Memory::kPage;
+            run = uint32_t(std::min<uint64_t>(left, (page_end - a) / 4));
+        } else {
+            uint64_t page_begin = (a + 3) / Memory::kPage * Memory::kPage;
+            run = uint32_t(std::min<uint64_t>(left, a >= page_begin ? (a - page_begin) / 4 + 1 : 0));
+        }
+        uint32_t first = down ? i + 1 - std::max<uint32_t>(run, 1) : i;
+        if (run > 0 && a + 4 <= size && (mem.*plain)(uint32_t(phys + uint64_t(first) * 4), run * 4)) {
+            uint32_t passed = fast(first, run);
+            done += passed;
+            if (passed < run) return done;
+            continue;
+        }
+        SlowStep step = slow(i);
+        if (step == kStop) return done;
+        ++done;
+        if (step == kPassStop) return done;
+    }
+    return done;
+}
+
+uint32_t Memory::fill32(uint32_t phys, uint32_t count, uint32_t value) {
+    nmi_stop_ = false;
+    return dword_runs(
+        phys, count, false, *this, size_,
+        [&](uint32_t first, uint32_t n) {
+            uint8_t* p = base_ + phys + uint64_t(first) * 4;
+            if ((value & 0xFF) * 0x01010101u == value) {
+                std::memset(p, int(value & 0xFF), size_t(n) * 4);
+            } else {
+                for (uint32_t j = 0; j < n; ++j) std::memcpy(p + size_t(j) * 4, &value, 4);
+            }
+            return n;
+        },
+        [&](uint32_t i) {
+            bool before = cpu_->nmi_pending;
+            write32(phys + i * 4, value);
+            return (nmi_stop_ = nmi_raised(before)) ? kPassStop : kPass;
+        },
+        &Memory::plain_ram);
+}
+
+uint32_t Memory::compare32(uint32_t phys, uint32_t count, uint32_t value) {
+    nmi_stop_ = false;
+    return dword_runs(
+        phys, count, false, *this, size_,
+        [&](uint32_t first, uint32_t n) {
+            const uint8_t* p = base_ + phys + uint64_t(first) * 4;
+            for (uint32_t j = 0; j < n; ++j) {
+                uint32_t v;
+                std::memcpy(&v, p + size_t(j) * 4, 4);
+                if (v != value) return j;
+            }
+            return n;
+        },
+        [&](uint32_t i) {
+            bool before = cpu_->nmi_pending;
+            if (read32(phys + i * 4) != value) return kStop;
+            return (nmi_stop_ = nmi_raised(before)) ? kPassStop : kPass;
+        },
+        &Memory::plain_ram);
+}
+
+uint32_t Memory::march32(uint32_t phys, uint32_t count, uint32_t expect, uint32_t write, bool down) {
+    nmi_stop_ = false;
+    return dword_runs(
+        phys, count, down, *this, size_,
+        [&](uint32_t first, uint32_t n) {
+            uint8_t* p = base_ + phys + uint64_t(first) * 4;
+            for (uint32_t j = 0; j < n; ++j) {
+                uint8_t* c = p + size_t(down ? n - 1 - j : j) * 4;
+                uint32_t v;
+                std::memcpy(&v, c, 4);
+                if (v != expect) return j;
+                std::memcpy(c, &write, 4);
+            }
+            return n;
+        },
+        [&](uint32_t i) {
+            bool before = cpu_->nmi_pending;
+            if (read32(phys + i * 4) != expect) return kStop;
+            write32(phys + i * 4, write);
+            return (nmi_stop_ = nmi_raised(before)) ? kPassStop : kPass;
+        },
+        &Memory::plain_ram);
 }
 
 void Memory::rom_write_block(uint32_t phys, std::span<const uint8_t> in) {

@@ -18,8 +18,32 @@ class MmioHandler {
     virtual ~MmioHandler() = default;
     virtual uint8_t mmio_read(uint32_t phys) = 0;
     virtual void mmio_write(uint32_t phys, uint8_t value) = 0;
+    // Word and dword accesses reach the handler whole (never split, aligned or not); by default
+    // they are the bytes in ascending order.
+    virtual uint16_t mmio_read16(uint32_t phys) {
+        return uint16_t(mmio_read(phys) | mmio_read(phys + 1) << 8);
+    }
+    virtual uint32_t mmio_read32(uint32_t phys) {
+        return mmio_read16(phys) | uint32_t(mmio_read16(phys + 2)) << 16;
+    }
+    virtual void mmio_write16(uint32_t phys, uint16_t v) {
+        mmio_write(phys, uint8_t(v));
+        mmio_write(phys + 1, uint8_t(v >> 8));
+    }
+    virtual void mmio_write32(uint32_t phys, uint32_t v) {
+        mmio_write16(phys, uint16_t(v));
+        mmio_write16(phys + 2, uint16_t(v >> 16));
+    }
     // False while the device leaves the address to the memory underneath (a window switched off).
     virtual bool mmio_claims(uint32_t /*phys*/) const { return true; }
+};
+
+// Planted faults of RAM: the accesses to the pages it marks come here, with the RAM cells.
+class MemoryFaultHandler {
+  public:
+    virtual ~MemoryFaultHandler() = default;
+    virtual uint8_t fault_read8(uint32_t phys, uint8_t* cells) = 0;
+    virtual void fault_write8(uint32_t phys, uint8_t value, uint8_t* cells) = 0;
 };
 
 class Memory {
@@ -43,20 +67,32 @@ class Memory {
     }
     void map_mmio(uint32_t phys_begin, uint32_t length, MmioHandler* handler);
 
+    // Pages whose accesses go to the fault handler (RAM underneath).
+    void set_fault_handler(MemoryFaultHandler* h) { faults_ = h; }
+    void mark_fault_pages(uint32_t phys_begin, uint64_t length);
+
     uint8_t read8(uint32_t phys) const;
     void write8(uint32_t phys, uint8_t v);
-    uint16_t read16(uint32_t phys) const { return uint16_t(read8(phys) | (read8(phys + 1) << 8)); }
-    uint32_t read32(uint32_t phys) const { return read16(phys) | (uint32_t(read16(phys + 2)) << 16); }
-    void write16(uint32_t phys, uint16_t v) {
-        write8(phys, uint8_t(v));
-        write8(phys + 1, uint8_t(v >> 8));
-    }
-    void write32(uint32_t phys, uint32_t v) {
-        write16(phys, uint16_t(v));
-        write16(phys + 2, uint16_t(v >> 16));
-    }
+    // A word or dword: whole to a memory-mapped device, else byte by byte in ascending order.
+    uint16_t read16(uint32_t phys) const;
+    uint32_t read32(uint32_t phys) const;
+    void write16(uint32_t phys, uint16_t v);
+    void write32(uint32_t phys, uint32_t v);
     void read_block(uint32_t phys, std::span<uint8_t> out) const;
     void write_block(uint32_t phys, std::span<const uint8_t> in);
+
+    // Bulk dword operations over physical memory, at host speed on plain RAM; pages with a device
+    // or a planted fault take the access-by-access path. Each stops right after an access that
+    // raised an NMI and returns the dwords done before it; otherwise:
+    //   fill32     `count`
+    //   compare32  the index of the first dword that is not `value`, or `count`
+    //   march32    in the given direction, each dword must read `expect` and is then written
+    //              `write`; the number of dwords passed before the first that did not read `expect`
+    // `stopped_for_nmi()` tells an NMI stop from a mismatch.
+    uint32_t fill32(uint32_t phys, uint32_t count, uint32_t value);
+    uint32_t compare32(uint32_t phys, uint32_t count, uint32_t value);
+    uint32_t march32(uint32_t phys, uint32_t count, uint32_t expect, uint32_t write, bool down);
+    bool stopped_for_nmi() const { return nmi_stop_; }
 
     // Writes that ignore ROM protection: the platform builds ROM contents with these.
     void rom_write8(uint32_t phys, uint8_t v) {
@@ -73,13 +109,18 @@ class Memory {
         MmioHandler* handler;
     };
     const MmioRange* find_mmio(uint32_t phys) const;
+    const MmioRange* whole_mmio(uint32_t phys, uint32_t bytes) const;
     bool underneath_readable(uint32_t phys) const;
+    bool plain_ram(uint32_t phys, uint32_t bytes) const;
+    bool nmi_raised(bool before) const { return !before && cpu_->nmi_pending; }
 
     uint8_t* base_;
     uint64_t size_;
     CpuState* cpu_;
     std::vector<uint8_t> pages_;
     std::vector<MmioRange> mmio_;
+    MemoryFaultHandler* faults_ = nullptr;
+    bool nmi_stop_ = false;
 };
 
 }  // namespace pcsim

@@ -26,6 +26,20 @@ struct [[gnu::packed]] ClockState {
 static_assert(sizeof(ClockState) == 40);
 static_assert(offsetof(ClockState, now_ns) == 8);
 
+// A segment register: its selector and the descriptor cache loaded with it.
+struct [[gnu::packed]] SegmentCache {
+    uint16_t selector;
+    uint8_t access;  // the descriptor's access byte (93h data, 9Bh code); 0: unusable (null selector)
+    uint8_t reserved;
+    uint32_t base;
+    uint32_t limit;  // in bytes, the granularity applied
+};
+static_assert(sizeof(SegmentCache) == 12);
+
+// Segment registers in the processor's own order.
+enum class Seg : uint8_t { es = 0, cs = 1, ss = 2, ds = 3, fs = 4, gs = 5 };
+inline constexpr int kSegmentRegisters = 6;
+
 struct [[gnu::packed]] CpuState {
     uint8_t vif;       // the virtual interrupt flag
     uint8_t a20_kbc;   // A20 through the keyboard controller's output port bit 1
@@ -38,9 +52,12 @@ struct [[gnu::packed]] CpuState {
     uint32_t idtr_base;
     uint8_t slowed;  // the system board runs the processor slowed down (processor time x4)
     uint8_t reserved[11];
+    SegmentCache seg[kSegmentRegisters];  // indexed by Seg
+    uint8_t reserved2[32];
 };
-static_assert(sizeof(CpuState) == 32);
+static_assert(sizeof(CpuState) == 136);
 static_assert(offsetof(CpuState, slowed) == 20);
+static_assert(offsetof(CpuState, seg) == 32);
 
 enum class ProcState : uint8_t { free = 0, running = 1, waiting = 2, ended = 3 };
 
@@ -88,9 +105,12 @@ struct [[gnu::packed]] EndRecord {
     uint8_t port61_after;
     uint8_t port92_before;
     uint8_t port92_after;
-    uint32_t sequence;  // increases with every record
+    uint32_t sequence;       // increases with every record
+    uint8_t left_protected;  // the program ended in protected mode; the platform put real mode back
+    uint8_t reserved[3];
 };
-static_assert(sizeof(EndRecord) == 100);
+static_assert(sizeof(EndRecord) == 104);
+static_assert(offsetof(EndRecord, left_protected) == 100);
 
 struct [[gnu::packed]] EndRecordLog {
     uint32_t next_sequence;
