@@ -2,6 +2,7 @@
 // decode, the commands the module uses, the presence test, the BIOS-table geometry and the look
 // for a WDC ESDI board.
 
+#include "modules/hdu_tst/hdu_codes.hpp"
 #include "modules/hdu_tst/hdu_tst.hpp"
 #include "window/clcons.hpp"
 
@@ -138,21 +139,7 @@ void at_irq_hook() {
 }
 
 uint8_t at_status() {
-    uint8_t st = inb(0x1F7);
-    if (st & 0x80) return kDiskOk;
-    if (st & 0x20) return kDiskWriteFault;
-    if (!(st & 0x40)) return kDiskNotReady;
-    if (!(st & 0x10)) return kDiskSeekFailed;
-    if (st & 0x04) return kDiskCorrected;
-    if (!(st & 0x01)) return kDiskOk;
-    uint8_t e = inb(0x1F1);
-    if (e == 0) return kDiskStatusError;
-    constexpr uint8_t kByBit[8] = {kDiskAddressMark,    kDiskSeekFailed, kDiskBadCommand,    kDiskUndefined,
-                                   kDiskSectorNotFound, kDiskUndefined,  kDiskUncorrectable, kDiskBadSector};
-    for (int b = 0; b < 8; ++b) {
-        if (e & (1 << b)) return kByBit[b];
-    }
-    return kDiskStatusError;
+    return at_status_decode(inb(0x1F7), [] { return inb(0x1F1); });
 }
 
 uint8_t at_select() {

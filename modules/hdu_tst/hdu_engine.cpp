@@ -7,6 +7,7 @@
 
 #include "console/clcmos.hpp"
 #include "console/clkb.hpp"
+#include "modules/hdu_tst/hdu_codes.hpp"
 #include "modules/hdu_tst/hdu_tables.hpp"
 #include "modules/hdu_tst/hdu_tst.hpp"
 #include "platform/doscall/clock.hpp"
@@ -120,38 +121,22 @@ void buffer_clear() {
     std::memset(buffer_bytes(), 0, size_t(cur_drive().geometry.sectors) * 512);
 }
 
-void stamp(uint8_t* at, int cyl, int head, int sector) {
-    at[0] = uint8_t(cyl);
-    at[1] = uint8_t(head);
-    at[2] = uint8_t(((cyl >> 2) & 0xC0) | sector);
-}
-
 void stamp_track(int cyl, int head) {
     uint8_t* b = buffer_bytes();
-    for (int k = 1; k <= cur_drive().geometry.sectors; ++k) stamp(b + (k - 1) * 512, cyl, head, k);
+    for (int k = 1; k <= cur_drive().geometry.sectors; ++k) hdu_stamp(b + (k - 1) * 512, cyl, head, k);
 }
 
 int track_compare(int cyl, int head) {
     HduState& s = hdu();
     const uint8_t* b = buffer_bytes();
-    int L = s.pattern_length;
-    int d = 0;
+    int phase = 0;
     for (int k = 1; k <= cur_drive().geometry.sectors; ++k) {
-        const uint8_t* sec = b + (k - 1) * 512;
-        stamp(s.reference, cyl, head, k);
-        for (int i = 0; i < 3; ++i) {
-            if (sec[i] != s.reference[i]) {
-                hdu_compare_error(cyl, head, k, i, s.reference[i], sec[i]);
-                return 0;
-            }
-        }
-        d = (k - 1) % L == 0 ? 3 : d + 512 % L;
-        if (std::memcmp(sec + 3, s.reference + d, 509) == 0) continue;
-        for (int i = 0; i < 509; ++i) {
-            if (sec[3 + i] != s.reference[d + i]) {
-                hdu_compare_error(cyl, head, k, d + i, s.reference[d + i], sec[3 + i]);
-                return 0;
-            }
+        uint8_t expected = 0, found = 0;
+        int off = hdu_sector_compare(b + (k - 1) * 512, s.reference, cyl, head, k, s.pattern_length, phase,
+                                     &expected, &found);
+        if (off >= 0) {
+            hdu_compare_error(cyl, head, k, off, expected, found);
+            return 0;
         }
     }
     return 1;
@@ -497,10 +482,7 @@ int hdu_random_read() {
     destructive_warning();
     if (!defects_check()) return kTmSubtestFailed;
     uint32_t state = pcsim::doscall::get_time().second;
-    auto draw = [&state] {
-        state = state * 0x343FDu + 0x269EC3u;
-        return int((state >> 16) & 0x7FFF);
-    };
+    auto draw = [&state] { return hdu_random_next(state); };
     progress_open(60);
     Port92 bits;
     Next w = write_pass(7);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/eisa_codes.hpp"
+#include "modules/hdu_tst/hdu_codes.hpp"
 #include "modules/hdu_tst/hdu_tst.hpp"
 #include "window/clcons.hpp"
 
@@ -121,63 +122,13 @@ uint8_t request_sense() {
     return qba_execute(false);
 }
 
-// The 74 additional sense codes 00h-49h and the disk status codes they give.
-uint8_t sense_code_status(uint8_t asc) {
-    if (asc > 0x49) return kDiskUndefined;
-    switch (asc) {
-        case 0x00:
-            return kDiskOk;
-        case 0x01:
-        case 0x10:
-        case 0x12:
-        case 0x14:
-            return kDiskSectorNotFound;
-        case 0x03:
-            return kDiskWriteFault;
-        case 0x04:
-            return kDiskNotReady;
-        case 0x06:
-            return kDiskSeekFailed;
-        case 0x11:
-        case 0x47:
-            return kDiskUncorrectable;
-        case 0x13:
-        case 0x16:
-            return kDiskAddressMark;
-        case 0x17:
-        case 0x18:
-        case 0x1E:
-            return kDiskCorrected;
-        default:
-            return kDiskBadCommand;
-    }
-}
-
 }  // namespace
 
 uint8_t qba_status_map(uint16_t status) {
-    if (status == 0) return kDiskOk;
-    uint8_t adapter = uint8_t(status >> 8);
-    if (adapter) {
-        constexpr std::array<std::pair<uint8_t, uint8_t>, 9> kMap = {{{0x01, 0x01},
-                                                                      {0x0B, 0x01},
-                                                                      {0x11, 0x80},
-                                                                      {0x12, 0x20},
-                                                                      {0x13, 0x20},
-                                                                      {0x14, 0x20},
-                                                                      {0x15, 0x01},
-                                                                      {0x16, 0x01},
-                                                                      {0x1F, 0x80}}};
-        for (auto [key, code] : kMap) {
-            if (key == adapter) return code;
-        }
-        return kDiskUndefined;
-    }
-    if ((status & 0xFF) != 0x02) return kDiskUndefined;
-    request_sense();
-    FarPtr s = at(DriverArea::sense);
-    if ((peek8(s) & 0x7F) != 0x70) return kDiskUndefined;
-    return sense_code_status(peek8(s + 12));
+    return qba_status_decode(status, [] {
+        request_sense();
+        return pcsim::machine().mem().raw(phys(at(DriverArea::sense)), 18).data();
+    });
 }
 
 uint32_t hdu_chs_to_lba(uint16_t cyl, uint8_t head, uint8_t sector) {
@@ -368,15 +319,10 @@ int qba_geometry() {
     if (qba_execute(true) != 0) return 0;
     uint32_t last = uint32_t(peek8(cap)) << 24 | uint32_t(peek8(cap + 1)) << 16 |
                     uint32_t(peek8(cap + 2)) << 8 | peek8(cap + 3);
-    uint32_t q = last / 1008;
-    uint8_t heads = 16;
-    if (q > 1024) {
-        q /= 4;
-        heads = 64;
-    }
-    d.geometry.heads = heads;
-    d.geometry.cylinders = uint16_t(q - 1);
-    d.geometry.sectors = 63;
-    d.capacity = int16_t((uint32_t(d.geometry.cylinders) * heads * 63) >> 11);
+    QbaGeometry q = qba_geometry_of(last);
+    d.geometry.heads = q.heads;
+    d.geometry.cylinders = q.cylinders;
+    d.geometry.sectors = q.sectors;
+    d.capacity = q.capacity_mb;
     return 1;
 }
