@@ -62,7 +62,7 @@ struct FduRandom {
 // The boot-sector read of a diskette as the classification sees it.
 struct FduBootRead {
     uint8_t status;
-    bool signature;     // 55h AAh in bytes 510 and 511
+    bool signature;      // 55h AAh in bytes 510 and 511
     bool program_found;  // argv[0] found by DOS (only asked when it matters)
 };
 // May the diskette be used as scratch in the test drive?

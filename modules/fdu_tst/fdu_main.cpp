@@ -78,7 +78,8 @@ void register_drives() {
         uint8_t type = cmos_type_of(d);
         if (!type) continue;
         any = true;
-        tm_register_device(uint16_t(d + 1), 1, tm_format("%s%d, %s", fdu_msg(50), d + 1, size_word(type)).c_str());
+        tm_register_device(uint16_t(d + 1), 1,
+                           tm_format("%s%d, %s", fdu_msg(50), d + 1, size_word(type)).c_str());
     }
     if (!any) tm_register_device(0, 0, fdu_msg(46));
 }
@@ -87,7 +88,8 @@ void register_drives() {
 pcsim::FarPtr dma_safe_block() {
     uint16_t spacer = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        pcsim::doscall::Allocation a = pcsim::doscall::allocate(pcsim::doscall::paragraphs_for(kFduTrackBytes));
+        pcsim::doscall::Allocation a =
+            pcsim::doscall::allocate(pcsim::doscall::paragraphs_for(kFduTrackBytes));
         if (!a.ok()) break;
         uint32_t linear = uint32_t(a.segment) * 16;
         if ((linear & 0xFFFF) + kFduTrackBytes <= 0x10000) {
@@ -141,7 +143,8 @@ uint16_t fdu_int13(uint8_t function, uint8_t count, int cylinder, int sector, in
     if (!r.cf()) return 0;
     FduFailure f = fdu_failure(r.ah());
     s.failure_number = f.number;
-    s.failure_text = f.address ? tm_format(fdu_msg(43), fdu_msg(f.text), cylinder, head, sector) : fdu_msg(f.text);
+    s.failure_text =
+        f.address ? tm_format(fdu_msg(43), fdu_msg(f.text), cylinder, head, sector) : fdu_msg(f.text);
     if (s.failure_text.size() > 80) s.failure_text.resize(80);
     return r.ah();
 }
@@ -202,7 +205,8 @@ void fdu_subtest_setup(int16_t title, bool no_window) {
     s.retries = retries.value;
     fdu_read_boot();
     int16_t media = 0;
-    if (s.cmos_type == 2 || s.cmos_type == 4) media = fdu_media_of_bios(pcsim::peekb({0x40, uint16_t(0x90 + s.test_drive)}));
+    if (s.cmos_type == 2 || s.cmos_type == 4)
+        media = fdu_media_of_bios(pcsim::peekb({0x40, uint16_t(0x90 + s.test_drive)}));
     s.geometry = fdu_geometry(s.cmos_type, media);
     s.work_table[4] = uint8_t(s.geometry.sectors);
     s.work_table[7] = uint8_t(s.geometry.gap);
@@ -260,8 +264,8 @@ int program_main(int argc, char** argv) {
     }
     g_msgs = tm_msg_get(fdu_lng_msg);
     tm_cleanup_hook_set(fdu_cleanup);
-    tm_init(argc, argv, "fdu_tst", 8, fdu_msg(46), 2, "FDU_TST 1.90 04/18/91\n", subtests, 10, params, 1, &s.mode,
-            &s.unit);
+    tm_init(argc, argv, "fdu_tst", 8, fdu_msg(46), 2, "FDU_TST 1.90 04/18/91\n", subtests, 10, params, 1,
+            &s.mode, &s.unit);
     if (s.mode == kTmConfigLine) {
         print_config();
         tm_exit(0);

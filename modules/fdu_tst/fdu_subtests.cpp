@@ -101,7 +101,8 @@ int fdu_track_compare(int cylinder, int head) {
         const uint8_t* data = t + (sector - 1) * 512;
         int j = fdu_compare_sector(data, expected);
         if (j < 0) continue;
-        std::string text = tm_format(fdu_msg(44), cylinder, head, sector, j, fdu_expected_at(expected, j), data[j]);
+        std::string text =
+            tm_format(fdu_msg(44), cylinder, head, sector, j, fdu_expected_at(expected, j), data[j]);
         if (text.size() > 80) text.resize(80);
         return report_go_on(text, 34);
     }
@@ -270,7 +271,8 @@ void fdu_write_back_last_track() {
     s.last_track_saved = false;
     std::memcpy(fdu_track_bytes(), fdu_save_bytes(), kFduTrackBytes);
     fdu_window_row(3, fdu_msg(17));
-    if (!fdu_track_retry(0x03, s.geometry.cylinders - 1, s.last_track_head)) tm_report_error(fdu_msg(15), 31, 0);
+    if (!fdu_track_retry(0x03, s.geometry.cylinders - 1, s.last_track_head))
+        tm_report_error(fdu_msg(15), 31, 0);
 }
 
 int fdu_format_last() {

@@ -492,6 +492,7 @@ void DisketteBios::run() {
 }  // namespace
 
 void bios_int40(Machine& m, Regs& r) {
+    m.mark_progress();
     DisketteBios(m, r).run();
 }
 

@@ -305,6 +305,7 @@ void Fdc765::step_unit(int unit, uint64_t t) {
         us.sense_pending = 1;
         us.next_ns = kNever;
         set_irq(true);
+        m_.mark_progress();
     };
     if (us.seeking == 2) {
         if (u && u->track0()) {
@@ -353,6 +354,7 @@ void Fdc765::result7(uint8_t st0, uint8_t st1, uint8_t st2, const FdcId& at) {
     s_->phase = uint8_t(FdcPhase::result);
     s_->done_ns = kNever;
     set_irq(true);
+    m_.mark_progress();
 }
 
 void Fdc765::finish_execution() {

@@ -81,6 +81,38 @@ bool insert_dir(MediaState& media, const MediaPath& path, bool wp, std::string* 
     return storage::insert_medium(media, path.kept, storage::DiskGeometry{}, wp);
 }
 
+// A diskette drive's image has the size of a diskette.
+bool diskette_sized(const MediaPath& path, std::string* error) {
+    struct stat st {};
+    if (::stat(path.host.c_str(), &st) != 0) return true;  // insert_image names what is missing
+    storage::DiskGeometry g = geometry_of_size(uint64_t(st.st_size));
+    if (g.heads == 2) return true;
+    if (error) *error = path.host + ": its size fits no diskette";
+    return false;
+}
+
+// The kind of medium a drive takes for `path`: a diskette drive (A:, B:) takes an image or a host
+// directory, whichever the path is; any other drive, or a path that is not there, keeps its kind.
+DriveKind kind_for(Machine& m, uint8_t drive, const MediaPath& path) {
+    std::error_code ec;
+    if (!drive_removable(drive) || !std::filesystem::exists(path.host, ec)) return drive_kind(m, drive);
+    return std::filesystem::is_directory(path.host, ec) ? DriveKind::host_dir : DriveKind::image;
+}
+
+// The drive's kind, and that of the letters sharing its medium.
+void set_drive_kind(Machine& m, uint8_t drive, DriveKind kind) {
+    MediaArea& a = media_area(m);
+    uint8_t root = a.drive[drive].shares != kNoShare ? a.drive[drive].shares : drive;
+    for (uint8_t n = 0; n < 26; ++n) {
+        if (n == root || a.drive[n].shares == root) a.drive[n].kind = uint8_t(kind);
+    }
+}
+
+bool insert_as(MediaState& media, DriveKind kind, const MediaPath& at, bool wp, std::string* error) {
+    if (kind == DriveKind::host_dir) return insert_dir(media, at, wp, error);
+    return insert_image(media, at, wp, error);
+}
+
 }  // namespace
 
 std::string media_area_damage(const MediaArea& area) {
@@ -273,8 +305,10 @@ bool insert_media(Machine& m, uint8_t drive, const std::string& path, std::strin
     }
     const MediaPath at = media_path_of(m, path);
     bool wp = media->write_protected != 0;
-    bool ok = drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(*media, at, wp, error)
-                                                          : insert_image(*media, at, wp, error);
+    DriveKind kind = kind_for(m, drive, at);
+    if (drive_removable(drive) && kind == DriveKind::image && !diskette_sized(at, error)) return false;
+    bool ok = insert_as(*media, kind, at, wp, error);
+    if (ok) set_drive_kind(m, drive, kind);
     if (ok) m.trace().record(m.now(), TraceKind::media, drive, uint32_t(input::KeyEventKind::InsertMedia));
     return ok;
 }
@@ -287,8 +321,9 @@ bool media_fits(Machine& m, uint8_t drive, const std::string& path, std::string*
     }
     MediaState scratch = *media;
     const MediaPath at = media_path_of(m, path);
-    return drive_kind(m, drive) == DriveKind::host_dir ? insert_dir(scratch, at, false, error)
-                                                       : insert_image(scratch, at, false, error);
+    DriveKind kind = kind_for(m, drive, at);
+    if (drive_removable(drive) && kind == DriveKind::image && !diskette_sized(at, error)) return false;
+    return insert_as(scratch, kind, at, false, error);
 }
 
 void eject_media(Machine& m, uint8_t drive) {

@@ -1,0 +1,214 @@
+// fdu_tst: its tables (media states, BIOS status to failure, availability, the compare cycle, the
+// funnel order, the generator, the diskette classification) and headless runs on a machine whose
+// A: holds a diskette image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "modules/fdu_tst/fdu_logic.hpp"
+#include "platform/storage/block_device.hpp"
+#include "platform/storage/drive_media.hpp"
+#include "platform/storage/image_format.hpp"
+#include "testfw/tests/module_run.hpp"
+#include "testfw/tmtypes.hpp"
+
+namespace {
+
+using pcsim::testing::virtual_profile;
+
+TEST(FduTables, MediaStateAndGeometryByDriveType) {
+    struct Row {
+        int type;
+        uint8_t media_byte;
+        FduGeometry want;
+    } rows[] = {
+        {1, 0x93, {1, 9, 40, 80, 2}},   {2, 0x74, {2, 9, 40, 80, 1}},   {2, 0x15, {3, 15, 80, 84, 0}},
+        {2, 0x00, {3, 15, 80, 84, 0}},  {3, 0x97, {4, 9, 80, 80, 3}},   {4, 0x97, {5, 9, 80, 80, 4}},
+        {4, 0x17, {6, 18, 80, 108, 5}}, {4, 0x07, {6, 18, 80, 108, 5}}, {0, 0x17, {0, 9, 40, 80, 6}},
+        {5, 0x17, {0, 9, 40, 80, 6}},
+    };
+    for (const Row& r : rows) {
+        int16_t media = (r.type == 2 || r.type == 4) ? fdu_media_of_bios(r.media_byte) : 0;
+        FduGeometry g = fdu_geometry(r.type, media);
+        EXPECT_EQ(g.state, r.want.state) << r.type << " " << int(r.media_byte);
+        EXPECT_EQ(g.sectors, r.want.sectors);
+        EXPECT_EQ(g.cylinders, r.want.cylinders);
+        EXPECT_EQ(g.gap, r.want.gap);
+        EXPECT_EQ(g.message, r.want.message);
+    }
+}
+
+TEST(FduTables, BiosStatusToTextAndNumber) {
+    struct Row {
+        uint8_t status;
+        int16_t text;
+        uint16_t number;
+        bool address;
+    } rows[] = {{0xFF, 21, 1, true},  {0xE0, 22, 2, true},  {0xCC, 23, 3, true},  {0xBB, 24, 4, true},
+                {0xAA, 25, 5, true},  {0x80, 25, 5, false}, {0x40, 27, 7, true},  {0x20, 28, 8, true},
+                {0x11, 29, 9, true},  {0x10, 30, 10, true}, {0x0B, 31, 11, true}, {0x0A, 32, 12, true},
+                {0x09, 33, 13, true}, {0x08, 34, 14, true}, {0x07, 35, 15, true}, {0x06, 36, 16, true},
+                {0x05, 37, 17, true}, {0x04, 38, 18, true}, {0x03, 39, 19, true}, {0x02, 40, 20, true},
+                {0x01, 41, 21, true}, {0x0C, 42, 22, true}, {0x31, 42, 22, true}};
+    for (const Row& r : rows) {
+        FduFailure f = fdu_failure(r.status);
+        EXPECT_EQ(f.text, r.text) << int(r.status);
+        EXPECT_EQ(f.number, r.number) << int(r.status);
+        EXPECT_EQ(f.address, r.address) << int(r.status);
+    }
+}
+
+TEST(FduTables, AvailableSubtestsByModeAndDrive) {
+    struct Row {
+        int mode;
+        bool program_drive;
+        const char* available;  // subtests 1-10
+    } rows[] = {
+        {0, false, "YYYYYYNNNN"}, {0, true, "NNNYYNNNYY"}, {1, false, "YYYYYYYYNN"}, {1, true, "YYYYYYYYNN"}};
+    for (const Row& r : rows) {
+        tm_subtest t[10] = {};
+        for (tm_subtest& s : t) s.available = 1;
+        fdu_availability(t, r.mode, r.program_drive);
+        std::string got;
+        for (const tm_subtest& s : t) got += s.available ? 'Y' : 'N';
+        EXPECT_EQ(got, r.available) << r.mode << " " << r.program_drive;
+    }
+}
+
+TEST(FduTables, CompareCyclesFromByte32) {
+    uint8_t expected[32];
+    for (int i = 0; i < 32; ++i) expected[i] = uint8_t(i);
+    uint8_t sector[512];
+    for (int j = 0; j < 512; ++j) sector[j] = fdu_expected_at(expected, j);
+    EXPECT_EQ(sector[32], 8);
+    EXPECT_EQ(sector[55], 31);
+    EXPECT_EQ(sector[56], 8);
+    EXPECT_EQ(fdu_compare_sector(sector, expected), -1);
+    sector[300] ^= 1;
+    sector[400] ^= 1;
+    EXPECT_EQ(fdu_compare_sector(sector, expected), 300) << "the first difference";
+}
+
+TEST(FduTables, FunnelOrder) {
+    auto v80 = fdu_funnel_order(80);
+    ASSERT_EQ(v80.size(), 160u);
+    EXPECT_EQ(v80[0], (std::pair{0, 0}));
+    EXPECT_EQ(v80[1], (std::pair{79, 0}));
+    EXPECT_EQ(v80[2], (std::pair{0, 1}));
+    EXPECT_EQ(v80[3], (std::pair{79, 1}));
+    EXPECT_EQ(v80.back(), (std::pair{40, 1}));
+    auto v40 = fdu_funnel_order(40);
+    EXPECT_EQ(v40[v40.size() - 2], (std::pair{19, 1}));
+    EXPECT_EQ(v40.back(), (std::pair{20, 1}));
+}
+
+TEST(FduTables, GeneratorFromAFixedSeed) {
+    FduRandom r;
+    r.seed = 7;
+    uint32_t seed = 7;
+    for (int i = 0; i < 5; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        EXPECT_EQ(r.next(), int((seed >> 16) & 0x7FFF));
+    }
+    r.seed = 0;
+    for (int i = 0; i < 1000; ++i) {
+        int c = r.range(80) - 1;
+        EXPECT_GE(c, 0);
+        EXPECT_LE(c, 78) << "never the last cylinder";
+    }
+}
+
+TEST(FduTables, ScratchAndSystemDiskette) {
+    struct Row {
+        FduBootRead read;
+        bool program_drive;
+        bool scratch;
+        bool system;
+    } rows[] = {
+        {{0x02, false, false}, true, true, false},    // unformatted
+        {{0x80, false, false}, false, false, false},  // no diskette
+        {{0x80, false, true}, true, false, true},     // a host-directory program diskette
+        {{0x00, false, true}, true, true, false},     // no boot signature
+        {{0x00, true, false}, false, true, false},    // another drive
+        {{0x00, true, false}, true, true, false},     // the program is not on it
+        {{0x00, true, true}, true, false, true},      // the system diskette
+        {{0x10, false, false}, true, true, false},    // unreadable boot sector
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(fdu_scratch_usable(r.read, r.program_drive), r.scratch) << int(r.read.status);
+        if (r.program_drive) {
+            EXPECT_EQ(fdu_is_system_disk(r.read), r.system) << int(r.read.status);
+        }
+    }
+}
+
+const std::vector<std::string> kSubtests = {
+    "PREPARE_DISK", "SEQUENTIAL_WRITE", "SEQUENTIAL_READ", "FUNNEL_SEEK",     "VERIFY_DISK",
+    "RANDOM_READ",  "WRITE_PROTECT",    "DISK_CHANGE",     "SYSTEM_DISK_W/R", "FORMAT_LAST"};
+
+std::string profile(int type_a = 4, int type_b = 4) {
+    std::string p = virtual_profile("diskette_a = 4", "diskette_a = " + std::to_string(type_a));
+    p.replace(p.find("diskette_b = 4"), 14, "diskette_b = " + std::to_string(type_b));
+    return p;
+}
+
+class FduTst : public tfwtest::ModuleRun {
+  public:
+    explicit FduTst(const std::string& p = profile())
+        : ModuleRun(FDU_TST_EXE, "FDU_TST.EXE", "FDU_SUBTEST_", kSubtests, p) {}
+    // A formatted image in A:.
+    std::string insert_a(pcsim::storage::DisketteSize size = pcsim::storage::DisketteSize::m1_44) {
+        std::string path = dir() + "/scratch.img";
+        pcsim::storage::create_diskette_image(path, size, "SCRATCH");
+        std::string error;
+        EXPECT_TRUE(pcsim::storage::insert_media(m(), 0, path, &error)) << error;
+        return path;
+    }
+    std::vector<uint8_t> sector(uint32_t lba) {
+        pcsim::storage::BlockDevice dev(*pcsim::storage::drive_media(m(), 0), dir());
+        std::vector<uint8_t> s(512);
+        EXPECT_EQ(dev.read(lba, s), pcsim::storage::IoStatus::ok);
+        return s;
+    }
+};
+
+TEST(FduRun, ConfigurationLineAndDevices) {
+    {
+        FduTst t;
+        tfwtest::ModuleOutcome r = t.run({"/c"});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, "FDU 1 Y 1.44MB\r\nFDU 2 Y 1.44MB\r\n");
+    }
+    {
+        FduTst t(profile(2, 6));
+        EXPECT_EQ(t.run({"/c"}).out, "FDU 1 Y 1.2MB\r\nFDU 2 Y Unknown\r\n");
+    }
+    {
+        FduTst t(profile(0, 0));
+        EXPECT_EQ(t.run({"/c"}).out, "FDU N\r\n");
+        tfwtest::ModuleOutcome r = t.run({"/n", "/1"});
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.log.find("Floppy Disk #1 not configured"), std::string::npos) << r.log;
+    }
+}
+
+TEST(FduRun, NonInteractiveOnAnotherDriveStampsEverySector) {
+    FduTst t;
+    t.insert_a();
+    t.only(
+        {"PREPARE_DISK", "SEQUENTIAL_WRITE", "SEQUENTIAL_READ", "FUNNEL_SEEK", "VERIFY_DISK", "RANDOM_READ"});
+    tfwtest::ModuleOutcome r = t.run({"/n", "/1"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    for (uint32_t lba : {0u, 17u, 18u, 2879u}) {
+        std::vector<uint8_t> s = t.sector(lba);
+        uint32_t c = lba / 36, h = lba / 18 % 2, sec = lba % 18 + 1;
+        EXPECT_EQ(s[0], c) << lba;
+        EXPECT_EQ(s[1], h) << lba;
+        EXPECT_EQ(s[2], sec) << lba;
+        EXPECT_EQ(s[3], 0xD9) << lba;
+        EXPECT_EQ(s[511], 0x00) << lba;
+    }
+    EXPECT_EQ(t.vectors_left_changed(), "");
+}
+
+}  // namespace
