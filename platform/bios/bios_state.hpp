@@ -18,11 +18,14 @@ struct [[gnu::packed]] BiosState {
     // A pause item being waited out: the machine time at which it ends, 0 while none runs.
     uint64_t pause_end_ns;
     uint64_t progress_at_poll;  // Machine::progress_mark at the last poll
-    uint8_t reserved[216];
+    // The MCA ESDI BIOS's last command-complete status of drives 80h and 81h.
+    uint8_t esdi_status[2][14];
+    uint8_t reserved[188];
 };
 static_assert(offsetof(BiosState, first_empty_poll_ns) == 8);
 static_assert(offsetof(BiosState, pause_end_ns) == 16);
 static_assert(offsetof(BiosState, progress_at_poll) == 24);
+static_assert(offsetof(BiosState, esdi_status) == 32);
 static_assert(sizeof(BiosState) == 248);
 
 // Binds the BIOS area (once per process) and returns its record.

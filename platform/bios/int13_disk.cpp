@@ -328,7 +328,11 @@ void bios_int13(Machine& m, Regs& r) {
         return;
     }
     uint8_t fn = r.ah();
-    Fdpt g = d.scsi ? d.fdpt : table_of(m, int(k));
+    if (d.esdi && fn != 0x01 && fn != 0x15) {
+        finish(m, r, mca_esdi_function(m, r, *d.esdi, int(k), int(drives.size())));
+        return;
+    }
+    Fdpt g = d.scsi || d.esdi ? d.fdpt : table_of(m, int(k));
     TaskFileBios tf(m, d.unit, g);
     switch (fn) {
         case 0x00:
@@ -460,7 +464,7 @@ void fixed_disk_power_on(Machine& m) {
         m.out8(0xA1, uint8_t(m.in8(0xA1) & ~0x40));
         m.out8(0x21, uint8_t(m.in8(0x21) & ~0x04));
         for (size_t k = 0; k < drives.size(); ++k) {
-            TaskFileBios(m, drives[k].unit, table_of(m, int(k))).set_params();
+            if (drives[k].unit >= 0) TaskFileBios(m, drives[k].unit, table_of(m, int(k))).set_params();
         }
     }
     bool scsi = std::any_of(drives.begin(), drives.end(), [](const BiosDrive& d) { return d.scsi; });

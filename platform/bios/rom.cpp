@@ -101,6 +101,9 @@ void build_roms(Machine& m) {
     bios.put(kRomDiskette1200, kDiskette1200);
     bios.put(kRomDiskette720, kDiskette360);
     bios.put(kRomConfigTable, kConfigTable);
+    // Feature byte 1 bit 1: a Micro Channel bus.
+    if (m.profile().root().get_bool("machine.mca", false))
+        bios.put8(uint16_t(kRomConfigTable + 5), kConfigTable[5] | 0x02);
     std::array<uint8_t, 2048> font = rom_font_8x8();
     bios.put(kRomFont8Low, std::span(font).first(1024));
     bios.put(kRomFont8High, std::span(font).subspan(1024));

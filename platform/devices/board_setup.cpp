@@ -1,5 +1,6 @@
 #include "platform/devices/board_setup.hpp"
 
+#include "platform/devices/disk_spec.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -13,6 +14,12 @@ BoardSetup::BoardSetup(Machine& m, BoardSetupState* s) : m_(m), s_(s) {
     if (id < 0 || id > 0xFFFF) root.fail("machine.board_id", "a 16-bit identifier is 0-FFFFh");
     board_id_ = uint16_t(id);
     colour_monitor_ = !mono_monitor_of(m.profile());
+    mca_ = root.get_bool("machine.mca", false);
+    pos_ids_.fill(0xFFFF);
+    if (mca_) {
+        for (const McaAdapterSpec& a : read_disk_config(m.profile()).mca_adapters)
+            pos_ids_[size_t(a.slot)] = a.pos_id;
+    }
 }
 
 void BoardSetup::claim(Machine& m) {
@@ -42,6 +49,10 @@ uint8_t BoardSetup::in8(uint16_t port) {
             return s_->port96;
         case kIdLowPort:
         case kIdHighPort: {
+            if (mca_ && (s_->port96 & kPosSetup)) {
+                uint16_t id = pos_ids_[s_->port96 & kPosSlotMask];
+                return port == kIdLowPort ? uint8_t(id) : uint8_t(id >> 8);
+            }
             if (!setup_mode()) return 0xFF;
             if (s_->zero_reads_left) {
                 s_->id_ports_read |= port == kIdLowPort ? 1 : 2;

@@ -8,9 +8,14 @@
 //   107h        in set-up mode: the board's set-up register (bit 7 opens extended CMOS 0800h-1FFFh,
 //               01h at power-on); else reads FFh and ignores writes
 //
+// On an MCA machine ([machine] mca = true) the same ports select the POS slots: 96h = 08h + slot
+// (0-7) puts that slot's adapter in set-up, and 100h-101h then read its adapter ID (FFFFh for an
+// empty slot; the [[slot]] sections' IDs); 96h = 00h ends it.
+//
 // Fault `faults.board_id_zero_reads = N`: the first N readings of the identifier (ports 100h and
 // 101h both read) after power-on answer 0.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/devices/board_setup_state.hpp"
@@ -31,6 +36,8 @@ inline constexpr uint8_t kMonitorColour = 0x80;
 inline constexpr uint8_t kSystemSetupOn = 0x7F, kSystemSetupOff = 0xFF, kAdapterSetupOff = 0x00;
 // The set-up register.
 inline constexpr uint8_t kXcmosHighOpen = 0x80, kSetupRegisterPowerOn = 0x01;
+// 96h: bit 3 puts the POS slot of bits 0-2 in set-up.
+inline constexpr uint8_t kPosSetup = 0x08, kPosSlotMask = 0x07;
 }  // namespace board_setup
 
 class BoardSetup : public Device {
@@ -53,6 +60,8 @@ class BoardSetup : public Device {
     BoardSetupState* s_;
     uint16_t board_id_;
     bool colour_monitor_;
+    bool mca_;
+    std::array<uint16_t, 8> pos_ids_;
 };
 
 }  // namespace pcsim

@@ -91,6 +91,10 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     std::vector<const DiskSpec*> disks = bios_drive_list(config);
     for (size_t k = 0; k < disks.size() && k < 2; ++k) {
         int type = disks[k]->kind == DiskKind::scsi ? int(46 + k) : disks[k]->cmos_type;
+        if (config.mca) {  // an MCA machine keeps each drive's type in 11h + drive
+            cmos[0x11 + k] = uint8_t(type);
+            continue;
+        }
         uint8_t nibble = uint8_t(type >= 15 ? 0x0F : type);
         cmos[0x12] = uint8_t(k == 0 ? (cmos[0x12] & 0x0F) | nibble << 4 : (cmos[0x12] & 0xF0) | nibble);
         if (type >= 15) cmos[k == 0 ? 0x19 : 0x1A] = uint8_t(type);

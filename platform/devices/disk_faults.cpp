@@ -159,7 +159,7 @@ bool parse_effect(Words& in, DiskFault& f, std::string* error) {
     return false;
 }
 
-// "e0 REG VAL" and "a0 head H busy|nodrq|err".
+// "e0 REG VAL", "a0 head H busy|nodrq|err" and "cmdstatus CS cmderr CE deverr DE".
 bool parse_vendor(Words& in, DiskFault& f, std::string* error) {
     std::string w = in.next();
     if (w == "e0") {
@@ -168,6 +168,17 @@ bool parse_vendor(Words& in, DiskFault& f, std::string* error) {
         if (!number(in.next(), 16, &f.place[0]) || !number(in.next(), 16, &f.arg[0]) || f.place[0] > 0xFF ||
             f.arg[0] > 0xFFFF) {
             *error = "\"e0\" needs a register and its value in hexadecimal";
+            return false;
+        }
+        return true;
+    }
+    if (w == "cmdstatus") {
+        f.where = FaultWhere::drive;
+        f.effect = FaultEffect::cmdstatus;
+        if (!number(in.next(), 10, &f.arg[0]) || in.next() != "cmderr" || !number(in.next(), 10, &f.arg[1]) ||
+            in.next() != "deverr" || !number(in.next(), 10, &f.place[0]) || f.arg[0] > 255 ||
+            f.arg[1] > 255 || f.place[0] > 255) {
+            *error = "\"cmdstatus\" needs CS cmderr CE deverr DE, each 0-255";
             return false;
         }
         return true;
@@ -201,7 +212,7 @@ std::optional<DiskFault> parse_disk_fault_text(const std::string& text, std::str
     std::istringstream ss(text);
     for (std::string w; ss >> w;) in.w.push_back(w);
     DiskFault f;
-    if (!in.done() && (in.peek() == "e0" || in.peek() == "a0")) {
+    if (!in.done() && (in.peek() == "e0" || in.peek() == "a0" || in.peek() == "cmdstatus")) {
         if (!parse_vendor(in, f, error)) return std::nullopt;
     } else if (!parse_where(in, f, error) || !parse_ops(in, f, error) || !parse_effect(in, f, error)) {
         return std::nullopt;

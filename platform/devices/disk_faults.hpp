@@ -9,7 +9,9 @@
 //   where   lba L | chs C H S | slot C H I | track C H | tf XX | cdb XX | mbox XX | drive | adapter
 //           | bios AH[.AL]
 // or, on the ESDI board's vendor commands, "e0 REG VAL" (the configuration register reads VAL, both
-// hexadecimal) and "a0 head H busy|nodrq|err" (the defect list of head H).
+// hexadecimal) and "a0 head H busy|nodrq|err" (the defect list of head H); on an MCA ESDI disk
+// "cmdstatus CS cmderr CE deverr DE" (decimal: its next format unit fails with that command-complete
+// status).
 //   ops     read write verify seek any
 //   effect  media: amnf idnf unc corr bbk tk0nf abrt; status SS error EE; busy; noirq [sector N];
 //           nodrq; dwf; notready; seekfail; diag NN; nolatch; scsi WWWW; sense K ASC;
@@ -69,6 +71,7 @@ enum class FaultEffect : uint8_t {
     cf,         // arg0 AH
     value,      // e0: arg0 the register's value
     err,        // a0: the error bit with ABRT
+    cmdstatus,  // MCA ESDI: arg0 command status, arg1 command error, place[0] device error
 };
 
 struct DiskFault {

@@ -4,6 +4,7 @@
 // storage layer's; the runtime hands each disk its medium.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -67,6 +68,12 @@ class DiskMedium {
     }
     virtual bool heal_disk() { return false; }
     virtual std::vector<uint32_t> grown_list() { return {}; }
+    // An MCA ESDI disk's secondary defect map, as a format unit last wrote it.
+    virtual std::optional<std::vector<uint32_t>> secondary_map() { return std::nullopt; }
+    virtual bool set_secondary_map(std::span<const uint32_t> rbas) {
+        (void)rbas;
+        return false;
+    }
     virtual bool set_grown_list(std::span<const uint32_t> lbas) {
         (void)lbas;
         return false;

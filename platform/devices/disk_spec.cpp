@@ -56,7 +56,50 @@ DiskKind kind_of(const ProfileTable& t) {
     if (k == "scsi") return DiskKind::scsi;
     if (k == "tf") return DiskKind::tf;
     if (k == "tf_esdi") return DiskKind::tf_esdi;
-    t.fail("kind", "expected \"scsi\", \"tf\" or \"tf_esdi\"");
+    if (k == "mca_esdi") return DiskKind::mca_esdi;
+    t.fail("kind", "expected \"scsi\", \"tf\", \"tf_esdi\" or \"mca_esdi\"");
+}
+
+void read_mca_esdi_disk(const ProfileTable& t, DiskSpec& d) {
+    for (const char* k : {"unit", "fdpt", "mfr_list", "a0_header", "a0_words", "target", "last_lba"}) {
+        if (t.has(k)) t.fail(k, "an MCA ESDI disk has none");
+    }
+    d.cylinders = uint16_t(ranged(t, "cylinders", 1, 1024, 0));
+    d.heads = uint8_t(ranged(t, "heads", 1, 64, 0));
+    d.sectors = uint8_t(ranged(t, "sectors", 1, 63, 0));
+    for (const char* k : {"cylinders", "heads", "sectors"}) {
+        if (!t.has(k)) t.fail(k, "an MCA ESDI disk needs cylinders, heads and sectors");
+    }
+    d.cmos_type = int(ranged(t, "cmos_type", 0, 255, 0));
+    for (int64_t rba : t.find_int_array("primary_defects").value_or(std::vector<int64_t>{})) {
+        if (rba < 0 || uint64_t(rba) >= d.blocks()) t.fail("primary_defects", "a block past the disk");
+        d.primary_defects.push_back(uint32_t(rba));
+    }
+    d.secondary_map_unreadable = t.get_bool("secondary_map_unreadable", false);
+}
+
+void read_mca_slot(const ProfileTable& t, DiskConfig& c) {
+    int64_t slot = t.get_int("number", -1);
+    if (slot < 0 || slot > 7) t.fail("number", "an MCA machine's POS slots are 0-7");
+    for (const McaAdapterSpec& a : c.mca_adapters) {
+        if (a.slot == slot) t.fail("number", "slot " + std::to_string(slot) + " is given twice");
+    }
+    std::string board = t.get_string("board", "");
+    McaAdapterSpec a;
+    a.slot = int(slot);
+    if (board == "mca_st506")
+        a.pos_id = kPosSt506;
+    else if (board == "mca_esdi")
+        a.pos_id = kPosEsdi;
+    else if (!board.empty())
+        t.fail("board", "an MCA slot holds board = \"mca_st506\" or \"mca_esdi\"");
+    if (t.has("pos_id")) {
+        int64_t id = t.get_int("pos_id", 0);
+        if (id < 0 || id > 0xFFFF) t.fail("pos_id", "an adapter ID is 0-FFFFh");
+        a.pos_id = uint16_t(id);
+    }
+    if (!a.pos_id) t.fail("board", "an MCA slot needs board = \"mca_st506\" or \"mca_esdi\", or a pos_id");
+    c.mca_adapters.push_back(a);
 }
 
 void read_task_file_disk(const ProfileTable& t, DiskSpec& d) {
@@ -127,17 +170,41 @@ DiskConfig read_disk_config(const Profile& profile,
                             const std::function<int64_t(const std::string&)>& image_blocks) {
     DiskConfig c;
     const ProfileTable& root = profile.root();
+    c.mca = root.get_bool("machine.mca", false);
+    if (c.mca && root.get_bool("machine.eisa", true)) root.fail("machine", "an MCA machine has eisa = false");
     for (const ProfileTable& t : root.tables("slot")) {
+        if (c.mca) {
+            read_mca_slot(t, c);
+            continue;
+        }
         std::string board = t.get_string("board", "");
         int slot = int(t.get_int("number", 0));
         if (board == "scsi") read_adapter(t, slot, c);
         if (board == "esdi") c.esdi_slots.push_back(slot);
     }
+    std::sort(c.mca_adapters.begin(), c.mca_adapters.end(), [](auto& a, auto& b) { return a.slot < b.slot; });
     std::sort(c.adapters.begin(), c.adapters.end(), [](auto& a, auto& b) { return a.slot < b.slot; });
     for (const ProfileTable& t : root.tables("disk")) {
-        t.check_keys({"name", "image", "kind", "slot", "target", "last_lba", "p_list", "unit", "cylinders",
-                      "heads", "sectors", "raw_sector_bytes", "raw_track_bytes", "cmos_type", "fdpt",
-                      "mfr_list", "a0_header", "a0_words"});
+        t.check_keys({"name",
+                      "image",
+                      "kind",
+                      "slot",
+                      "target",
+                      "last_lba",
+                      "p_list",
+                      "unit",
+                      "cylinders",
+                      "heads",
+                      "sectors",
+                      "raw_sector_bytes",
+                      "raw_track_bytes",
+                      "cmos_type",
+                      "fdpt",
+                      "mfr_list",
+                      "a0_header",
+                      "a0_words",
+                      "primary_defects",
+                      "secondary_map_unreadable"});
         DiskSpec d;
         d.name = t.get_string("name", "");
         if (d.name.empty()) t.fail("name", "a disk needs a name");
@@ -146,7 +213,13 @@ DiskConfig read_disk_config(const Profile& profile,
         if (d.image.empty()) t.fail("image", "a disk needs an image");
         d.kind = kind_of(t);
         int64_t have = image_blocks ? image_blocks(d.image) : -1;
-        if (d.kind == DiskKind::scsi) {
+        if (d.kind == DiskKind::mca_esdi) {
+            if (!c.mca) t.fail("kind", "an mca_esdi disk is an MCA machine's ([machine] mca = true)");
+            if (std::none_of(c.mca_adapters.begin(), c.mca_adapters.end(),
+                             [](auto& a) { return a.pos_id == kPosEsdi || a.pos_id == 0xDF9F; }))
+                t.fail("kind", "an mca_esdi disk needs an ESDI adapter ([[slot]] board = \"mca_esdi\")");
+            read_mca_esdi_disk(t, d);
+        } else if (d.kind == DiskKind::scsi) {
             for (const char* k : {"unit", "cylinders", "heads", "sectors", "fdpt", "cmos_type"}) {
                 if (t.has(k)) t.fail(k, "a SCSI disk has no task-file geometry");
             }
@@ -167,9 +240,12 @@ DiskConfig read_disk_config(const Profile& profile,
         } else {
             if (t.has("target") || t.has("last_lba"))
                 t.fail(t.has("target") ? "target" : "last_lba", "a task-file disk has none");
+            if (t.has("primary_defects") || t.has("secondary_map_unreadable"))
+                t.fail(t.has("primary_defects") ? "primary_defects" : "secondary_map_unreadable",
+                       "only an mca_esdi disk has it");
             read_task_file_disk(t, d);
             for (const DiskSpec& o : c.disks) {
-                if (o.kind != DiskKind::scsi && o.unit == d.unit) t.fail("unit", "unit used twice");
+                if (is_task_file(o.kind) && o.unit == d.unit) t.fail("unit", "unit used twice");
             }
             if (d.kind == DiskKind::tf_esdi && c.esdi_slots.empty())
                 t.fail("kind", "a tf_esdi disk needs the ESDI board ([[slot]] board = \"esdi\")");
@@ -182,7 +258,7 @@ DiskConfig read_disk_config(const Profile& profile,
     auto claims = [](const ScsiAdapterSpec& a) { return a.at_emulation_given && a.at_emulation; };
     if (std::count_if(c.adapters.begin(), c.adapters.end(), claims) > 1)
         root.fail("slot", "two adapters' AT emulations both claim 1F0h");
-    bool tf = std::any_of(c.disks.begin(), c.disks.end(), [](auto& d) { return d.kind != DiskKind::scsi; });
+    bool tf = std::any_of(c.disks.begin(), c.disks.end(), [](auto& d) { return is_task_file(d.kind); });
     if (tf && std::any_of(c.adapters.begin(), c.adapters.end(), claims))
         root.fail("disk", "the task-file disks and an adapter's AT emulation both claim 1F0h");
     bool taken = tf || std::any_of(c.adapters.begin(), c.adapters.end(), claims);
@@ -222,9 +298,15 @@ std::vector<const DiskSpec*> adapter_drive_list(const DiskConfig& c) {
 
 std::vector<const DiskSpec*> bios_drive_list(const DiskConfig& c) {
     std::vector<const DiskSpec*> out;
+    if (c.mca) {
+        for (const DiskSpec& d : c.disks) {
+            if ((is_task_file(d.kind) || d.kind == DiskKind::mca_esdi) && out.size() < 2) out.push_back(&d);
+        }
+        return out;
+    }
     for (int unit = 0; unit < 2; ++unit) {
         for (const DiskSpec& d : c.disks) {
-            if (d.kind != DiskKind::scsi && d.unit == unit) out.push_back(&d);
+            if (is_task_file(d.kind) && d.unit == unit) out.push_back(&d);
         }
     }
     if (!out.empty()) return out;

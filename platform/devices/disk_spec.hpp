@@ -25,6 +25,13 @@
 //   last_lba = 41327              # default: the image's blocks - 1
 //   p_list = [[12, 3, 8600]]      # cylinder, head, bytes from index
 //
+// On an MCA machine ([machine] mca = true) a [[slot]] is a POS slot 0-7 holding board = "mca_st506"
+// (adapter ID DFFDh: the task-file controller behind the AT ROM BIOS), "mca_esdi" (DDFFh) or any
+// pos_id = 0xDF9F; its disks are kind "tf" (the ST506 adapter's) and kind "mca_esdi" (cylinders,
+// heads, sectors, addressed by RBA through the MCA ESDI BIOS; primary_defects = [rba, ...],
+// secondary_map_unreadable = true, cmos_type). The BIOS drives are its tf and mca_esdi disks in
+// section order.
+//
 // tf kinds: unit (0, 1); the native cylinders, heads, sectors, raw_sector_bytes,
 // raw_track_bytes; the BIOS view cmos_type and fdpt = { cylinders, heads, sectors, precomp,
 // control, landing }; tf_esdi also mfr_list = [[c, h, bfi], ...], a0_header = [w0, w1, w2] and
@@ -40,7 +47,12 @@ namespace pcsim {
 
 class Profile;
 
-enum class DiskKind : uint8_t { scsi = 0, tf = 1, tf_esdi = 2 };
+enum class DiskKind : uint8_t { scsi = 0, tf = 1, tf_esdi = 2, mca_esdi = 3 };
+
+// Disks on the AT task-file controller (the ESDI board's among them).
+inline bool is_task_file(DiskKind k) {
+    return k == DiskKind::tf || k == DiskKind::tf_esdi;
+}
 
 struct Fdpt {
     uint16_t cylinders = 0;
@@ -77,6 +89,9 @@ struct DiskSpec {
     std::vector<DefectPlace> mfr_list;
     std::array<uint16_t, 3> a0_header{};
     uint16_t a0_words = 256;  // the words A0h offers: 256, 512 or 1024
+    // mca_esdi
+    std::vector<uint32_t> primary_defects;  // RBAs
+    bool secondary_map_unreadable = false;
     // The image's size in blocks that the disk needs.
     uint64_t blocks() const {
         return kind == DiskKind::scsi ? uint64_t(last_lba < 0 ? 0 : last_lba) + 1
@@ -94,10 +109,19 @@ struct ScsiAdapterSpec {
     uint8_t firmware[2] = {1, 0};
 };
 
+// A POS slot's disk adapter on an MCA machine.
+struct McaAdapterSpec {
+    int slot = 0;
+    uint16_t pos_id = 0;
+};
+inline constexpr uint16_t kPosSt506 = 0xDFFD, kPosEsdi = 0xDDFF;
+
 struct DiskConfig {
+    bool mca = false;
     std::vector<ScsiAdapterSpec> adapters;  // in slot order
     std::vector<int> esdi_slots;
-    std::vector<DiskSpec> disks;  // in profile order
+    std::vector<McaAdapterSpec> mca_adapters;  // in POS slot order
+    std::vector<DiskSpec> disks;               // in profile order
     const DiskSpec* find(const std::string& name) const;
 };
 

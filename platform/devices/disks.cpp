@@ -51,6 +51,13 @@ void check_fault_places(const Profile& p, const DiskConfig& c, const std::vector
         if (scsi && !emulated &&
             (f.effect == FaultEffect::bbk || f.effect == FaultEffect::tk0nf || f.effect == FaultEffect::abrt))
             refuse("that effect is the task file's only: \"" + f.disk + "\"");
+        if ((f.where == FaultWhere::e0 || f.where == FaultWhere::a0) && d->kind != DiskKind::tf_esdi)
+            refuse("e0 and a0 are the ESDI board's commands: \"" + f.disk + "\"");
+        const bool mca = d->kind == DiskKind::mca_esdi;
+        if (f.effect == FaultEffect::cmdstatus && !mca)
+            refuse("cmdstatus is an MCA ESDI disk's: \"" + f.disk + "\"");
+        if (mca && f.where != FaultWhere::lba && f.where != FaultWhere::bios && f.where != FaultWhere::drive)
+            refuse("an MCA ESDI disk takes lba, bios and cmdstatus faults: \"" + f.disk + "\"");
         if (f.where == FaultWhere::lba && f.place[0] >= d->blocks()) refuse("a place beyond the disk");
         if ((f.where == FaultWhere::chs || f.where == FaultWhere::slot || f.where == FaultWhere::track) &&
             (f.place[0] >= d->cylinders || f.place[1] >= d->heads ||
@@ -102,7 +109,7 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
     }
 
     auto index_of = [&](const DiskSpec* d) { return size_t(d - c.disks.data()); };
-    bool tf = std::any_of(c.disks.begin(), c.disks.end(), [](auto& d) { return d.kind != DiskKind::scsi; });
+    bool tf = std::any_of(c.disks.begin(), c.disks.end(), [](auto& d) { return is_task_file(d.kind); });
     auto emulating =
         std::find_if(c.adapters.begin(), c.adapters.end(), [](auto& a) { return a.at_emulation; });
     if (tf) {
@@ -112,7 +119,7 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
             states->counters));
         for (size_t i = 0; i < c.disks.size(); ++i) {
             const DiskSpec& d = c.disks[i];
-            if (d.kind == DiskKind::scsi) continue;
+            if (!is_task_file(d.kind)) continue;
             std::shared_ptr<DiskMedium> dev = media(i, d);
             TaskFileUnit u;
             u.cylinders = d.cylinders;
@@ -157,7 +164,16 @@ DiskSet* install_disks(Machine& m, DiskStates* states,
     for (const DiskSpec* d : bios_drive_list(c)) {
         BiosDrive b;
         b.spec = d;
-        if (d->kind == DiskKind::scsi) {
+        if (d->kind == DiskKind::mca_esdi) {
+            set->esdi_disks_.push_back(std::make_unique<McaEsdiDisk>(
+                *d, media(index_of(d), *d), faults_of(faults, d->name), states->counters));
+            b.esdi = set->esdi_disks_.back().get();
+            b.fdpt.cylinders = d->cylinders;
+            b.fdpt.heads = d->heads;
+            b.fdpt.sectors = d->sectors;
+            b.fdpt.landing = d->cylinders;
+            b.cmos_type = uint8_t(d->cmos_type);
+        } else if (d->kind == DiskKind::scsi) {
             b.scsi = by_spec[index_of(d)];
             b.fdpt = scsi_bios_geometry(b.scsi->last_lba());
             b.cmos_type = uint8_t(46 + set->bios_.size());

@@ -9,6 +9,7 @@
 #include "platform/devices/disk_faults.hpp"
 #include "platform/devices/disk_medium.hpp"
 #include "platform/devices/disk_spec.hpp"
+#include "platform/devices/mca_esdi_disk.hpp"
 #include "platform/devices/scsi_adapter.hpp"
 #include "platform/devices/scsi_disk.hpp"
 #include "platform/devices/task_file.hpp"
@@ -30,9 +31,10 @@ struct [[gnu::packed]] DiskStates {
 // A drive of the fixed-disk BIOS.
 struct BiosDrive {
     const DiskSpec* spec = nullptr;
-    ScsiDisk* scsi = nullptr;  // an adapter's disk, reached inside the adapter
-    int unit = -1;             // a task-file disk, reached through the controller's ports
-    Fdpt fdpt;                 // the BIOS's table of the drive (vectors 41h, 46h) and its C/H/S
+    ScsiDisk* scsi = nullptr;     // an adapter's disk, reached inside the adapter
+    McaEsdiDisk* esdi = nullptr;  // an MCA ESDI adapter's disk, reached by RBA
+    int unit = -1;                // a task-file disk, reached through the controller's ports
+    Fdpt fdpt;                    // the BIOS's table of the drive (vectors 41h, 46h) and its C/H/S
     uint8_t cmos_type = 0;
 };
 
@@ -53,6 +55,7 @@ class DiskSet : public Device {
                                   const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>&);
     DiskConfig config_;
     std::vector<std::unique_ptr<ScsiDisk>> scsi_disks_;
+    std::vector<std::unique_ptr<McaEsdiDisk>> esdi_disks_;
     std::vector<ScsiAdapter*> adapters_;
     TaskFileController* task_file_ = nullptr;
     std::vector<BiosDrive> bios_;

@@ -40,7 +40,8 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
     m.add_device(std::make_unique<Rtc>(m, &ds.rtc));
 
     BoardSetup* setup = nullptr;
-    if (root.has("machine.board_id")) setup = m.add_device(std::make_unique<BoardSetup>(m, &ds.board_setup));
+    if (root.has("machine.board_id") || root.get_bool("machine.mca", false))
+        setup = m.add_device(std::make_unique<BoardSetup>(m, &ds.board_setup));
     bool eisa = root.get_bool("machine.eisa", true);
     if (!eisa && !root.get_string("machine.maker", "").empty())
         m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup));

@@ -11,6 +11,8 @@ storage::SideMedium side_medium(DiskKind kind) {
             return storage::SideMedium::tf_disk;
         case DiskKind::tf_esdi:
             return storage::SideMedium::tf_esdi_disk;
+        case DiskKind::mca_esdi:
+            return storage::SideMedium::mca_esdi_disk;
         case DiskKind::scsi:
             break;
     }

@@ -156,15 +156,15 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     const void* node = static_cast<const toml::node*>(table.get());
     Profile p(ProfileTable(node, std::shared_ptr<const void>(table, table.get()), source), std::string(text));
     p.root_.check_keys({"machine", "memory", "clock", "video", "keyboard", "slot", "drive", "serial",
-                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "faults", "system_board",
-                        "post"});
+                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "faults",
+                        "system_board", "post"});
     // The sections that the core and the board chips read in full; the boards' own sections are
     // checked by the device that reads them.
     auto check_section = [&p](std::string_view name, std::initializer_list<std::string_view> keys) {
         if (std::optional<ProfileTable> t = p.root_.table(name)) t->check_keys(keys);
     };
-    check_section("machine",
-                  {"eisa", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes", "bios_version", "cpu_mhz"});
+    check_section("machine", {"eisa", "mca", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes",
+                              "bios_version", "cpu_mhz"});
     check_section("memory", {"base_kb", "extended_kb"});
     check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
     check_section("video", {"adapter", "monitor", "chip"});

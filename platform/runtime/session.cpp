@@ -82,6 +82,14 @@ class StorageDiskMedium : public DiskMedium {
     std::vector<uint32_t> grown_list() override {
         return side() ? side_->grown_list() : std::vector<uint32_t>{};
     }
+    std::optional<std::vector<uint32_t>> secondary_map() override {
+        return side() ? side_->secondary_map() : std::nullopt;
+    }
+    bool set_secondary_map(std::span<const uint32_t> rbas) override {
+        if (!side() || dev_.write_protected()) return false;
+        side_->set_secondary_map(rbas);
+        return true;
+    }
     bool set_grown_list(std::span<const uint32_t> lbas) override {
         if (!side() || dev_.write_protected()) return false;
         side_->set_grown_list(lbas);

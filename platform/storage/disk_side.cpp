@@ -36,6 +36,8 @@ const char* medium_name(uint16_t medium) {
             return "task-file disk";
         case SideMedium::tf_esdi_disk:
             return "ESDI task-file disk";
+        case SideMedium::mca_esdi_disk:
+            return "MCA ESDI disk";
         default:
             return "medium";
     }
@@ -84,6 +86,12 @@ void DiskSide::check() {
                 if (name.second != 0 || bytes.size() % 4 != 0) fail("the grown list's length");
                 for (uint32_t lba : records_of<uint32_t>(&bytes)) {
                     if (lba >= geometry_.blocks) fail("a grown defect past the medium");
+                }
+                break;
+            case DiskSideKind::secondary_map:
+                if (name.second != 0 || bytes.size() % 4 != 0) fail("the secondary map's length");
+                for (uint32_t rba : records_of<uint32_t>(&bytes)) {
+                    if (rba >= geometry_.blocks) fail("a secondary defect past the medium");
                 }
                 break;
             case DiskSideKind::healed:
@@ -172,6 +180,16 @@ void DiskSide::set_grown_list(std::span<const uint32_t> lbas) {
     put(DiskSideKind::grown_list, 0, bytes_of(lbas));
 }
 
+std::optional<std::vector<uint32_t>> DiskSide::secondary_map() {
+    const std::vector<uint8_t>* rec = side_.get(kind_of(DiskSideKind::secondary_map), 0);
+    if (!rec) return std::nullopt;
+    return records_of<uint32_t>(rec);
+}
+
+void DiskSide::set_secondary_map(std::span<const uint32_t> rbas) {
+    put(DiskSideKind::secondary_map, 0, bytes_of(rbas));
+}
+
 std::vector<SideHealed> DiskSide::healed() {
     return records_of<SideHealed>(side_.get(kind_of(DiskSideKind::healed), 0));
 }
@@ -230,7 +248,7 @@ std::vector<std::string> describe_disk_side(const std::string& image_path) {
     }
     uint16_t medium = probe.medium();
     std::optional<SideDiskGeometry> g = side_disk_geometry(probe);
-    if (!g || medium < uint16_t(SideMedium::scsi_disk) || medium > uint16_t(SideMedium::tf_esdi_disk))
+    if (!g || medium < uint16_t(SideMedium::scsi_disk) || medium > uint16_t(SideMedium::mca_esdi_disk))
         throw MachineError(probe.path() + ": damaged side record (no disk geometry)");
     DiskSide side(image_path, SideMedium(medium), *g);
     char line[160];
@@ -252,6 +270,12 @@ std::vector<std::string> describe_disk_side(const std::string& image_path) {
     if (grown.empty()) text += " none";
     for (uint32_t lba : grown) text += " " + std::to_string(lba);
     out.push_back(text);
+    if (std::optional<std::vector<uint32_t>> map = side.secondary_map()) {
+        text = "secondary map:";
+        if (map->empty()) text += " empty";
+        for (uint32_t rba : *map) text += " " + std::to_string(rba);
+        out.push_back(text);
+    }
     text = "healed:";
     std::vector<SideHealed> healed = side.healed();
     if (healed.empty()) text += " none";

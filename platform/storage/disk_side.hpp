@@ -10,6 +10,7 @@
 //                (the spare's), which the plain image has no place for
 //   grown_list   key 0: a SCSI disk's grown defects, LBAs
 //   healed       key 0: the places a reassign or a format healed (their faults no longer fire)
+//   secondary_map key 0: an MCA ESDI disk's secondary defect map, RBAs, as a format last wrote it
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ enum class DiskSideKind : uint16_t {
     id_table = 2,
     sector_data = 3,
     grown_list = 4,
-    healed = 5
+    healed = 5,
+    secondary_map = 6
 };
 
 struct [[gnu::packed]] SideDiskGeometry {
@@ -101,6 +103,10 @@ class DiskSide {
 
     std::vector<uint32_t> grown_list();
     void set_grown_list(std::span<const uint32_t> lbas);
+
+    // An MCA ESDI disk's secondary defect map; nullopt while no format has written one.
+    std::optional<std::vector<uint32_t>> secondary_map();
+    void set_secondary_map(std::span<const uint32_t> rbas);
 
     std::vector<SideHealed> healed();
     void add_healed(const SideHealed& place);
