@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,73 @@ TEST_F(Fmt, BadBlockHandOffFromTheHardDiskModule) {
     EXPECT_NE(side.find("grown list: 1138"), std::string::npos) << side;
     EXPECT_EQ(hdu().exit_code, 0);
     EXPECT_EQ(file("BBT.DR0"), "<missing>") << "the second run finds no bad block";
+}
+
+}  // namespace
+
+namespace {
+
+// MCA machines: the POS slots' adapters, a 20 x 4 x 17 ST506 disk and a 10 x 4 x 17 ESDI disk.
+class FmtMca : public Fmt {
+  protected:
+    std::string mca_profile(const std::string& slots, const std::string& disks) {
+        std::string p = pcsim::testing::without_adapter(pcsim::testing::disk_profile(disks));
+        size_t video = p.find("[[slot]]\nnumber = 2\n");
+        p.erase(video, p.find("\n# ", video) - video);
+        p.replace(p.find("eisa = true "), 11, "eisa = false\nmca = true");
+        size_t disk = p.find("[[disk]]");
+        return p.insert(disk, slots);
+    }
+    std::string st506(const std::string& name) {
+        return pcsim::testing::tf_disk(name, images_.image(name + ".img", 20 * 4 * 17), 0, 20, 4, 17,
+                                       "cmos_type = 2\n");
+    }
+    std::string esdi(const std::string& name, const std::string& more = "") {
+        return "[[disk]]\nname = \"" + name + "\"\nimage = \"" + images_.image(name + ".img", 10 * 4 * 17) +
+               "\"\nkind = \"mca_esdi\"\ncylinders = 10\nheads = 4\nsectors = 17\n" + more + "\n";
+    }
+    static constexpr const char* kSt506Slot = "[[slot]]\nnumber = 0\nboard = \"mca_st506\"\n\n";
+    static constexpr const char* kEsdiSlot = "[[slot]]\nnumber = 3\nboard = \"mca_esdi\"\n\n";
+};
+
+TEST_F(FmtMca, St506FormatLeavesTheDriveTypeRecord) {
+    start(mca_profile(kSt506Slot, st506("hd0")));
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_EQ(r.screen[20].find("FIELD FMTDISK PASS"), 0u) << r.screen[20];
+    std::ifstream img(images_.image_dir() + "/hd0.img", std::ios::binary);
+    std::string sector(512, '\0');
+    img.seekg(512);
+    img.read(sector.data(), 512);
+    EXPECT_EQ(uint8_t(sector[0]), 41);
+    EXPECT_EQ(sector.substr(2, 21), "KESTRANA HDU TYPE 002");
+    EXPECT_EQ(uint8_t(sector[24]), 2);
+    EXPECT_EQ(uint8_t(sector[39]), 17);
+}
+
+TEST_F(FmtMca, EsdiFormatCountsItsProgress) {
+    start(mca_profile(kEsdiSlot, esdi("hd0", "secondary_map_unreadable = true\n")));
+    Outcome r = run({"/NON", "/1", "/US"}, "pause 3600s");
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted) << "the unreadable map asks first";
+    EXPECT_NE(r.out.find("The secondary defect map is unreadable."), std::string::npos) << r.out;
+    r = run({"/NON", "/1", "/US"}, "Enter");
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("Phase: "), std::string::npos);
+    std::string side;
+    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/hd0.img"))
+        side += l + "\n";
+    EXPECT_NE(side.find("secondary map: empty"), std::string::npos) << side;
+    r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << "the map written, no question: " << r.out;
+}
+
+TEST_F(FmtMca, BothAdaptersGiveEsdiThenSt506) {
+    start(mca_profile(std::string(kSt506Slot) + kEsdiSlot, esdi("hd0") + st506("hd1")));
+    Outcome info = run({"/I"}, "\"4\" Enter");
+    EXPECT_NE(info.out.find("ESDI Interface"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("N/A"), std::string::npos);
+    Outcome two = run({"/NON", "/2"});
+    EXPECT_EQ(two.result.exit_code, 0) << two.out;
 }
 
 }  // namespace
