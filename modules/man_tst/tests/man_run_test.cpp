@@ -8,6 +8,9 @@
 
 #include "platform/dos/exec.hpp"
 #include "platform/dos/mem_io.hpp"
+#include "platform/drives/scratch_dir.hpp"
+#include "platform/storage/drive_media.hpp"
+#include "platform/storage/image_format.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
@@ -139,6 +142,22 @@ TEST(ManTst, DmaFunctionWithoutADisketteIsAborted) {
     EXPECT_EQ(r.result.exit_code, 1) << r.log;  // the run of an aborted subtest fails
     EXPECT_NE(r.err.find("DMA Function Aborted"), std::string::npos) << r.err;
     EXPECT_EQ(r.log, "<missing>");
+}
+
+// With a 1.44 MB diskette in A:, the 765 reads its boot sector into every megabyte by DMA.
+TEST(ManTst, DmaFunctionReadsTheDisketteIntoEveryMegabyte) {
+    ManRun mr;
+    pcsim::drives::ScratchDir images("man-diskette");
+    std::string image = images / "a.img";
+    pcsim::storage::create_diskette_image(image, pcsim::storage::DisketteSize::m1_44, "DMAFUN");
+    std::string error;
+    ASSERT_TRUE(pcsim::storage::insert_media(mr.m(), 0, image, &error)) << error;
+    pcsim::Machine& m = mr.m();
+    uint8_t before = m.mem().read8(0x300000);
+    ManResult r = mr.run({"/n"}, {"DMAFUN"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.log << r.err;
+    EXPECT_NE(r.err.find("DMA Function Passed"), std::string::npos) << r.err;
+    EXPECT_EQ(m.mem().read8(0x300000), before) << "each megabyte's bytes put back";
 }
 
 }  // namespace
