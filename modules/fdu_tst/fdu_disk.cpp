@@ -131,7 +131,7 @@ int fdu_write_protect() {
     }
     if (!tm_warning_ask(fdu_msg(70))) return 2;
     fdu_int13(0x00, 0, 0, 0, 0);
-    bool read = fdu_int13(0x02, 1, 0, 1, 0) == 0;
+    bool read = fdu_read_boot() == 0;  // a swap shows as 06h once, as in the set-up
     return !failed && read ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
+#include "platform/storage/test_support.hpp"
 #include "testfw/tests/module_run.hpp"
 #include "testfw/tmtypes.hpp"
 
@@ -209,6 +210,75 @@ TEST(FduRun, NonInteractiveOnAnotherDriveStampsEverySector) {
         EXPECT_EQ(s[511], 0x00) << lba;
     }
     EXPECT_EQ(t.vectors_left_changed(), "");
+}
+
+TEST(FduRun, InteractiveWithKeyScriptedMedia) {
+    FduTst t;
+    std::string image = t.insert_a();
+    t.only({"SEQUENTIAL_WRITE", "SEQUENTIAL_READ", "VERIFY_DISK", "WRITE_PROTECT", "DISK_CHANGE"});
+    std::string keys =
+        "Down Enter Enter"       // begin; the scratch question
+        " protect A: on Enter"   // a write-protected diskette
+        " protect A: off Enter"  // a writable one
+        " Enter"                 // the original back
+        " eject A: insert A: " +
+        image +
+        " Enter"  // removed and reinserted
+        " pause 1s Esc";
+    tfwtest::ModuleOutcome r = t.run({"/i", "/1"}, keys.c_str());
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(r.log, "<missing>");
+}
+
+TEST(FduRun, WriteProtectAndDiskChangeFailuresAreReported) {
+    FduTst t;
+    t.insert_a();
+    t.only({"WRITE_PROTECT", "DISK_CHANGE"});
+    tfwtest::set_env(t.m(), "OPT_ON_TEST_ERROR", "continue");
+    // No tab set and no swap: both failures of subtest 7's first question and subtest 8's.
+    tfwtest::ModuleOutcome r = t.run({"/i", "/1"}, "Down Enter Enter Enter Enter Enter pause 1s Esc");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.log.find("|26\r\nFailed to detect Wrt Prot."), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("|29\r\nDisk Change Error"), std::string::npos) << r.log;
+}
+
+TEST(FduRun, SystemDiskTestRewritesOnlyItsFile) {
+    FduTst t;
+    std::string b = t.dir() + "/diskettes/test";
+    pcsim::storage::testing::write_file(b + "/FDU_TEST.FIL", std::vector<uint8_t>(9216, 0x20));
+    std::vector<uint8_t> exe = pcsim::storage::testing::read_file(b + "/FDU_TST.EXE");
+    t.only({"SYSTEM_DISK_W/R"});
+    tfwtest::ModuleOutcome r = t.run({"/n", "/2"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    std::vector<uint8_t> file = pcsim::storage::testing::read_file(b + "/FDU_TEST.FIL");
+    ASSERT_EQ(file.size(), 9216u);
+    // The last pass: block k stamped with cylinder 18 - k and head 15 - k.
+    EXPECT_EQ(file[0], 18);
+    EXPECT_EQ(file[1], 15);
+    EXPECT_EQ(file[512], 17);
+    EXPECT_EQ(file[3], 0xD9);
+    EXPECT_EQ(pcsim::storage::testing::read_file(b + "/FDU_TST.EXE"), exe);
+    // Without the file: message 7.
+    std::filesystem::remove(b + "/FDU_TEST.FIL");
+    r = t.run({"/n", "/2"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.log.find("FDU_TEST.FIL not found"), std::string::npos) << r.log;
+}
+
+// The program's own drive B: is a host directory: the BIOS answers 80h there, so it is the system
+// diskette that is never scratch, and the sector subtests fail writing nothing.
+TEST(FduRun, HostDirectoryProgramDiskette) {
+    FduTst t;
+    std::string b = t.dir() + "/diskettes/test";
+    t.only({"SEQUENTIAL_WRITE"});
+    tfwtest::ModuleOutcome r = t.run({"/i", "/2"}, "Down Enter Enter Enter Enter pause 1s Esc");
+    EXPECT_EQ(r.exit_code, 1) << "three refusals end the program";
+    EXPECT_TRUE(std::filesystem::exists(b + "/FDU_TST.EXE"));
+    t.only({"FORMAT_LAST", "FUNNEL_SEEK"});
+    r = t.run({"/n", "/2"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.log.find("|10\r\nREAD FAILURE"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("|05\r\nDRIVE NOT READY"), std::string::npos) << r.log;
 }
 
 }  // namespace
