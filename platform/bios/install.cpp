@@ -16,6 +16,18 @@ namespace {
 
 void iret_handler(Machine&, Regs&) {}
 
+// [faults] rom_byte = { address = 0xE0000-0xFFFFF, xor }: a ROM byte changed, its sum no longer 0.
+void plant_rom_fault(Machine& m) {
+    const ProfileTable& root = m.profile().root();
+    std::optional<ProfileTable> t = root.table("faults.rom_byte");
+    if (!t) return;
+    t->check_keys({"address", "xor"});
+    int64_t at = t->get_int("address", -1), x = t->get_int("xor", 0);
+    if (at < 0xE0000 || at > 0xFFFFF) t->fail("address", "a ROM byte lies at E0000h-FFFFFh");
+    if (x < 1 || x > 0xFF) t->fail("xor", "must be between 1 and 255");
+    m.mem().rom_write8(uint32_t(at), uint8_t(m.mem().read8(uint32_t(at)) ^ x));
+}
+
 struct VectorHandler {
     uint8_t vector;
     uint16_t id;
@@ -61,6 +73,7 @@ void install_bios(Machine& m) {
 void bios_power_on(Machine& m) {
     m.cli();
     build_roms(m);
+    plant_rom_fault(m);
     for (int v = 0; v < 256; ++v) m.set_vector(uint8_t(v), m.builtin_stub(kBuiltinIret));
     for (uint8_t v = 0x0A; v <= 0x0F; ++v) m.set_vector(v, m.builtin_stub(kBiosIrqMaster));
     for (uint8_t v = 0x71; v <= 0x77; ++v) m.set_vector(v, m.builtin_stub(kBiosIrqSlave));

@@ -19,6 +19,7 @@
 #include "platform/devices/pit.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/devices/serial_ports.hpp"
+#include "platform/devices/stuck_bit.hpp"
 #include "platform/devices/sysboard.hpp"
 #include "platform/devices/system_control.hpp"
 #include "platform/devices/vga.hpp"
@@ -30,6 +31,17 @@
 namespace pcsim {
 
 namespace {
+
+// [faults] pic_mask_stuck = { port = 0x21 | 0xA1, bit, value }
+void plant_pic_fault(Machine& m, Pic& pic) {
+    const ProfileTable& root = m.profile().root();
+    StuckBit mask = StuckBit::read(root, "faults.pic_mask_stuck", 7, {"port"});
+    if (!mask.planted) return;
+    ProfileTable t = *root.table("faults.pic_mask_stuck");
+    int64_t port = t.get_int("port", 0);
+    if (port != 0x21 && port != 0xA1) t.fail("port", "expected 0x21 or 0xA1");
+    pic.plant_mask_fault(uint16_t(port), mask.bit, mask.value);
+}
 
 // Timer, system control ports, clock and CMOS, the maker's set-up ports and extended CMOS, EISA slot
 // identification and configuration memory, keyboard controller.
@@ -62,7 +74,8 @@ void install_devices(Machine& m) {
     m.state().bind_area(Area::devices, sizeof(DeviceStates), "device");
     DeviceStates& ds = m.state().area<DeviceStates>(Area::devices);
 
-    m.add_device(std::make_unique<Pic>(&ds.pic));
+    Pic* pic = m.add_device(std::make_unique<Pic>(&ds.pic));
+    plant_pic_fault(m, *pic);
     install_board_chips(m, ds);
     m.state().bind_area(Area::video, sizeof(VideoMemoryState), "video memory");
     VideoMemoryState& vmem = m.state().area<VideoMemoryState>(Area::video);

@@ -181,6 +181,8 @@ void Pic::write_data(int chip, uint8_t v) {
             return;
         default:
             p.imr = v;
+            if (chip == mask_fault_chip_)
+                p.imr = mask_fault_value_ ? uint8_t(v | mask_fault_bit_) : uint8_t(v & ~mask_fault_bit_);
             return;
     }
 }

@@ -42,6 +42,12 @@ inline constexpr uint8_t kMasterElcrWritable = 0xF8, kSlaveElcrWritable = 0xDE;
 class Pic : public Device, public InterruptController {
   public:
     explicit Pic(PicState* s) : s_(s) {}
+    // Fault: bit `bit` of the mask register at `data_port` (21h or A1h) always holds `value`.
+    void plant_mask_fault(uint16_t data_port, uint8_t bit, bool value) {
+        mask_fault_chip_ = data_port == 0xA1 ? 1 : 0;
+        mask_fault_bit_ = uint8_t(1 << bit);
+        mask_fault_value_ = value;
+    }
     const char* name() const override { return "8259 PIC"; }
     bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }  // polled while programs wait
     // Its ports, and the processor's interrupt controller.
@@ -69,6 +75,9 @@ class Pic : public Device, public InterruptController {
     uint8_t requests(int chip) const { return s_->chip[chip].irr; }
 
   private:
+    int mask_fault_chip_ = -1;
+    uint8_t mask_fault_bit_ = 0;
+    bool mask_fault_value_ = false;
     int highest_request(int chip) const;  // level of the request that would be served, or -1
     uint8_t effective_irr(int chip) const;
     void write_command(int chip, uint8_t v);

@@ -16,6 +16,14 @@ uint64_t pit_tick_time(int64_t k) {
     return q * kNsPerSec + (r * kNsPerSec + kPitHz - 1) / kPitHz;
 }
 
+Pit::Pit(Machine& m, PitState* s) : m_(m), s_(s) {
+    const ProfileTable& root = m.profile().root();
+    counter2_stuck_ = StuckBit::read(root, "faults.pit_counter2_stuck", 7);
+    if (root.has("faults.refresh_period_us"))
+        refresh_half_ns_ = uint64_t(fault_int(root, "faults.refresh_period_us", 1, 1000)) * kNsPerUs;
+    refresh_dead_ = root.get_bool("faults.refresh_dead", false);
+}
+
 int64_t Pit::tick() const {
     return pit_ticks(m_.now());
 }
@@ -58,7 +66,8 @@ void Pit::on_event(uint64_t) {
 
 uint8_t Pit::in8(uint16_t port) {
     if (port == kControlPort) return 0xFF;  // the control register is write-only
-    return channel(port & 3).read(tick());
+    uint8_t v = channel(port & 3).read(tick());
+    return (port & 3) == 2 ? uint8_t(counter2_stuck_.apply(v)) : v;
 }
 
 void Pit::out8(uint16_t port, uint8_t v) {
@@ -104,6 +113,8 @@ bool Pit::out2() {
 }
 
 bool Pit::refresh_toggle() {
+    if (refresh_dead_) return false;
+    if (refresh_half_ns_) return (m_.now() / refresh_half_ns_) & 1;
     return channel(1).rising_edges(tick()) & 1;
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/devices/pit_channel.hpp"
 #include "platform/devices/pit_state.hpp"
+#include "platform/devices/stuck_bit.hpp"
 #include "platform/machine/device.hpp"
 #include "platform/machine/irq_line.hpp"
 
@@ -61,7 +62,9 @@ uint64_t pit_tick_time(int64_t k);
 
 class Pit : public Device {
   public:
-    Pit(Machine& m, PitState* s) : m_(m), s_(s) {}
+    // Faults in [faults]: pit_counter2_stuck = { bit, value } (a bit of what port 42h reads);
+    // refresh_period_us = n (the refresh toggle changes every n us); refresh_dead = true (it never does).
+    Pit(Machine& m, PitState* s);
     const char* name() const override { return "8254 PIT"; }
     // Read while programs wait; programming it (a tone, a timer set) is work.
     bool shows_progress(uint16_t /*port*/, bool write) const override { return write; }
@@ -90,6 +93,9 @@ class Pit : public Device {
 
     Machine& m_;
     PitState* s_;
+    StuckBit counter2_stuck_;
+    uint64_t refresh_half_ns_ = 0;  // a planted toggle period, 0: counter 1's
+    bool refresh_dead_ = false;
     IrqLine irq0_;
 };
 

@@ -26,7 +26,12 @@ uint64_t cycle_time(uint64_t c) {
 
 }  // namespace
 
-Rtc::Rtc(Machine& m, RtcState* s) : m_(m), s_(s) {}
+Rtc::Rtc(Machine& m, RtcState* s) : m_(m), s_(s) {
+    const ProfileTable& root = m.profile().root();
+    cmos_stuck_ = StuckBit::read(root, "faults.cmos_stuck", 7, {"register"});
+    if (cmos_stuck_.planted)
+        cmos_stuck_reg_ = uint8_t(fault_int(*root.table("faults.cmos_stuck"), "register", 0x0E, 0x7F));
+}
 
 void Rtc::claim(Machine& m) {
     m.bus().claim(rtc::kIndexPort, rtc::kDataPort, this);
@@ -146,7 +151,8 @@ uint8_t Rtc::read_register(uint8_t reg) {
         case kRegD:
             return kValidRam;
         default:
-            return r[reg];
+            return cmos_stuck_.planted && reg == cmos_stuck_reg_ ? uint8_t(cmos_stuck_.apply(r[reg]))
+                                                                 : r[reg];
     }
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "platform/devices/rtc_state.hpp"
+#include "platform/devices/stuck_bit.hpp"
 #include "platform/machine/device.hpp"
 #include "platform/machine/irq_line.hpp"
 
@@ -84,6 +85,10 @@ class Rtc : public Device {
     void update_irq();
     uint8_t read_register(uint8_t reg);
     void write_register(uint8_t reg, uint8_t v);
+
+    // Fault in [faults]: cmos_stuck = { register = 0x0E-0x7F, bit, value } (as the register reads).
+    StuckBit cmos_stuck_;
+    uint8_t cmos_stuck_reg_ = 0;
 
     Machine& m_;
     RtcState* s_;

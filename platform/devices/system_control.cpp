@@ -13,6 +13,20 @@ void SystemControl::claim(Machine& m) {
     m.bus().claim(kPortA, kPortA, this);
 }
 
+SystemControl::SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {
+    const ProfileTable& root = m.profile().root();
+    p61_stuck_ = StuckBit::read(root, "faults.port61_stuck", 3);
+    std::string a20 = root.get_string("faults.a20", "");
+    if (a20 == "stuck_on") {
+        a20_stuck_ = 1;
+    } else if (a20 == "stuck_off") {
+        a20_stuck_ = 2;
+    } else if (!a20.empty()) {
+        root.fail("faults.a20", "expected \"stuck_on\" or \"stuck_off\", not \"" + a20 + "\"");
+    }
+    m.core().cpu.a20_stuck = a20_stuck_;
+}
+
 void SystemControl::power_on() {
     *s_ = {};  // both NMI sources on, as the POST leaves them
     m_.core().cpu.a20_fast = 0;
@@ -25,7 +39,7 @@ uint8_t SystemControl::in8(uint16_t port) {
     if (pit_.speaker_data()) v |= kSpeakerData;
     if (pit_.refresh_toggle()) v |= kRefreshToggle;
     if (pit_.out2()) v |= kOut2;
-    return v;
+    return uint8_t((v & 0xF0) | (p61_stuck_.apply(v) & 0x0F));
 }
 
 void SystemControl::out8(uint16_t port, uint8_t v) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/devices/stuck_bit.hpp"
 #include "platform/devices/system_control_state.hpp"
 #include "platform/machine/device.hpp"
 
@@ -30,7 +31,7 @@ inline constexpr uint8_t kFastReset = 0x01, kFastA20 = 0x02;
 
 class SystemControl : public Device {
   public:
-    SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {}
+    SystemControl(Machine& m, SystemControlState* s, Pit& pit);
     const char* name() const override { return "system control"; }
     // Read while programs wait; programming it (a tone, a timer set) is work.
     bool shows_progress(uint16_t /*port*/, bool write) const override { return write; }
@@ -48,6 +49,8 @@ class SystemControl : public Device {
     Machine& m_;
     SystemControlState* s_;
     Pit& pit_;
+    StuckBit p61_stuck_;     // [faults] port61_stuck = { bit = 0-3, value }
+    uint8_t a20_stuck_ = 0;  // [faults] a20 = "stuck_on" (1) or "stuck_off" (2)
 };
 
 }  // namespace pcsim

@@ -134,6 +134,13 @@ ups_reading = 100          # the UPS battery reading, 0-255 (command 60h)
 #   board_c03_stuck = { bit = 2, value = 0 }
 #   cache = "no_speedup"               # or "map_bit_dead"
 #   x87 = "wrong_result"               # or "no_irq13", "irq13_always"
+#   rom_byte = { address = 0xF1234, xor = 0x01 }        # a ROM byte changed (E0000h-FFFFFh)
+#   pic_mask_stuck = { port = 0x21, bit = 4, value = 0 }
+#   cmos_stuck = { register = 0x20, bit = 0, value = 1 }
+#   port61_stuck = { bit = 1, value = 0 }                # bits 0-3
+#   a20 = "stuck_on"                   # or "stuck_off"
+#   pit_counter2_stuck = { bit = 5, value = 1 }
+#   refresh_period_us = 25             # the refresh toggle changes every 25 us; refresh_dead = true: never
 [post]
 diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB
 diskette_b = 4

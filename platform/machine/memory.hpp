@@ -53,7 +53,10 @@ class Memory {
     Memory(uint8_t* base, uint64_t size, CpuState* cpu);
 
     uint64_t size() const { return size_; }
-    bool a20() const { return cpu_->a20_kbc || cpu_->a20_fast; }
+    bool a20() const {
+        if (cpu_->a20_stuck) return cpu_->a20_stuck == 1;
+        return cpu_->a20_kbc || cpu_->a20_fast;
+    }
 
     // Real-mode address of a far pointer, wrapped at 1 MB while A20 is off.
     uint32_t linear(FarPtr p) const {

@@ -51,7 +51,8 @@ struct [[gnu::packed]] CpuState {
     uint16_t idtr_limit;
     uint32_t idtr_base;
     uint8_t slowed;  // the system board runs the processor slowed down (processor time x4)
-    uint8_t reserved[11];
+    uint8_t a20_stuck;  // a planted fault: 0 none, 1 A20 always on, 2 always off
+    uint8_t reserved[10];
     SegmentCache seg[kSegmentRegisters];  // indexed by Seg
     uint8_t reserved2[32];
 };
