@@ -197,23 +197,47 @@ uint8_t media_status(const DiskFault& f) {
     }
 }
 
-// Sector access inside the adapter, by the SCSI BIOS's C/H/S.
+// Sector access inside the adapter, by the SCSI BIOS's C/H/S: the sectors no fault touches move in
+// runs of blocks, a faulty one alone.
 uint8_t scsi_transfer(Machine& m, ScsiDisk& disk, const Fdpt& g, uint8_t fn, Chs at, uint8_t count,
                       FarPtr buffer, uint8_t* done) {
     *done = 0;
     if (at.sector == 0 || at.sector > g.sectors || at.head >= g.heads || at.cylinder >= g.cylinders)
         return kSectorNotFound;
-    uint32_t lba = (at.cylinder * g.heads + at.head) * g.sectors + at.sector - 1;
-    uint8_t op = fn == 0x02 ? kFaultRead : fn == 0x03 ? kFaultWrite : kFaultVerify;
+    const uint32_t first = (at.cylinder * g.heads + at.head) * g.sectors + at.sector - 1;
+    const uint8_t op = fn == 0x02 ? kFaultRead : fn == 0x03 ? kFaultWrite : kFaultVerify;
+    const uint32_t base = m.mem().linear(buffer);
     uint8_t result = kOk;
-    std::vector<uint8_t> sector(512);
-    for (uint32_t i = 0; i < count; ++i, ++lba) {
-        uint32_t bad = 0;
-        const DiskFault* f = disk.media_fault(op, lba, 1, &bad);
+    std::vector<uint8_t> blocks;
+    uint32_t i = 0;
+    while (i < count) {
+        // The run from sector i that no fault touches, within the disk; then the sector that ends it.
+        const DiskFault* f = nullptr;
+        uint32_t n = 0, bad = 0;
+        while (i + n < count && first + i + n <= disk.last_lba() &&
+               !(f = disk.media_fault(op, first + i + n, 1, &bad)))
+            ++n;
+        if (n) {
+            blocks.resize(size_t(n) * 512);
+            uint32_t phys = base + i * 512;
+            if (fn == 0x02) {
+                if (!disk.read_blocks(first + i, blocks)) return kSectorNotFound;
+                m.mem().write_block(phys, blocks);
+            } else if (fn == 0x03) {
+                m.mem().read_block(phys, blocks);
+                if (!disk.write_blocks(first + i, blocks)) return kSectorNotFound;
+            }
+            i += n;
+            *done = uint8_t(i);
+            if (i >= count) break;
+        }
+        const uint32_t lba = first + i;
+        if (lba > disk.last_lba()) return kSectorNotFound;
         uint8_t s = f ? media_status(*f) : kOk;
         if (s != kOk && s != kCorrected) return s;
         if (s == kCorrected) result = kCorrected;
-        uint32_t phys = m.mem().linear(buffer) + i * 512;
+        std::vector<uint8_t> sector(512);
+        uint32_t phys = base + i * 512;
         if (fn == 0x02) {
             if (!disk.read_blocks(lba, sector)) return kSectorNotFound;
             if (f && f->effect == FaultEffect::corrupt) sector[f->arg[0] % 512] ^= uint8_t(f->arg[1]);
@@ -222,10 +246,8 @@ uint8_t scsi_transfer(Machine& m, ScsiDisk& disk, const Fdpt& g, uint8_t fn, Chs
             m.mem().read_block(phys, sector);
             if (!(f && f->effect == FaultEffect::lostwrite) && !disk.write_blocks(lba, sector))
                 return kSectorNotFound;
-        } else if (lba > disk.last_lba()) {
-            return kSectorNotFound;
         }
-        ++*done;
+        *done = uint8_t(++i);
     }
     return result;
 }
