@@ -85,11 +85,33 @@ void copy_table_to_buffer(const SectorTable& t) {
     for (uint16_t i = 0; i < kTableBytes; ++i) pcsim::pokeb(st().buffer() + i, t.bytes[i]);
 }
 
+// The buffer filled with the pattern (its bytes made once per pattern).
 void fill_buffer(const char* pattern) {
-    std::vector<uint8_t> bytes(kBufferBytes);
-    fill_pattern(pattern, bytes);
+    static std::string made;
+    static std::vector<uint8_t> bytes(kBufferBytes);
+    if (made != pattern) {
+        fill_pattern(pattern, bytes);
+        made = pattern;
+    }
     dc::copy_to_far(st().buffer(), bytes);
 }
+
+// A progress number at its place, written only when it changed since it was last shown there.
+class ShownNumber {
+  public:
+    ShownNumber(int row, int col) : row_(row), col_(col) {}
+    void show(long v) {
+        if (shown_ && v == last_) return;
+        show_number(row_, col_, v);
+        shown_ = true;
+        last_ = v;
+    }
+
+  private:
+    int row_, col_;
+    bool shown_ = false;
+    long last_ = 0;
+};
 
 // The MCA ESDI format's progress hook on INT 15h.
 pcsim::Hook& format_hook() {
@@ -489,6 +511,8 @@ bool fmt_surface_scan() {
     std::span<const char* const> patterns =
         st506 ? std::span<const char* const>(kSt506Patterns) : std::span<const char* const>(kOtherPatterns);
     long defects = 0;
+    ShownNumber cylinder(10, 33), head(11, 33), shown_defects(12, 33);
+    const char* shown_pattern = nullptr;
     fmt_reset();
     fmt_recal();
     for (int c = 0; c < d.fdpt.cylinders; ++c) {
@@ -496,10 +520,11 @@ bool fmt_surface_scan() {
             for (const char* pattern : patterns) {
                 for (int start = (st506 && c == 0 && h == 0) ? 3 : 1; start <= d.fdpt.sectors; start += 10) {
                     fill_buffer(pattern);
-                    show_number(10, 33, c);
-                    show_number(11, 33, h);
-                    show_number(12, 33, defects);
-                    fmt_put_at(13, 33, pattern);
+                    cylinder.show(c);
+                    head.show(h);
+                    shown_defects.show(defects);
+                    if (pattern != shown_pattern) fmt_put_at(13, 33, pattern);
+                    shown_pattern = pattern;
                     if (fmt_esc_pressed()) return true;
                     fmt_request(0x03, c, h, start, 10, s.buffer());
                     Request q = fmt_request(0x02, c, h, start, 10, s.buffer());
