@@ -281,4 +281,31 @@ TEST(FduRun, HostDirectoryProgramDiskette) {
     EXPECT_NE(r.log.find("|05\r\nDRIVE NOT READY"), std::string::npos) << r.log;
 }
 
+// A planted fault gives its error-log record and exit 1.
+TEST(FduRun, PlantedFaultsReachTheirRecords) {
+    struct Case {
+        const char* fault;
+        const char* subtest;
+        const char* record;
+    } cases[] = {
+        {"chs 3 1 5 read unc", "SEQUENTIAL_READ", "|10\r\nREAD FAILURE: [C-H-S]    3- 1- 1"},
+        {"chs 3 1 5 read corrupt 40 1", "SEQUENTIAL_READ",
+         "|34\r\nCOMPARE: [C-H-S]    3- 1- 5, Ofs 64 s/b 0 is 1"},
+        {"chs 0 0 1 read unc", "VERIFY_DISK", "|10\r\nREAD FAILURE: [C-H-S]    0- 0- 1"},
+        {"track 5 0 any amnf", "FUNNEL_SEEK", "|20\r\nADDR MARK NOT FOUND: [C-H-S]    5- 0- 1"},
+        {"drive any noindex", "VERIFY_DISK", "|05\r\nDRIVE NOT READY\r\n"},
+        {"bios 3 any cf 20", "SEQUENTIAL_WRITE", "|08\r\nCONTROLLER FAILED: [C-H-S]    0- 0- 1"},
+    };
+    for (const Case& c : cases) {
+        FduTst t(profile() + "\n[[faults.diskette]]\nunit = 0\nfault = \"" + c.fault + "\"\n");
+        t.insert_a();
+        t.only({"SEQUENTIAL_WRITE", c.subtest});
+        tfwtest::set_env(t.m(), "FDU_PARAM_RETRIES", "1");
+        tfwtest::ModuleOutcome r = t.run({"/n", "/1"});
+        EXPECT_EQ(r.exit_code, 1) << c.fault;
+        EXPECT_NE(r.log.find(c.record), std::string::npos) << c.fault << "\n" << r.log;
+        EXPECT_EQ(t.vectors_left_changed(), "") << c.fault;
+    }
+}
+
 }  // namespace

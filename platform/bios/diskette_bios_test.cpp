@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
+#include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/diskette_test_support.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/drive_media.hpp"
@@ -252,6 +253,75 @@ TEST(DisketteBios, FormattedAndWrittenThroughInt13ThePlainImagePassesTheTools) {
     EXPECT_EQ(fsck.exit_code, 0) << fsck.output;
     storage::testing::ToolRun dir = storage::testing::run_tool({"mdir", "-i", target, "::"});
     EXPECT_EQ(dir.exit_code, 0) << dir.output;
+}
+
+}  // namespace
+}  // namespace pcsim
+
+namespace pcsim {
+namespace {
+
+struct FaultCase {
+    const char* name;
+    const char* fault;
+    Call call;
+    uint8_t ah;
+};
+
+class DisketteBiosFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(DisketteBiosFaults, Answer) {
+    const FaultCase& c = GetParam();
+    testing::DisketteMachine dm;
+    dm.start(dm.formatted("a.img", storage::DisketteSize::m1_44), 4, 4,
+             std::string("\n[[faults.diskette]]\nunit = 0\nfault = \"") + c.fault + "\"\n");
+    Machine& m = dm.m();
+    int13(m, {0x02, 1, 0x0001});  // the power-on's change, or the fault itself
+    Regs r = int13(m, c.call);
+    EXPECT_EQ(r.ah(), c.ah);
+    EXPECT_TRUE(r.cf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisketteBiosFaults,
+    ::testing::Values(FaultCase{"DataCrc", "chs 0 0 3 read unc", {0x02, 18, 0x0001}, 0x10},
+                      FaultCase{"VerifyCrc", "chs 0 0 3 verify unc", {0x04, 18, 0x0001}, 0x10},
+                      FaultCase{"MissingId", "chs 0 0 3 any idnf", {0x02, 18, 0x0001}, 0x04},
+                      FaultCase{"UnformattedTrack", "track 0 1 any amnf", {0x02, 18, 0x0001, 1}, 0x02},
+                      FaultCase{"ProtectStuck", "drive any wp_stuck 1", {0x03, 1, 0x0001}, 0x03},
+                      FaultCase{"NoIndex", "drive any noindex", {0x02, 1, 0x0001}, 0x80},
+                      FaultCase{"HeadStuck", "drive seek head_stuck 10", {0x02, 1, 0x1401}, 0x40},
+                      FaultCase{"NoIrq", "controller any noirq", {0x02, 1, 0x0001}, 0x80},
+                      FaultCase{"NoRqm", "controller any norqm", {0x02, 1, 0x0001}, 0x20},
+                      FaultCase{"DmaUnserved", "dma any unserved", {0x02, 1, 0x0001}, 0x08},
+                      FaultCase{"BiosAnswers", "bios 2 any cf AA", {0x02, 1, 0x0001}, 0xAA}),
+    [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+TEST(DisketteBios, AFaultTimesNHeals) {
+    testing::DisketteMachine dm;
+    dm.start(dm.formatted("a.img", storage::DisketteSize::m1_44), 4, 4,
+             "\n[[faults.diskette]]\nunit = 0\nfault = \"chs 1 0 1 read unc times 2\"\n");
+    Machine& m = dm.m();
+    take_change(m);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0101}).ah(), 0x10);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0101}).ah(), 0x10);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0101}).ah(), 0x00);
+}
+
+TEST(DisketteFaultsProfile, BadLinesAreRefusedWithTheirKey) {
+    for (const char* bad : {"chs 1 2 read unc", "sector 1 read unc", "chs 1 0 1 melt unc", "drive any unc",
+                            "chs 1 0 1 read corrupt 3", "bios 2 any cf AA times 0"}) {
+        std::string error;
+        EXPECT_FALSE(parse_diskette_fault_text(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    testing::DisketteMachine dm;
+    try {
+        dm.start("", 4, 4, "\n[[faults.diskette]]\nunit = 5\nfault = \"drive any noindex\"\n");
+        ADD_FAILURE() << "refused";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("unit"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

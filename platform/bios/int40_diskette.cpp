@@ -456,6 +456,16 @@ void DisketteBios::run() {
         finish(kTimeout);
         return;
     }
+    if (Fdc765* fdc = m_.find_device<Fdc765>(); fdc && !fdc->faults().empty()) {
+        const DisketteFault* f =
+            fdc->faults().fire(drive_, DisketteWhere::bios, DisketteEffect::cf, kDisketteAny,
+                               [fn](const DisketteFault& x) { return x.place[0] == fn; });
+        if (f) {
+            if (fn >= 0x02 && fn <= 0x05) r_.set_al(0);
+            finish(uint8_t(f->arg[0]));
+            return;
+        }
+    }
     switch (fn) {
         case 0x02:
         case 0x03:

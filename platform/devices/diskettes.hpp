@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/fdc765.hpp"
 #include "platform/devices/floppy_drive.hpp"
 
@@ -15,6 +16,7 @@ class Machine;
 struct [[gnu::packed]] DisketteStates {
     FdcState fdc;
     FloppyDriveState drive[4];
+    DisketteFaultCounters counters;
 };
 
 // `medium(unit)` gives the medium of drive A: (0) or B: (1), the record DOS shares.

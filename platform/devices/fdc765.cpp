@@ -82,9 +82,21 @@ uint64_t Fdc765::step_interval() const {
     return ms_at_500 * kNsPerMs * 500 / rate_kbps(rate());
 }
 
+bool Fdc765::fault(DisketteWhere where, DisketteEffect effect) {
+    return !faults_.empty() && faults_.fire(s_->dor & kDorSelect, where, effect) != nullptr;
+}
+
 void Fdc765::set_irq(bool on) {
     s_->irq = on ? 1 : 0;
+    if (on && fault(DisketteWhere::controller, DisketteEffect::noirq)) return;
     m_.set_irq(kIrq, on && (s_->dor & kDorGate));
+}
+
+bool Fdc765::dma_cycle(uint8_t& byte, bool* terminal) {
+    if (!dma_ || !(s_->dor & kDorGate) || fault(DisketteWhere::dma, DisketteEffect::unserved)) return false;
+    Dma8237::Serve sv = dma_->serve(kDmaChannel, byte);
+    *terminal = sv == Dma8237::Serve::terminal;
+    return sv != Dma8237::Serve::masked;
 }
 
 void Fdc765::write_dor(uint8_t v) {
@@ -117,6 +129,7 @@ void Fdc765::write_dor(uint8_t v) {
 uint8_t Fdc765::in8(uint16_t port) {
     switch (port) {
         case kMsrPort: {
+            if (fault(DisketteWhere::controller, DisketteEffect::norqm)) return kMsrBusy;
             uint8_t seeks = 0;
             for (int u = 0; u < 4; ++u)
                 if (s_->unit[u].seeking) seeks |= uint8_t(1 << u);
@@ -269,9 +282,8 @@ void Fdc765::start_command() {
     if (cmd == kCmdReadId) {
         ns = turn / 16;
     } else if (cmd == kCmdRead || cmd == kCmdWrite) {
-        size_t spt = u->track_ids((c[1] >> 2) & 1, rate()).size();
         uint64_t sectors = uint64_t(std::max(1, int(c[6]) - int(c[4]) + 1));
-        ns = spt ? turn / 2 + turn * sectors / spt : 2 * turn;
+        ns = turn / 2 + turn * sectors / 18;
     }
     schedule_execution(ns);
 }
@@ -405,7 +417,8 @@ void Fdc765::format_track() {
     for (int s = 0; s < c[3]; ++s) {
         uint8_t b[4];
         for (uint8_t& x : b) {
-            if (!dma_ || !(s_->dor & kDorGate) || dma_->serve(kDmaChannel, x) == Dma8237::Serve::masked) {
+            bool terminal = false;
+            if (!dma_cycle(x, &terminal)) {
                 result7(st0 | kSt0Abnormal, kSt1Overrun, 0, last);
                 return;
             }
@@ -459,14 +472,11 @@ void Fdc765::data_command() {
             }
         }
         for (uint8_t& b : data) {
-            Dma8237::Serve sv =
-                dma_ && (s_->dor & kDorGate) ? dma_->serve(kDmaChannel, b) : Dma8237::Serve::masked;
-            if (sv == Dma8237::Serve::masked) {
+            if (!dma_cycle(b, &terminal)) {
                 result7(st0() | kSt0Abnormal, kSt1Overrun, 0, id);
                 return;
             }
-            if (sv == Dma8237::Serve::terminal) {
-                terminal = true;
+            if (terminal) {
                 if (writing) std::fill(&b + 1, data.data() + data.size(), uint8_t(0));
                 break;
             }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/fdc_unit.hpp"
 #include "platform/machine/device.hpp"
 
@@ -107,6 +108,7 @@ class Fdc765 : public Device {
 
     void attach(int unit, std::unique_ptr<FdcUnit> u) { units_[unit] = std::move(u); }
     FdcUnit* unit(int n) const { return units_[n].get(); }
+    DisketteFaults& faults() { return faults_; }
 
   private:
     FdcUnit* active();  // the drive selected with its motor on
@@ -126,12 +128,15 @@ class Fdc765 : public Device {
     void read_id();
     void format_track();
     void invalid();
+    bool dma_cycle(uint8_t& byte, bool* terminal);  // false: the channel was not served
+    bool fault(DisketteWhere where, DisketteEffect effect);
 
     Machine& m_;
     FdcState* s_;
     bool ccr_at_65h_;
     std::unique_ptr<FdcUnit> units_[4];
     Dma8237* dma_ = nullptr;
+    DisketteFaults faults_;
 };
 
 }  // namespace pcsim

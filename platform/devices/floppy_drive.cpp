@@ -1,5 +1,6 @@
 #include "platform/devices/floppy_drive.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/machine/clock.hpp"
@@ -28,6 +29,17 @@ MediumForm form_of(uint16_t cylinders, uint16_t spt) {
 
 }  // namespace
 
+const DisketteFault* FloppyDrive::fault(DisketteWhere where, DisketteEffect effect, uint8_t op, int c, int h,
+                                        int r) {
+    if (!faulted_.faults || faulted_.faults->empty()) return nullptr;
+    return faulted_.faults->fire(faulted_.unit, where, effect, op, [&](const DisketteFault& f) {
+        if (where == DisketteWhere::chs)
+            return int(f.place[0]) == c && int(f.place[1]) == h && int(f.place[2]) == r;
+        if (where == DisketteWhere::track) return int(f.place[0]) == c && int(f.place[1]) == h;
+        return true;
+    });
+}
+
 void FloppyDrive::follow_media_events() {
     uint32_t e = medium_->events();
     if (e != s_->seen_events) {
@@ -45,22 +57,32 @@ void FloppyDrive::power_on() {
 void FloppyDrive::step(bool outward) {
     follow_media_events();
     int top = type_ == k360K ? 41 : 83;
+    if (!outward) {
+        if (const DisketteFault* f = fault(DisketteWhere::drive, DisketteEffect::head_stuck, kDisketteSeek))
+            top = std::min(top, int(f->arg[0]));
+    }
     if (outward && s_->cylinder > 0) --s_->cylinder;
     if (!outward && s_->cylinder < top) ++s_->cylinder;
     if (medium_->kind() != DisketteMedium::Kind::none) s_->change_line = 0;
 }
 
 bool FloppyDrive::write_protected() {
+    if (const DisketteFault* f = fault(DisketteWhere::drive, DisketteEffect::wp_stuck, kDisketteAny))
+        return f->arg[0] != 0;
     return medium_->kind() != DisketteMedium::Kind::none && medium_->write_protected();
 }
 
 bool FloppyDrive::change_line() {
     follow_media_events();
-    return type_ != k360K && s_->change_line;
+    if (type_ == k360K) return false;
+    if (const DisketteFault* f = fault(DisketteWhere::drive, DisketteEffect::change_stuck, kDisketteAny))
+        return f->arg[0] != 0;
+    return s_->change_line;
 }
 
 uint64_t FloppyDrive::turn_ns() {
     if (medium_->kind() != DisketteMedium::Kind::image) return 0;
+    if (fault(DisketteWhere::drive, DisketteEffect::noindex, kDisketteAny)) return 0;
     return type_ == k1200K ? kNsPerSec / 6 : kNsPerSec / 5;
 }
 
@@ -101,8 +123,11 @@ std::vector<FdcId> FloppyDrive::track_ids(int head, FdcRate rate) {
     Reading r = reading();
     std::vector<FdcId> ids;
     if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1) return ids;
-    for (int s = 1; s <= medium_->sectors_per_track(); ++s)
+    if (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head)) return ids;
+    for (int s = 1; s <= medium_->sectors_per_track(); ++s) {
+        if (fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, s)) continue;
         ids.push_back({uint8_t(r.cylinder), uint8_t(head), uint8_t(s), kSectorSizeCode});
+    }
     return ids;
 }
 
@@ -116,7 +141,14 @@ int64_t FloppyDrive::block_of(int head, FdcRate rate, const FdcId& id) {
 FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) {
     int64_t lba = block_of(head, rate, id);
     if (lba < 0 || out.size() != kSectorBytes) return FdcData::not_found;
-    return medium_->read(uint32_t(lba), out) ? FdcData::ok : FdcData::crc;
+    if (!medium_->read(uint32_t(lba), out)) return FdcData::crc;
+    constexpr uint8_t kReads = kDisketteRead | kDisketteVerify;
+    for (DisketteWhere w : {DisketteWhere::chs, DisketteWhere::track}) {
+        if (fault(w, DisketteEffect::unc, kReads, id.c, head, id.r)) return FdcData::crc;
+        if (const DisketteFault* f = fault(w, DisketteEffect::corrupt, kReads, id.c, head, id.r))
+            out[f->arg[0] % kSectorBytes] ^= uint8_t(f->arg[1]);
+    }
+    return FdcData::ok;
 }
 
 FdcData FloppyDrive::write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/fdc_unit.hpp"
 
 namespace pcsim {
@@ -43,10 +44,17 @@ class DisketteMedium {
 // The drive types of CMOS register 10h.
 enum DisketteType : uint8_t { kNoDiskette = 0, k360K = 1, k1200K = 2, k720K = 3, k1440K = 4 };
 
+// The faults a drive answers to: those of its unit.
+struct Faulted {
+    DisketteFaults* faults = nullptr;
+    int unit = 0;
+};
+
 class FloppyDrive : public FdcUnit {
   public:
-    FloppyDrive(DisketteType type, FloppyDriveState* s, std::unique_ptr<DisketteMedium> medium)
-        : type_(type), s_(s), medium_(std::move(medium)) {}
+    FloppyDrive(DisketteType type, FloppyDriveState* s, std::unique_ptr<DisketteMedium> medium,
+                Faulted f = {})
+        : type_(type), s_(s), medium_(std::move(medium)), faulted_(f) {}
 
     DisketteType type() const { return type_; }
     uint8_t cylinder() const { return s_->cylinder; }
@@ -74,12 +82,15 @@ class FloppyDrive : public FdcUnit {
 
   private:
     void follow_media_events();
+    const DisketteFault* fault(DisketteWhere where, DisketteEffect effect, uint8_t op, int c = -1, int h = -1,
+                               int r = -1);
     // The image's block of sector `id` on the track under `head`; -1 when the track has no such ID.
     int64_t block_of(int head, FdcRate rate, const FdcId& id);
 
     DisketteType type_;
     FloppyDriveState* s_;
     std::unique_ptr<DisketteMedium> medium_;
+    Faulted faulted_;
 };
 
 }  // namespace pcsim
