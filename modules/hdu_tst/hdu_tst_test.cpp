@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "modules/hdu_tst/hdu_tables.hpp"
+#include "platform/devices/device_states.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/drives/disk_sides.hpp"
 #include "platform/drives/scratch_dir.hpp"
@@ -94,6 +96,25 @@ class Hdu : public ::testing::Test {
         }
         return rec->pic_mask_before[0] == rec->pic_mask_after[0] &&
                rec->pic_mask_before[1] == rec->pic_mask_after[1] && rec->port92_before == rec->port92_after;
+    }
+
+    // The port accesses of one run as the trace's ring still holds them (the program is another
+    // process): all of them with `whole`, which the run must leave fewer entries than the ring holds
+    // for, else the latest.
+    RunResult traced_run(std::vector<std::string> args, bool whole,
+                         const std::function<void(const pcsim::TraceEntry&)>& each) {
+        m().trace().set_enabled(true);
+        uint64_t from = m().trace().total();
+        RunResult r = run(std::move(args));
+        if (whole) {
+            EXPECT_LT(m().trace().total() - from, uint64_t(pcsim::kTraceCapacity))
+                << "the run is in the ring";
+        }
+        for (const pcsim::TraceEntry& e : m().trace().since(from)) {
+            if (e.kind == uint8_t(pcsim::TraceKind::port_in) || e.kind == uint8_t(pcsim::TraceKind::port_out))
+                each(e);
+        }
+        return r;
     }
 
     pcsim::drives::ScratchDir images_{"hdu-disks"};
@@ -312,44 +333,30 @@ TEST_F(Hdu, InteractiveWaysOut) {
     EXPECT_TRUE(ended_clean());
 }
 
-// A CMOS error stops the run with message 30 before the module reaches any disk port.
+// A CMOS error stops the run with message 30 before the module reaches any disk port: the
+// adapter and the task file are as the power-on left them, byte for byte.
 TEST_F(Hdu, ACmosErrorStopsTheRunBeforeAnyDiskPort) {
+    auto disk_state = [this] {
+        const pcsim::DiskStates& d = m().state().area<pcsim::DeviceStates>(pcsim::Area::devices).disks;
+        const auto* p = reinterpret_cast<const uint8_t*>(&d);
+        return std::vector<uint8_t>(p, p + sizeof d);
+    };
     start(edited(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0)), "[post]\n",
                  "[post]\ncmos = [ { register = 0x0E, value = 0x40 } ]\n"));
     tfwtest::set_env(m(), "OPT_LOGGING", "Y");
-    m().trace().set_enabled(true);
-    // The trace is a ring: its new entries are looked at whenever the program waits.
-    uint64_t seen = m().trace().total();
-    std::vector<uint16_t> disk_ports;
-    auto look = [&] {
-        for (const pcsim::TraceEntry& e : m().trace().since(seen)) {
-            bool port =
-                e.kind == uint8_t(pcsim::TraceKind::port_in) || e.kind == uint8_t(pcsim::TraceKind::port_out);
-            bool disk = (e.port >= 0x1F0 && e.port <= 0x1F7) || e.port == 0x3F6 ||
-                        (e.port >= 0x1000 && (e.port & 0x0FFF) >= 0xC80 && (e.port & 0x0FFF) <= 0xC9F);
-            if (port && disk) disk_ports.push_back(e.port);
-        }
-        seen = m().trace().total();
-    };
-    m().add_idle_hook(look);
+    std::vector<uint8_t> before = disk_state();
     RunResult r = run({"/n"});
-    look();
     EXPECT_EQ(r.result.exit_code, 1) << r.screen;
     EXPECT_NE(file("ERROR.LOG").find("CMOS ERROR, RUN AUTOMATIC CONFIGURATION"), std::string::npos)
         << file("ERROR.LOG");
-    EXPECT_TRUE(disk_ports.empty()) << std::hex << "port " << (disk_ports.empty() ? 0 : disk_ports[0]);
+    EXPECT_EQ(disk_state(), before);
 
-    start(profile(scsi("hd0", image("b.img", 3 * 1008 + 64), 0)));  // the same look sees a sound /c
-    m().trace().set_enabled(true);
-    seen = m().trace().total();
-    m().add_idle_hook(look);
+    start(profile(scsi("hd0", image("b.img", 3 * 1008 + 64), 0)));  // a sound /c does change it
+    before = disk_state();
     run({"/c"});
-    look();
-    EXPECT_FALSE(disk_ports.empty());
+    EXPECT_NE(disk_state(), before);
 }
 
-// The disk models' work is progress: the keyboard polls before each track are no wait, so a run
-// without a single key goes to its end on either kind of drive.
 TEST_F(Hdu, AHeadlessRunWithoutKeysRunsToItsEnd) {
     start(profile(scsi("hd0", image("a.img", 3 * 1008 + 64), 0)));
     only({2, 4, 6});
@@ -391,6 +398,63 @@ TEST_F(Hdu, AnEsdiDiskBehindATranslatedBiosGeometry) {
     ASSERT_EQ(rows.size(), 1u) << file("BBT.DR0");
     EXPECT_EQ(rows[0], (std::vector<long>{3, 0, 3, 0, 10})) << "BAD SECTOR FLAG";
     EXPECT_TRUE(ended_clean());
+}
+
+// In AT-compatible access the task file gets the module's 64-head geometry folded into 16 heads
+// (cylinder x 4 + head / 16) and the control register 08h only before a command above head 7,
+// never before 91h; from the port trace of the controller check (whole) and of the diagnostic
+// cylinder's subtest (its latest commands).
+TEST_F(Hdu, TaskFileCommandsOfA64HeadDrive) {
+    start(edited(profile(scsi("hd0", image("big.img", 1033201), 0)), "access_mode = 0", "access_mode = 1"));
+    struct Command {
+        uint8_t code;
+        uint16_t cylinder;
+        uint8_t head;
+        std::vector<uint8_t> control;
+    };
+    std::vector<Command> commands;
+    uint8_t regs[8] = {};
+    std::vector<uint8_t> control;
+    auto each = [&](const pcsim::TraceEntry& e) {
+        if (e.kind != uint8_t(pcsim::TraceKind::port_out)) return;
+        if (e.port == 0x3F6) control.push_back(uint8_t(e.value));
+        if (e.port >= 0x1F1 && e.port <= 0x1F6) regs[e.port - 0x1F0] = uint8_t(e.value);
+        if (e.port == 0x1F7) {
+            // What at_command wrote to 3F6h: the last two writes (a reset's come before them).
+            if (control.size() > 2) control.erase(control.begin(), control.end() - 2);
+            commands.push_back(
+                {uint8_t(e.value), uint16_t(regs[4] | regs[5] << 8), uint8_t(regs[6] & 0x0F), control});
+            control.clear();
+        }
+    };
+    only({2});
+    RunResult check = traced_run({"/n"}, true, each);
+    EXPECT_EQ(check.result.exit_code, 0) << check.screen;
+    int set_params = 0;
+    for (const Command& c : commands) {
+        if (c.code != 0x91) continue;
+        ++set_params;
+        EXPECT_EQ(c.head, 15) << "16 heads or more are set as 15";
+        EXPECT_EQ(c.control, (std::vector<uint8_t>{0x00, 0x00})) << "never 08h for 91h";
+    }
+    EXPECT_GE(set_params, 2) << "the preparation's reset and the subtest's two";
+
+    commands.clear();
+    only({3});
+    RunResult diag = traced_run({"/n"}, false, each);
+    EXPECT_EQ(diag.result.exit_code, 0) << diag.screen;
+    bool high = false;
+    for (const Command& c : commands) {
+        if (c.code != 0x31 && c.code != 0x21 && c.code != 0x41) continue;
+        EXPECT_GE(c.cylinder, 255 * 4) << "the diagnostic cylinder, 255, folded";
+        EXPECT_LE(c.cylinder, 255 * 4 + 3);
+        high |= c.cylinder == 255 * 4 + 3 && c.head == 15;  // head 63
+        if (c.control.empty()) continue;                    // the string of a command cut off by the ring
+        std::vector<uint8_t> want =
+            c.head > 7 ? std::vector<uint8_t>{0x08, 0x00} : std::vector<uint8_t>{0x00, 0x00};
+        EXPECT_EQ(c.control, want) << std::hex << int(c.code) << " head " << int(c.head);
+    }
+    EXPECT_TRUE(high) << "head 63 went as cylinder 1023, head 15";
 }
 
 TEST(HduTables, FilesByteForByteAndReadBack) {
