@@ -140,11 +140,13 @@ void bios_int15(Machine& m, Regs& r) {
             wait(m, r);
             break;
         case 0x90:  // device busy, 91h interrupt complete: nothing waits on them here
-        case 0x91:
-            r.set_ah(0x00);
+        case 0x91: {
             // [faults] int15_9000_carry: the fixed disk's busy call answers with a carry.
-            r.set_cf(r.ax() == 0x9000 && m.profile().root().get_bool("faults.int15_9000_carry", false));
+            bool carry = r.ax() == 0x9000 && m.profile().root().get_bool("faults.int15_9000_carry", false);
+            r.set_ah(0x00);
+            r.set_cf(carry);
             break;
+        }
         case 0x87:
             block_move(m, r);
             break;
