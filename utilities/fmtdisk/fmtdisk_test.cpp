@@ -43,7 +43,9 @@ class Fmt : public ::testing::Test {
         std::filesystem::copy_file(FMTDISK_PROGRAM, dm_->drive_b() + "/FMTDISK.EXE");
     }
     pcsim::Machine& m() { return dm_->m(); }
-    Outcome run(std::vector<std::string> args, const char* keys = "pause 3600s") {
+    // The output goes to `out` (another drive than B: when the run protects B:).
+    Outcome run(std::vector<std::string> args, const char* keys = "pause 3600s",
+                const char* out_path = "B:\\OUT.TXT") {
         struct ScriptOut {};
         tfwtest::keys(m(), keys);
         m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
@@ -51,7 +53,7 @@ class Fmt : public ::testing::Test {
         });
         Outcome r;
         {
-            tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
+            tfwtest::Redirect out(m(), 1, out_path);
             try {
                 r.result = pcsim::dos::exec(m(), "B:\\FMTDISK.EXE", args);
             } catch (const ScriptOut&) {
@@ -295,6 +297,100 @@ TEST_F(FmtMca, BothAdaptersGiveEsdiThenSt506) {
     EXPECT_NE(info.out.find("N/A"), std::string::npos);
     Outcome two = run({"/NON", "/2"});
     EXPECT_EQ(two.result.exit_code, 0) << two.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fmt, OneDriveAndTheSecondDrivesSwitch) {
+    start(scsi_machine());
+    Outcome r = run({"/NON", "/2"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_NE(r.out.find("BAD DRIVE TYPE IN CMOS."), std::string::npos) << "no type for drive 1: fatal 0";
+    EXPECT_EQ(r.screen[20].find("FIELD FMTDISK FAIL"), 0u) << r.screen[20];
+    start(scsi_machine("[[post.cmos]]\nregister = 0x12\nvalue = 0xEE\n"));
+    r = run({"/NON", "/2"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_NE(r.out.find("HARD DISK #2 IS NOT PRESENT IN SYSTEM."), std::string::npos)
+        << "CMOS gives drive 1 a type: the set-up passes, then fatal 11: " << r.out;
+}
+
+TEST_F(Fmt, AnInt13HookIsBypassedAndFoundAgain) {
+    start(scsi_machine());
+    int calls = 0;
+    pcsim::Hook h = m().hook_vector(0x13, [&](pcsim::Regs& r, const pcsim::Chain& next) {
+        ++calls;
+        next(r);
+    });
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_EQ(calls, 0) << "every request went to the ROM";
+    EXPECT_EQ(m().vector(0x13), h.stub);
+    m().unhook(h);
+}
+
+TEST_F(Fmt, AdapterIdsThatAreNotTheMakersAndAllocationFailures) {
+    std::string p = scsi_machine();
+    p.replace(p.find("id = \"KES1021\""), 14, "id = \"ABC1021\"");
+    start(p);
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_NE(r.out.find("NO HDU ADAPTER IN SYSTEM."), std::string::npos) << "2110h under another code";
+    // Each later allocation fails too, so the fatal's own window cannot open: the window failure
+    // ends the run, logged, with the vectors put back.
+    int window_failures = 0;
+    for (int after = 0; after < 8; ++after) {
+        start(scsi_machine("\n[faults]\ndos_alloc_fail_after = " + std::to_string(after) + "\n"));
+        tfwtest::set_env(m(), "OPT_LOGGING", "y");
+        r = run({"/NON", "/1"});
+        if (r.out.find("ERROR OPENNING WINDOW") == std::string::npos) continue;
+        ++window_failures;
+        EXPECT_EQ(r.result.exit_code, 1) << after;
+        EXPECT_TRUE(vectors_as_found()) << after;
+        EXPECT_NE(file("ERROR.LOG").find("|09\r\nERROR OPENNING WINDOW"), std::string::npos)
+            << file("ERROR.LOG");
+    }
+    EXPECT_GE(window_failures, 2) << "the buffer's and the defect table's";
+}
+
+TEST_F(Fmt, SavingToAWriteProtectedDiskette) {
+    start(scsi_machine());
+    // The critical window answers Esc (fail), then the failure window, the menus and the parking.
+    Outcome failed = run({"/I"}, "protect B: on\n\"3\" Enter \"7\" Enter Esc Esc Esc Esc Esc", "A:\\OUT.TXT");
+    EXPECT_EQ(failed.result.exit_code, 0);
+    EXPECT_NE(failed.out.find("ERROR - Unable to open the file"), std::string::npos) << failed.out;
+    EXPECT_EQ(file("DEFECTS.DR0"), "<missing>");
+}
+
+TEST_F(FmtEsdi, AFatalAtStartUpLeavesTheVectorsAsFound) {
+    start_esdi("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"e0 33 0\"\n");
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_NE(r.out.find("ERROR DURING BIOS RESERVED CALL"), std::string::npos) << "heads 0: fatal 4";
+    EXPECT_TRUE(vectors_as_found()) << "13h, 41h and 46h";
+}
+
+TEST_F(FmtEsdi, ADeviceBusyCarryFailsTheFormat) {
+    start_esdi("\n[faults]\nint15_9000_carry = true\n");
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 1);
+    EXPECT_NE(r.out.find(" CONTROLLER TIME OUT "), std::string::npos) << r.out;
+}
+
+TEST_F(FmtEsdi, BothBoardsTheLowerSlotDecides) {
+    std::string disk =
+        pcsim::testing::tf_disk("hd0", images_.image("e.img", 20 * 4 * 17), 0, 20, 4, 17, "cmos_type = 2\n");
+    disk.replace(disk.find("kind = \"tf\""), 11, "kind = \"tf_esdi\"");
+    std::string p =
+        pcsim::testing::disk_profile("[[slot]]\nnumber = 2\nboard = \"esdi\"\nid = \"WDC0002\"\n\n" + disk);
+    p.replace(p.find("[[slot]]\nnumber = 1\n"), 19, "[[slot]]\nnumber = 5\n");
+    p.replace(p.find("at_emulation = true"), 19, "at_emulation = false");
+    size_t video = p.find("[[slot]]\nnumber = 2\nboard = \"video\"");
+    if (video != std::string::npos) p.erase(video, p.find("\n# ", video) - video);
+    start(p);
+    Outcome info = run({"/I"}, "\"4\" Enter");
+    EXPECT_NE(info.out.find("ESDI Interface"), std::string::npos) << info.out;
 }
 
 }  // namespace
