@@ -15,7 +15,9 @@
 #include "platform/devices/device_states.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/drives/disk_sides.hpp"
+#include "platform/drives/drive_provision.hpp"
 #include "platform/drives/scratch_dir.hpp"
+#include "platform/storage/image_format.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
@@ -455,6 +457,62 @@ TEST_F(Hdu, TaskFileCommandsOfA64HeadDrive) {
         EXPECT_EQ(c.control, want) << std::hex << int(c.code) << " head " << int(c.head);
     }
     EXPECT_TRUE(high) << "head 63 went as cylinder 1023, head 15";
+}
+
+// A track's verify with retries against a fault that fails its first N operations (0: always):
+// how often the disk was asked, what the soft-error table kept and whether a bad block was found.
+TEST_F(Hdu, RetriesAgainstAFaultThatHealsAfterSomeOperations) {
+    struct Case {
+        int retries, times;
+        uint32_t fired;     // failed operations on the sector
+        long soft_retries;  // the SET row's retry count, 0 for none
+        bool bad_block;
+    };
+    const Case cases[] = {
+        {5, 2, 2, 2, false},                       // healed on the third attempt: a soft error
+        {0, 1, 1, 0, false},                       // one attempt (as with 1): the sector alone then reads
+        {1, 1, 1, 0, false}, {3, 3, 3, 0, false},  // every attempt failed, the fallback's passed
+        {3, 4, 4, 0, true},                        // the fallback failed too: hard
+        {0, 0, 2, 0, true},  {5, 0, 6, 0, true},   // always: the attempts, then the sector alone
+    };
+    for (const Case& c : cases) {
+        std::string fault =
+            "lba 1138 verify unc" + (c.times ? " times " + std::to_string(c.times) : std::string());
+        start(profile(scsi("hd0", image("r.img", 3 * 1008 + 64), 0),
+                      "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"" + fault + "\"\n"));
+        only({4});
+        tfwtest::set_env(m(), "HDU_PARAM_READ_RETRIES", std::to_string(c.retries).c_str());
+        RunResult r = run({"/n"});
+        std::string label = std::to_string(c.retries) + " retries, " + fault;
+        EXPECT_EQ(r.result.exit_code, 0) << label << "\n" << r.screen;
+        EXPECT_EQ(m().state().area<pcsim::DeviceStates>(pcsim::Area::devices).disks.counters.hits[0], c.fired)
+            << label;
+        auto soft = hdu_parse_rows(file("SET.DR0"), 0, 6);
+        if (c.soft_retries) {
+            ASSERT_EQ(soft.size(), 1u) << label;
+            EXPECT_EQ(soft[0][5], c.soft_retries) << label;
+        } else {
+            EXPECT_TRUE(soft.empty()) << label;
+        }
+        EXPECT_EQ(hdu_parse_rows(file("BBT.DR0"), 0, 5).size(), c.bad_block ? 1u : 0u) << label;
+    }
+}
+
+// The default machine: its two disks behind the adapter, C: on the first; the default subtests pass.
+TEST_F(Hdu, TheDefaultMachine) {
+    std::string hd0 = images_ / "hd0.img";
+    ASSERT_TRUE(pcsim::storage::create_hard_disk_image(hd0, pcsim::drives::kHardDiskMegabytes,
+                                                       pcsim::drives::kHardDiskLabel)
+                    .ok);
+    start(edited(edited(virtual_profile(), "image = \"hd0.img\"", "image = \"" + hd0 + "\""),
+                 "image = \"hd1.img\"", "image = \"" + image("hd1.img", 41328) + "\""));
+    RunResult c = run({"/c"});
+    EXPECT_EQ(c.result.exit_code, 0);
+    EXPECT_NE(c.out.find("HDU 1 Y QBA 19MB"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("HDU 2 Y QBA 19MB"), std::string::npos) << c.out;
+    RunResult n = run({"/n"});
+    EXPECT_EQ(n.result.exit_code, 0) << n.screen;
+    EXPECT_TRUE(ended_clean());
 }
 
 TEST(HduTables, FilesByteForByteAndReadBack) {
