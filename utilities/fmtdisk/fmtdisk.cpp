@@ -573,16 +573,7 @@ void fmt_fatal(int code) {
 
 void fmt_restore() {
     State& s = st();
-    DriveRec& d = s.cur();
-    if (d.iface == kTaskFileEsdi) {
-        tf_remove();
-        if (s.param_vec_changed) {
-            dc::set_vector(s.cur_drive == 0 ? 0x41 : 0x46, pcsim::FarPtr::from_packed(d.param_vec));
-            s.param_vec_changed = false;
-            fmt_init_params();
-        }
-    }
-    if (d.iface == kScsi && s.scsi_feature_off) fmt_scsi_feature_restore();
+    release_drive();
     if (s.handlers_set) {
         dc::set_vector(0x23, pcsim::FarPtr::from_packed(s.old_int23));
         dc::set_vector(0x24, pcsim::FarPtr::from_packed(s.old_int24));

@@ -168,11 +168,11 @@ namespace {
 // 10 x 8 x 17, a manufacturer's defect at cylinder 3, head 1, 1200 bytes from the index.
 class FmtEsdi : public Fmt {
   protected:
-    void start_esdi(const std::string& more = "") {
+    void start_esdi(const std::string& more = "", bool mfr_list = true) {
         std::string disk = pcsim::testing::tf_disk(
             "hd0", images_.image("e.img", 20 * 4 * 17), 0, 20, 4, 17,
-            "cmos_type = 2\nmfr_list = [[3, 1, 1200]]\nfdpt = { cylinders = 10, heads = 8, sectors = 17 }\n" +
-                more);
+            std::string("cmos_type = 2\n") + (mfr_list ? "mfr_list = [[3, 1, 1200]]\n" : "") +
+                "fdpt = { cylinders = 10, heads = 8, sectors = 17 }\n" + more);
         disk.replace(disk.find("kind = \"tf\""), 11, "kind = \"tf_esdi\"");
         start(pcsim::testing::without_adapter(pcsim::testing::disk_profile(
             "[[slot]]\nnumber = 3\nboard = \"esdi\"\nid = \"WDC0002\"\n\n" + disk)));
@@ -391,6 +391,45 @@ TEST_F(FmtEsdi, BothBoardsTheLowerSlotDecides) {
     start(p);
     Outcome info = run({"/I"}, "\"4\" Enter");
     EXPECT_NE(info.out.find("ESDI Interface"), std::string::npos) << info.out;
+}
+
+}  // namespace
+
+namespace {
+
+// hdu_tst finds a slot defect through the BIOS's translated geometry; fmtdisk remaps the track
+// onto its spare, appends DEFECTS.DR0 and deletes BBT.DR0; the same subtest then passes.
+TEST_F(FmtEsdi, SlotDefectHandOffRemapsTheTrack) {
+    // Native cylinder 5, head 2, slot 7 (ID 7 on the factory's 1:1 track).
+    start_esdi("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"slot 5 2 7 any unc\"\n", false);
+    std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
+    const char* vars[9] = {
+        "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
+        "HDU_SUBTEST_SEQ_SEEK_VERIFY", "HDU_SUBTEST_SURFACE_WRITE_READ", "HDU_SUBTEST_SEQ_WRITE_READ",
+        "HDU_SUBTEST_RANDOM_READ",     "HDU_SUBTEST_FUNNEL_SEEK",        "HDU_SUBTEST_MEMORY"};
+    for (int i = 0; i < 9; ++i) tfwtest::set_env(m(), vars[i], i == 3 ? "Y" : "N");
+    auto hdu = [&] {
+        tfwtest::keys(m(), "pause 3600s");
+        tfwtest::Redirect out(m(), 1, "B:\\HDU.TXT");
+        std::vector<std::string> args{"/n"};
+        return pcsim::dos::exec(m(), "B:\\HDU_TST.EXE", args);
+    };
+    hdu();
+    std::string bbt = file("BBT.DR0");
+    // Native block (5 x 4 + 2) x 17 + 6 = 380 is the BIOS's cylinder 2, head 6, sector 7.
+    ASSERT_NE(bbt.find("       2       6          7"), std::string::npos) << bbt;
+    Outcome r = run({"/NON", "/1"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_EQ(file("BBT.DR0"), "<missing>");
+    EXPECT_NE(file("DEFECTS.DR0").find("DRIVE 0 (80h)"), std::string::npos) << file("DEFECTS.DR0");
+    EXPECT_NE(file("DEFECTS.DR0").find("5        2        7"), std::string::npos) << file("DEFECTS.DR0");
+    std::string all;
+    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/e.img"))
+        all += l + "\n";
+    EXPECT_NE(all.find("track 5 2: 7: 80h 5 2 0 2; 8: 00h 5 2 7 2;"), std::string::npos) << all;
+    EXPECT_NE(all.find("18: 00h 5 2 17 2"), std::string::npos) << "logical sectors 1 to 17 stay: " << all;
+    EXPECT_EQ(hdu().exit_code, 0);
+    EXPECT_EQ(file("BBT.DR0"), "<missing>") << "the second run finds no bad block";
 }
 
 }  // namespace
