@@ -515,6 +515,25 @@ TEST_F(Hdu, TheDefaultMachine) {
     EXPECT_TRUE(ended_clean());
 }
 
+// A table file that cannot be written (a full disk, a failing open): message 51 with its path, no
+// partial file left, the run's result unchanged.
+TEST_F(Hdu, ATableFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
+    for (const char* call : {"open", "write", "close"}) {
+        start(profile(scsi("hd0", image(std::string(call) + ".img", 3 * 1008 + 64), 0),
+                      std::string("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1138 verify unc\"\n") +
+                          "[[faults.dos_file]]\nfile = \"BBT.DR0\"\ncall = \"" + call +
+                          "\"\nnth = " + (std::string(call) == "open" ? "2" : "1") + "\nerror = 29\n"));
+        only({4});
+        tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+        RunResult r = run({"/n"});
+        EXPECT_EQ(r.result.exit_code, 0) << call << "\n" << r.screen;
+        EXPECT_NE(file("ERROR.LOG").find("Cannot write to B:\\BBT.DR0."), std::string::npos)
+            << call << "\n"
+            << file("ERROR.LOG");
+        EXPECT_EQ(file("BBT.DR0"), "<missing>") << call;
+    }
+}
+
 TEST(HduTables, FilesByteForByteAndReadBack) {
     std::vector<bad_block_entry> bad = {{12, 3, 17, 12301, 16}, {100, 2, 5, 0, 2}};
     std::string text = hdu_bbt_text(0, bad);
