@@ -1,5 +1,6 @@
 #include "platform/devices/dma8237.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine/machine.hpp"
@@ -167,6 +168,54 @@ Dma8237::Serve Dma8237::serve(int channel, uint8_t& byte) {
         k.mask |= uint8_t(1 << n);
     }
     return Serve::terminal;
+}
+
+size_t Dma8237::serve_block(int channel, std::span<uint8_t> bytes, bool* terminal) {
+    *terminal = false;
+    DmaControllerState& k = ctl(channel / 4);
+    int n = channel % 4;
+    DmaChannelState& c = k.ch[n];
+    if (channel >= 4 || (c.mode & kModeDecrement) || bytes.empty()) {
+        if (bytes.empty()) return 0;
+        Serve sv = serve(channel, bytes[0]);
+        *terminal = sv == Serve::terminal;
+        return sv == Serve::masked ? 0 : 1;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (k.mask & (1 << n)) break;
+        // A run that stays in the 64 KB page and ends at the count at the latest.
+        size_t run = std::min<size_t>(
+            {bytes.size() - done, size_t(0x10000 - c.current_address), size_t(c.current_count) + 1});
+        uint32_t at = address(channel);
+        std::span<uint8_t> part = bytes.subspan(done, run);
+        switch (c.mode & kModeTransferMask) {
+            case kModeToMemory:
+                m_.mem().write_block(at, part);
+                break;
+            case kModeFromMemory:
+                m_.mem().read_block(at, part);
+                break;
+            default:
+                break;
+        }
+        c.current_address = uint16_t(c.current_address + run);
+        bool ends = run == size_t(c.current_count) + 1;
+        c.current_count = uint16_t(c.current_count - run);
+        done += run;
+        if (ends) {
+            k.status |= uint8_t(1 << n);
+            if (c.mode & kModeAutoInit) {
+                c.current_address = c.base_address;
+                c.current_count = c.base_count;
+            } else {
+                k.mask |= uint8_t(1 << n);
+            }
+            *terminal = true;
+            break;
+        }
+    }
+    return done;
 }
 
 }  // namespace pcsim

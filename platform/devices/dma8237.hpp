@@ -20,7 +20,9 @@
 // memory's accessors (ROM and write-protected pages stay as they are); the address wraps within its
 // 64 KB (channels 4-7: 128 KB) page; a masked channel serves nothing.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/machine/device.hpp"
@@ -43,6 +45,9 @@ class Dma8237 : public Device {
     // One cycle of channel `channel` (0-7) for a device: `byte` is what the device gives (from
     // memory: what it gets). terminal: the count ran out with this cycle.
     Serve serve(int channel, uint8_t& byte);
+    // Up to bytes.size() cycles of a byte channel (0-3) at once, as serve() would make them one by
+    // one; returns the cycles made (0: masked) and sets *terminal when the count ran out.
+    size_t serve_block(int channel, std::span<uint8_t> bytes, bool* terminal);
     uint32_t address(int channel) const;  // the physical address of the channel's next cycle
 
   private:

@@ -92,6 +92,12 @@ void Fdc765::set_irq(bool on) {
     m_.set_irq(kIrq, on && (s_->dor & kDorGate));
 }
 
+size_t Fdc765::dma_sector(std::span<uint8_t> data, bool* terminal) {
+    *terminal = false;
+    if (!dma_ || !(s_->dor & kDorGate) || fault(DisketteWhere::dma, DisketteEffect::unserved)) return 0;
+    return dma_->serve_block(kDmaChannel, data, terminal);
+}
+
 bool Fdc765::dma_cycle(uint8_t& byte, bool* terminal) {
     if (!dma_ || !(s_->dor & kDorGate) || fault(DisketteWhere::dma, DisketteEffect::unserved)) return false;
     Dma8237::Serve sv = dma_->serve(kDmaChannel, byte);
@@ -471,16 +477,12 @@ void Fdc765::data_command() {
                 return;
             }
         }
-        for (uint8_t& b : data) {
-            if (!dma_cycle(b, &terminal)) {
-                result7(st0() | kSt0Abnormal, kSt1Overrun, 0, id);
-                return;
-            }
-            if (terminal) {
-                if (writing) std::fill(&b + 1, data.data() + data.size(), uint8_t(0));
-                break;
-            }
+        size_t moved = dma_sector(data, &terminal);
+        if (moved < data.size() && !terminal) {
+            result7(st0() | kSt0Abnormal, kSt1Overrun, 0, id);
+            return;
         }
+        if (writing) std::fill(data.begin() + std::ptrdiff_t(moved), data.end(), uint8_t(0));
         if (writing) {
             FdcData d = u->write(head, rate(), id, data);
             if (d == FdcData::unwritable) {

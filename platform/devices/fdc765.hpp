@@ -129,6 +129,8 @@ class Fdc765 : public Device {
     void format_track();
     void invalid();
     bool dma_cycle(uint8_t& byte, bool* terminal);  // false: the channel was not served
+    // The sector's bytes by DMA: the cycles served (fewer than the sector: an overrun unless TC).
+    size_t dma_sector(std::span<uint8_t> data, bool* terminal);
     bool fault(DisketteWhere where, DisketteEffect effect);
 
     Machine& m_;

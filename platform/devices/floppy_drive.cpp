@@ -132,10 +132,15 @@ std::vector<FdcId> FloppyDrive::track_ids(int head, FdcRate rate) {
 }
 
 int64_t FloppyDrive::block_of(int head, FdcRate rate, const FdcId& id) {
-    for (const FdcId& t : track_ids(head, rate)) {
-        if (t == id) return (int64_t(id.c) * 2 + head) * medium_->sectors_per_track() + id.r - 1;
-    }
-    return -1;
+    Reading r = reading();
+    int spt = medium_->sectors_per_track();
+    if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1 || id.c != r.cylinder || id.h != head ||
+        id.n != kSectorSizeCode || id.r < 1 || id.r > spt)
+        return -1;
+    if (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head) ||
+        fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, id.r))
+        return -1;
+    return (int64_t(id.c) * 2 + head) * spt + id.r - 1;
 }
 
 FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) {
