@@ -326,3 +326,42 @@ TEST(DisketteFaultsProfile, BadLinesAreRefusedWithTheirKey) {
 
 }  // namespace
 }  // namespace pcsim
+
+namespace pcsim {
+namespace {
+
+TEST(DisketteMedia, AnImageOfNoDisketteSizeIsRefusedAndTheDriveKeepsItsMedium) {
+    testing::DisketteMachine dm;
+    std::string odd = dm.raw("odd.img", 1000000);
+    dm.start(dm.formatted("a.img", storage::DisketteSize::m1_44));
+    Machine& m = dm.m();
+    std::string error;
+    EXPECT_FALSE(storage::insert_media(m, 0, odd, &error));
+    EXPECT_NE(error.find(odd), std::string::npos) << error;
+    take_change(m);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x00) << "the old medium stays";
+
+    testing::DisketteMachine at_power_on;
+    at_power_on.start(at_power_on.raw("odd.img", 1000000));
+    EXPECT_EQ(int13(at_power_on.m(), {0x02, 1, 0x0001}).ah(), 0x80) << "the drive stays empty";
+}
+
+TEST(DisketteMedia, AnImageThenTheDirectoryAgain) {
+    testing::DisketteMachine dm;
+    std::string image = dm.formatted("a.img", storage::DisketteSize::m1_44);
+    dm.start("");
+    Machine& m = dm.m();
+    std::string dir = storage::drive_media(m, 0)->image_path;
+    ASSERT_TRUE(storage::insert_media(m, 0, image));
+    EXPECT_EQ(storage::drive_kind(m, 0), storage::DriveKind::image);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x06);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x00);
+    ASSERT_TRUE(storage::insert_media(m, 0, dir));
+    EXPECT_EQ(storage::drive_kind(m, 0), storage::DriveKind::host_dir);
+    EXPECT_EQ(int13(m, {0x16, 0, 0}).ah(), 0x06) << "DIR bit 7 set by the swap";
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x06);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x80) << "a directory has no track to read";
+}
+
+}  // namespace
+}  // namespace pcsim

@@ -160,6 +160,14 @@ Dma8237::Serve Dma8237::serve(int channel, uint8_t& byte) {
     bool terminal = c.current_count == 0;
     c.current_count = uint16_t(c.current_count - 1);
     if (!terminal) return Serve::done;
+    reach_terminal(channel);
+    return Serve::terminal;
+}
+
+void Dma8237::reach_terminal(int channel) {
+    DmaControllerState& k = ctl(channel / 4);
+    int n = channel % 4;
+    DmaChannelState& c = k.ch[n];
     k.status |= uint8_t(1 << n);
     if (c.mode & kModeAutoInit) {
         c.current_address = c.base_address;
@@ -167,7 +175,6 @@ Dma8237::Serve Dma8237::serve(int channel, uint8_t& byte) {
     } else {
         k.mask |= uint8_t(1 << n);
     }
-    return Serve::terminal;
 }
 
 size_t Dma8237::serve_block(int channel, std::span<uint8_t> bytes, bool* terminal) {
@@ -204,13 +211,7 @@ size_t Dma8237::serve_block(int channel, std::span<uint8_t> bytes, bool* termina
         c.current_count = uint16_t(c.current_count - run);
         done += run;
         if (ends) {
-            k.status |= uint8_t(1 << n);
-            if (c.mode & kModeAutoInit) {
-                c.current_address = c.base_address;
-                c.current_count = c.base_count;
-            } else {
-                k.mask |= uint8_t(1 << n);
-            }
+            reach_terminal(channel);
             *terminal = true;
             break;
         }

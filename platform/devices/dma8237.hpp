@@ -55,6 +55,8 @@ class Dma8237 : public Device {
     void register_out(int c, int reg, uint8_t v);
     uint8_t register_in(int c, int reg);
     static int channel_of_page(uint16_t port, bool high);
+    // The count ran out: the status bit, then auto-initialise or mask.
+    void reach_terminal(int channel);
 
     Machine& m_;
     DmaState* s_;

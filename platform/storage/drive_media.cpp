@@ -236,7 +236,8 @@ void setup_drives(Machine& m) {
             if (!image.empty()) {
                 const MediaPath path = media_path_of(m, image);
                 std::string error;
-                if (!insert_image(d.media, path, wp, &error)) {
+                bool fits = !drive_removable(n) || diskette_sized(path, &error);
+                if (!fits || !insert_image(d.media, path, wp, &error)) {
                     set_path(d.media, path.kept);
                     std::fprintf(stderr, "pcsim: drive %c: %s; the drive stays empty\n", char('A' + n),
                                  error.c_str());
