@@ -253,6 +253,8 @@ TEST_F(PcsimCommand, DiskMediaActionsChangeWhatTheNextRunFindsInTheDrive) {
         {{"disk", "insert", "B:"}, 2, "wrong number of operands for 'insert'"},
         {{"disk", "eject", "1:"}, 2, "bad drive '1:'"},
         {{"disk", "protect", "B:", "maybe"}, 2, "bad write-protect setting 'maybe'"},
+        {{"disk", "insert", "C:", scratch / "other"}, 1, "C: is a fixed disk: its medium stays"},
+        {{"disk", "eject", "C:"}, 1, "C: is a fixed disk: its medium stays"},
     };
     for (const Case& c : mistakes) {
         SpawnResult r = on_machine(c.args);
@@ -368,6 +370,9 @@ TEST(PcsimDisk, ANewEsdiDiskLeavesTheFactoryWithItsDefectsFlaggedAndShowSaysSo) 
     EXPECT_EQ(damaged.exit_code, 1);
     EXPECT_NE(damaged.err.find(scratch / "m/e0.img.side"), std::string::npos) << damaged.err;
     EXPECT_NE(damaged.err.find("damaged side record"), std::string::npos) << damaged.err;
+    SpawnResult run = pcsim({"--machine", scratch / "m", "run", "B:\\HDU_TST.EXE", "/c"});
+    EXPECT_NE(run.exit_code, 0) << "a machine whose disk has a damaged side record does not run";
+    EXPECT_NE(run.err.find(scratch / "m/e0.img.side"), std::string::npos) << run.err;
 }
 
 }  // namespace
