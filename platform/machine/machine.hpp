@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -73,16 +74,24 @@ class Machine {
     T* add_device(std::unique_ptr<T> dev) {
         T* p = dev.get();
         devices_.push_back(std::move(dev));
+        found_.clear();
         p->claim(*this);
         reschedule();
         return p;
     }
+    // The first device that is a T. Looked up once per type (DOS and the BIOS ask on every call).
     template <class T>
     T* find_device() const {
-        for (const auto& d : devices_) {
-            if (auto* p = dynamic_cast<T*>(d.get())) return p;
+        const std::type_info* type = &typeid(T);
+        for (const FoundDevice& f : found_) {
+            if (f.type == type) return static_cast<T*>(f.device);
         }
-        return nullptr;
+        T* p = nullptr;
+        for (const auto& d : devices_) {
+            if ((p = dynamic_cast<T*>(d.get()))) break;
+        }
+        found_.push_back({type, p});
+        return p;
     }
     void set_interrupt_controller(InterruptController* ic) { intc_ = ic; }
     InterruptController* interrupt_controller() const { return intc_; }
@@ -273,6 +282,11 @@ class Machine {
     IoBus bus_;
     InterruptController* intc_ = nullptr;
     std::vector<std::unique_ptr<Device>> devices_;
+    struct FoundDevice {
+        const std::type_info* type;
+        void* device;  // the T* found, or null
+    };
+    mutable std::vector<FoundDevice> found_;  // find_device's answers; cleared when a device is added
     std::array<const Device*, kIrqLines> irq_owners_{};
     uint64_t next_event_ = kNever;
     bool in_events_ = false;
