@@ -126,6 +126,49 @@ HostDirFs::HostDirFs(std::string root) : given_root_(std::move(root)) {
     ready();
 }
 
+HostDirFs::~HostDirFs() {
+    forget_fds();
+}
+
+void HostDirFs::forget_fds() {
+    for (const KeptFd& k : kept_fds_) ::close(k.fd);
+    kept_fds_.clear();
+}
+
+int HostDirFs::file_fd(const FileRef& ref, int flags, std::string& abs) {
+    constexpr size_t kKept = 4;
+    errno = 0;
+    if (ref.backend != static_cast<uint8_t>(FileBackend::host)) return -1;
+    const std::string rel(ref.host_path, strnlen(ref.host_path, sizeof ref.host_path));
+    if (rel.empty()) return -1;
+    abs = absolute(rel);
+    for (auto k = kept_fds_.begin(); k != kept_fds_.end(); ++k) {
+        if (k->abs != abs || k->flags != flags) continue;
+        struct stat st;
+        if (::stat(abs.c_str(), &st) == 0 && st.st_dev == k->dev && st.st_ino == k->ino) return k->fd;
+        ::close(k->fd);
+        kept_fds_.erase(k);
+        break;
+    }
+    if (!inside_root(abs)) {
+        errno = 0;
+        return -1;
+    }
+    const int fd = ::open(abs.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (kept_fds_.size() == kKept) {
+        ::close(kept_fds_.front().fd);
+        kept_fds_.erase(kept_fds_.begin());
+    }
+    kept_fds_.push_back({abs, flags, st.st_dev, st.st_ino, fd});
+    return fd;
+}
+
 DosError HostDirFs::ready() {
     if (!root_.empty()) {
         struct stat st;
@@ -308,15 +351,16 @@ DosError HostDirFs::create_new(PathView path, uint8_t attributes, DosStamp now, 
 DosError HostDirFs::read(FileRef& ref, uint32_t position, std::span<uint8_t> out, uint32_t& done) {
     done = 0;
     RETURN_IF_ERROR(ready());
-    std::string abs;
-    RETURN_IF_ERROR(file_path(ref, abs));
-    if (position >= ref.size || out.empty()) return DosError::none;
+    if (position >= ref.size || out.empty()) {
+        std::string abs;
+        return file_path(ref, abs);
+    }
     const size_t want = static_cast<size_t>(std::min<uint64_t>(out.size(), ref.size - position));
-    Fd f;
-    f.fd = ::open(abs.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) return DosError::invalid_handle;
+    std::string abs;
+    const int fd = file_fd(ref, O_RDONLY, abs);
+    if (fd < 0) return errno == 0 && !abs.empty() ? DosError::path_not_found : DosError::invalid_handle;
     while (done < want) {
-        const ssize_t n = ::pread(f.fd, out.data() + done, want - done, static_cast<off_t>(position) + done);
+        const ssize_t n = ::pread(fd, out.data() + done, want - done, static_cast<off_t>(position) + done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return DosError::read_fault;
         if (n == 0) break;
@@ -328,16 +372,21 @@ DosError HostDirFs::read(FileRef& ref, uint32_t position, std::span<uint8_t> out
 DosError HostDirFs::write(FileRef& ref, uint32_t position, std::span<const uint8_t> in, uint32_t& done) {
     done = 0;
     RETURN_IF_ERROR(ready());
-    std::string abs;
-    RETURN_IF_ERROR(file_path(ref, abs));
-    if (in.empty()) return DosError::none;
+    if (in.empty()) {
+        std::string abs;
+        return file_path(ref, abs);
+    }
     const size_t want = static_cast<size_t>(std::min<uint64_t>(in.size(), uint64_t{0xFFFFFFFF} - position));
-    Fd f;
-    f.fd = ::open(abs.c_str(), O_WRONLY | O_CLOEXEC);
-    if (f.fd < 0) return errno == ENOENT ? DosError::invalid_handle : from_errno(errno);
+    std::string abs;
+    const int fd = file_fd(ref, O_WRONLY, abs);
+    if (fd < 0) {
+        if (abs.empty()) return DosError::invalid_handle;
+        if (errno == 0) return DosError::path_not_found;
+        return errno == ENOENT ? DosError::invalid_handle : from_errno(errno);
+    }
     // Writing past the end leaves a gap that reads as zeros.
     while (done < want) {
-        const ssize_t n = ::pwrite(f.fd, in.data() + done, want - done, static_cast<off_t>(position) + done);
+        const ssize_t n = ::pwrite(fd, in.data() + done, want - done, static_cast<off_t>(position) + done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == ENOSPC || errno == EFBIG)) break;  // full: a short write
         if (n <= 0) return DosError::write_fault;
@@ -364,6 +413,7 @@ DosError HostDirFs::set_size(FileRef& ref, uint32_t size) {
 DosError HostDirFs::close(FileRef& ref, DosStamp now) {
     if (ref.backend != static_cast<uint8_t>(FileBackend::host)) return DosError::invalid_handle;
     if (!(ref.flags & (file_flag::modified | file_flag::stamp_set))) return DosError::none;
+    forget_fds();  // the stamp and a read-only bit change the file
     RETURN_IF_ERROR(ready());
     std::string abs;
     RETURN_IF_ERROR(file_path(ref, abs));
@@ -391,6 +441,7 @@ DosError HostDirFs::remove(PathView path) {
     Located at;
     RETURN_IF_ERROR(locate_existing(path, DosError::file_not_found, DosError::file_not_found, at));
     if (at.entry->is_dir || !(at.entry->st.st_mode & S_IWUSR)) return DosError::access_denied;
+    forget_fds();
     if (::unlink(entry_path(at).c_str()) != 0) return from_errno(errno);
     set_host_attr_bits(absolute(at.parent), at.entry->name, 0);
     return DosError::none;
@@ -411,6 +462,7 @@ DosError HostDirFs::rename(PathView from, PathView to) {
     const std::string new_abs = absolute(join(target.parent, format83(to.back())));
     struct stat taken;
     if (::lstat(new_abs.c_str(), &taken) == 0) return DosError::access_denied;  // a host entry DOS cannot see
+    forget_fds();
     if (::rename(old_abs.c_str(), new_abs.c_str()) != 0) return from_errno(errno);
     const uint8_t bits = host_attr_bits(absolute(source.parent), source.entry->name);
     set_host_attr_bits(absolute(source.parent), source.entry->name, 0);
@@ -432,6 +484,7 @@ DosError HostDirFs::set_attributes(PathView path, uint8_t attributes) {
     RETURN_IF_ERROR(locate_existing(path, DosError::file_not_found, DosError::file_not_found, at));
     const uint8_t keep = at.entry->is_dir ? attr::directory : 0;
     if (attributes & ~(kSettableAttributes | keep)) return DosError::access_denied;
+    forget_fds();
     const std::string parent = absolute(at.parent);
     if (at.entry->is_dir) {
         if (!set_host_attr_bits(parent, at.entry->name, attributes & kDirSidecarBits))

@@ -21,6 +21,8 @@
 //   no listing for (another process began it) reads the directory again, finding it by walking the
 //   tree, and carries on after the entry it returned last, wherever that now is.
 // - Free space is reported in 32 KiB clusters (64 sectors of 512 bytes), counts capped at 65535.
+// - Reads and writes keep the last few host files open: a later call reuses the descriptor while
+//   the path still names the same file (device and inode), else it checks and opens the path anew.
 #pragma once
 
 #include <sys/stat.h>
@@ -40,6 +42,9 @@ constexpr const char* kHostLabelFileName = ".volume-label";
 class HostDirFs final : public DriveFs {
   public:
     explicit HostDirFs(std::string root);
+    ~HostDirFs() override;
+    HostDirFs(const HostDirFs&) = delete;
+    HostDirFs& operator=(const HostDirFs&) = delete;
 
     DosError open(PathView path, FileRef& ref) override;
     DosError create(PathView path, uint8_t attributes, DosStamp now, FileRef& ref) override;
@@ -107,10 +112,24 @@ class HostDirFs final : public DriveFs {
     // The listing kept for a search, read anew when there is none; null when the directory is gone.
     const Listing* search_listing(uint32_t hash, DosError& error);
 
+    struct KeptFd {
+        std::string abs;
+        int flags;  // O_RDONLY or O_WRONLY
+        dev_t dev;
+        ino_t ino;
+        int fd;
+    };
+    // A descriptor for the file a FileRef names, opened with `flags`: a kept one while the path still
+    // names its file, else the path checked and opened (then kept); -1 with errno set when it
+    // cannot be opened, or with errno 0 when the path leads out of the root.
+    int file_fd(const FileRef& ref, int flags, std::string& abs);
+    void forget_fds();
+
     std::string given_root_;
     std::string root_;  // canonical; empty until the directory exists
     std::unordered_map<uint32_t, std::string> search_dirs_;
     std::deque<Listing> listings_;  // most recent first
+    std::vector<KeptFd> kept_fds_;  // most recent last
 };
 
 }  // namespace pcsim::storage

@@ -147,6 +147,31 @@ TEST_F(HostDir, CraftedComponentsAndFileRefsCannotEscape) {
     EXPECT_EQ(read_file(outside.file("SECRET.TXT")), pattern_bytes(20, 9));
 }
 
+TEST_F(HostDir, AnOpenFileFollowsWhatTheHostPutsInItsPlace) {
+    TempDir outside;
+    write_file(outside.file("SECRET.TXT"), pattern_bytes(8, 9));
+    host_file("A.TXT", pattern_bytes(8, 1));
+    FileRef ref{};
+    ASSERT_EQ(drive_.open(path_of("A.TXT"), ref), DosError::none);
+    std::vector<uint8_t> buf(8);
+    uint32_t done = 0;
+    ASSERT_EQ(drive_.read(ref, 0, buf, done), DosError::none);
+    EXPECT_EQ(buf, pattern_bytes(8, 1));
+
+    host_file("A.NEW", pattern_bytes(8, 2));
+    ASSERT_EQ(::rename(host("A.NEW").c_str(), host("A.TXT").c_str()), 0);
+    ASSERT_EQ(drive_.read(ref, 0, buf, done), DosError::none);
+    EXPECT_EQ(buf, pattern_bytes(8, 2));
+    ASSERT_EQ(drive_.write(ref, 0, pattern_bytes(4, 3), done), DosError::none);
+    EXPECT_EQ(read_file(host("A.TXT")).front(), pattern_bytes(4, 3).front());
+
+    ASSERT_EQ(::unlink(host("A.TXT").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.file("SECRET.TXT").c_str(), host("A.TXT").c_str()), 0);
+    EXPECT_EQ(drive_.read(ref, 0, buf, done), DosError::path_not_found);
+    EXPECT_EQ(drive_.write(ref, 0, buf, done), DosError::path_not_found);
+    EXPECT_EQ(read_file(outside.file("SECRET.TXT")), pattern_bytes(8, 9));
+}
+
 TEST_F(HostDir, DosOnlyAttributesLiveInTheSidecarAndReadOnlyIsTheWriteBit) {
     host_file("A.TXT", {1});
     host_file("B.TXT", {2});
