@@ -145,10 +145,32 @@ void ProfileTable::check_keys(std::span<const std::string_view> known) const {
     }
 }
 
+namespace {
+
+// The text with the lines that hold only a comment emptied (their line breaks kept, so positions
+// stay): a machine's profile is mostly comments, and the parser reads every byte of them. A text
+// with multi-line strings, where such a line may be string content, is left whole.
+std::string without_comment_lines(std::string_view text) {
+    if (text.find("\"\"\"") != std::string_view::npos || text.find("'''") != std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const size_t first = text.find_first_not_of(" \t", at);
+        if (!(first < end && text[first] == '#')) out.append(text, at, end - at);
+        if (end < text.size()) out.push_back('\n');
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 Profile Profile::parse(std::string_view text, const std::string& source) {
     std::shared_ptr<toml::table> table;
     try {
-        table = std::make_shared<toml::table>(toml::parse(text, source));
+        table = std::make_shared<toml::table>(toml::parse(without_comment_lines(text), source));
     } catch (const toml::parse_error& e) {
         throw MachineError(source + ":" + std::to_string(e.source().begin.line) + ":" +
                            std::to_string(e.source().begin.column) + ": " + std::string(e.description()));
