@@ -433,3 +433,34 @@ TEST_F(FmtEsdi, SlotDefectHandOffRemapsTheTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The defect list menu on the SCSI drive: the bad-block file loaded when it opens, the list printed
+// to a printer that captures it, the primary and grown list written to PGLIST.DR0.
+TEST_F(Fmt, DefectListPrintedAndTheManufacturersListSaved) {
+    std::string p = pcsim::testing::disk_profile(
+        pcsim::testing::scsi_disk("hd0", images_.image("a.img", 41328), 0, "p_list = [[12, 3, 8600]]\n"));
+    p.replace(p.find("onboard = true\nattached = \"plug\""), 32,
+              "onboard = true\nattached = \"printer\"\ncapture = \"lpt1.out\"");
+    start(p);
+    std::ofstream(dm_->drive_b() + "/BBT.DR0")
+        << "DRIVE_0\r\n                       BAD    BLOCK   TABLE \r\n"
+           "CYLINDER    HEAD     SECTOR                 LBA    ERROR CODE\r\n"
+           "      12       3         17               12301            16 \r\n";
+    Outcome r = run(
+        {"/I"}, "\"3\" Enter \"6\" Enter \"ST3144\" Enter \"A1\" Enter Esc \"8\" Enter Enter Esc Esc Esc");
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    std::ifstream in(dm_->tm().dir() + "/lpt1.out", std::ios::binary);
+    std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(printed.find("DRIVE TYPE:ST3144"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("SERIAL NUMBER:A1"), std::string::npos);
+    EXPECT_NE(printed.find("12       3        17       10       12301"), std::string::npos) << printed;
+    EXPECT_NE(printed.find('\f'), std::string::npos) << "a form feed ends it";
+    std::string pg = file("PGLIST.DR0");
+    EXPECT_NE(pg.find("DRIVE 0 (80h)."), std::string::npos) << pg;
+    EXPECT_NE(pg.find("        12       3                 8600"), std::string::npos) << pg;
+    EXPECT_NE(file("BBT.DR0"), "<missing>") << "the menu keeps the file until a de-allocation";
+}
+
+}  // namespace
