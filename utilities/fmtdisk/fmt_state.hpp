@@ -77,6 +77,12 @@ std::vector<DefectEntry> defect_list();
 
 // Start-up, fatal path and restore (fmtdisk.cpp).
 [[noreturn]] void fmt_fatal(int code);
+// The batch run's failure: cursor to row 20, column 0, "FAIL", exit 1.
+[[noreturn]] void fmt_batch_fail();
+// Lets go of the current drive: the task-file service and the drive's table, the SCSI feature.
+void fmt_release_drive();
+// A text on a DOS handle in text mode.
+void fmt_print(uint16_t handle, const std::string& text);
 [[noreturn]] void fmt_window_fail();
 void fmt_restore();
 void fmt_drive_setup();
