@@ -534,6 +534,27 @@ TEST_F(Hdu, ATableFileThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     }
 }
 
+// Funnel Seek on the 3 x 2 x 17 disk (two cylinders tested, the last is the diagnostic one): from
+// the middle outward both ways, so cylinder 1 twice with every head and cylinder 0 never. Which
+// tracks it verified is counted by corrected-error faults, one hit per sector verified.
+TEST_F(Hdu, FunnelSeekVisitsTheMiddleCylinderOnly) {
+    std::string disk = "[[disk]]\nname = \"t0\"\nimage = \"" + image("f.img", 102) +
+                       "\"\nkind = \"tf\"\nunit = 0\ncylinders = 3\nheads = 2\nsectors = 17\ncmos_type = 2\n";
+    std::string faults;
+    for (const char* track : {"0 0", "1 0", "1 1", "2 0"})
+        faults +=
+            "[[faults.disk]]\ndisk = \"t0\"\nfault = \"track " + std::string(track) + " verify corr\"\n";
+    start(without_adapter(profile(disk, faults)));
+    only({8});
+    RunResult r = run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    const auto& hits = m().state().area<pcsim::DeviceStates>(pcsim::Area::devices).disks.counters.hits;
+    EXPECT_EQ(hits[0], 0u) << "cylinder 0 is never verified";
+    EXPECT_EQ(hits[1], 2u * 17) << "cylinder 1 head 0, twice";
+    EXPECT_EQ(hits[2], 2u * 17) << "cylinder 1 head 1, twice";
+    EXPECT_EQ(hits[3], 0u) << "the diagnostic cylinder";
+}
+
 TEST(HduTables, FilesByteForByteAndReadBack) {
     std::vector<bad_block_entry> bad = {{12, 3, 17, 12301, 16}, {100, 2, 5, 0, 2}};
     std::string text = hdu_bbt_text(0, bad);
