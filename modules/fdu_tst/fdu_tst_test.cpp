@@ -7,6 +7,7 @@
 
 #include "modules/fdu_tst/fdu_logic.hpp"
 #include "platform/storage/block_device.hpp"
+#include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/test_support.hpp"
@@ -279,6 +280,19 @@ TEST(FduRun, HostDirectoryProgramDiskette) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.log.find("|10\r\nREAD FAILURE"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("|05\r\nDRIVE NOT READY"), std::string::npos) << r.log;
+}
+
+TEST(FduRun, PrepareDiskFormatsAnUnformattedScratch) {
+    FduTst t;
+    std::string image = t.dir() + "/blank.img";
+    pcsim::storage::testing::write_file(image, std::vector<uint8_t>(1474560, 0));
+    pcsim::storage::make_unformatted(image, 80);
+    std::string error;
+    ASSERT_TRUE(pcsim::storage::insert_media(t.m(), 0, image, &error)) << error;
+    t.only({"PREPARE_DISK", "SEQUENTIAL_WRITE", "SEQUENTIAL_READ"});
+    tfwtest::ModuleOutcome r = t.run({"/n", "/1"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_FALSE(std::filesystem::exists(image + ".side"));
 }
 
 // A planted fault gives its error-log record and exit 1.

@@ -4,12 +4,14 @@
 // diskette formatted and written through INT 13h as outside tools see it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/diskette_test_support.hpp"
 #include "platform/storage/block_device.hpp"
+#include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/test_support.hpp"
 
@@ -361,6 +363,64 @@ TEST(DisketteMedia, AnImageThenTheDirectoryAgain) {
     EXPECT_EQ(int13(m, {0x16, 0, 0}).ah(), 0x06) << "DIR bit 7 set by the swap";
     EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x06);
     EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x80) << "a directory has no track to read";
+}
+
+}  // namespace
+}  // namespace pcsim
+
+namespace pcsim {
+namespace {
+
+void format_track(Machine& m, uint8_t c, uint8_t h, uint8_t sectors) {
+    for (uint8_t s = 0; s < sectors; ++s) {
+        uint32_t at = kBuffer.linear() + s * 4u;
+        m.mem().write8(at, c);
+        m.mem().write8(at + 1, h);
+        m.mem().write8(at + 2, uint8_t(s + 1));
+        m.mem().write8(at + 3, 2);
+    }
+    Regs r = int13(m, {0x05, sectors, uint16_t(c << 8 | 1), h});
+    ASSERT_FALSE(r.cf()) << int(c) << "/" << int(h) << " status " << int(r.ah());
+}
+
+void set_table_sectors(Machine& m, uint8_t sectors) {
+    m.mem().write8(m.mem().linear(m.vector(0x1E)) + 4, sectors);
+}
+
+TEST(DisketteSideRecord, UnformattedTracksUntilFormattedThenThePlainImage) {
+    testing::DisketteMachine dm;
+    std::string image = dm.raw("a.img", 1474560);
+    storage::make_unformatted(image, 80);
+    dm.start(image);
+    Machine& m = dm.m();
+    take_change(m);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x02) << "no address mark";
+    EXPECT_EQ(m.mem().read8(0x490) & 0x10, 0) << "not established";
+    ASSERT_EQ(int13(m, {0x18, 0, 0x4F12}).ah(), 0x00);
+    format_track(m, 0, 0, 18);
+    EXPECT_EQ(int13(m, {0x02, 18, 0x0001}).ah(), 0x00);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001, 1}).ah(), 0x02) << "head 1 still unformatted";
+    EXPECT_TRUE(std::filesystem::exists(image + ".side"));
+    for (uint8_t c = 0; c < 80; ++c)
+        for (uint8_t h = 0; h < 2; ++h) format_track(m, c, h, 18);
+    EXPECT_FALSE(std::filesystem::exists(image + ".side")) << "nothing departs from the plain image";
+}
+
+TEST(DisketteSideRecord, NineSectorTracksOnAnHdDiskette) {
+    testing::DisketteMachine dm;
+    std::string image = dm.formatted("a.img", storage::DisketteSize::m1_44);
+    dm.start(image);
+    Machine& m = dm.m();
+    take_change(m);
+    set_table_sectors(m, 9);
+    format_track(m, 3, 0, 9);
+    EXPECT_EQ(int13(m, {0x02, 9, 0x0301}).ah(), 0x00);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x030A}).ah(), 0x04) << "sector 10 is gone";
+    storage::DisketteSide side(image, 80);
+    std::optional<storage::DisketteTrack> t = side.track(3, 0);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->formatted);
+    EXPECT_EQ(t->ids.size(), 9u);
 }
 
 }  // namespace

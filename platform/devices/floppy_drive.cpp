@@ -122,21 +122,32 @@ FloppyDrive::Reading FloppyDrive::reading() {
 std::vector<FdcId> FloppyDrive::track_ids(int head, FdcRate rate) {
     Reading r = reading();
     std::vector<FdcId> ids;
-    if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1) return ids;
+    if (!r.readable || r.cylinder < 0 || head > 1) return ids;
     if (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head)) return ids;
-    for (int s = 1; s <= medium_->sectors_per_track(); ++s) {
-        if (fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, s)) continue;
-        ids.push_back({uint8_t(r.cylinder), uint8_t(head), uint8_t(s), kSectorSizeCode});
+    if (std::optional<DisketteMedium::Track> t = medium_->track(r.cylinder, head)) {
+        if (t->formatted && t->rate == rate) ids = t->ids;
+    } else if (r.rate == rate) {
+        for (int s = 1; s <= medium_->sectors_per_track(); ++s)
+            ids.push_back({uint8_t(r.cylinder), uint8_t(head), uint8_t(s), kSectorSizeCode});
     }
+    std::erase_if(ids, [&](const FdcId& id) {
+        return fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, id.c, head, id.r) != nullptr;
+    });
     return ids;
 }
 
 int64_t FloppyDrive::block_of(int head, FdcRate rate, const FdcId& id) {
     Reading r = reading();
     int spt = medium_->sectors_per_track();
-    if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1 || id.c != r.cylinder || id.h != head ||
-        id.n != kSectorSizeCode || id.r < 1 || id.r > spt)
+    if (!r.readable || r.cylinder < 0 || head > 1) return -1;
+    if (std::optional<DisketteMedium::Track> t = medium_->track(r.cylinder, head)) {
+        if (!t->formatted || t->rate != rate || std::find(t->ids.begin(), t->ids.end(), id) == t->ids.end())
+            return -1;
+    } else if (r.rate != rate) {
         return -1;
+    }
+    // The plain image holds the sectors of the medium's own layout; other IDs have no data there.
+    if (id.c != r.cylinder || id.h != head || id.n != kSectorSizeCode || id.r < 1 || id.r > spt) return -1;
     if (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head) ||
         fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, id.r))
         return -1;
@@ -166,14 +177,20 @@ FdcData FloppyDrive::write(int head, FdcRate rate, const FdcId& id, std::span<co
 FdcData FloppyDrive::format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) {
     if (write_protected()) return FdcData::unwritable;
     Reading r = reading();
-    if (!r.readable || r.rate != rate || r.cylinder < 0 || head > 1) return FdcData::ok;
-    // The plain image holds the sectors of the medium's own layout; IDs outside it leave no trace.
+    if (!r.readable || r.cylinder < 0 || head > 1) return FdcData::ok;
+    int spt = medium_->sectors_per_track();
+    bool plain = r.rate == rate && int(ids.size()) == spt;
+    for (int s = 0; plain && s < spt; ++s)
+        plain = ids[size_t(s)] == FdcId{uint8_t(r.cylinder), uint8_t(head), uint8_t(s + 1), kSectorSizeCode};
+    if (plain) {
+        medium_->set_track(r.cylinder, head, std::nullopt);
+    } else {
+        medium_->set_track(r.cylinder, head, DisketteMedium::Track{!ids.empty(), rate, ids});
+    }
     std::vector<uint8_t> data(kSectorBytes, filler);
     for (const FdcId& id : ids) {
-        if (id.c != r.cylinder || id.h != head || id.n != kSectorSizeCode || id.r < 1 ||
-            id.r > medium_->sectors_per_track())
-            continue;
-        uint32_t lba = (uint32_t(id.c) * 2 + uint32_t(head)) * medium_->sectors_per_track() + id.r - 1u;
+        if (id.c != r.cylinder || id.h != head || id.n != kSectorSizeCode || id.r < 1 || id.r > spt) continue;
+        uint32_t lba = (uint32_t(id.c) * 2 + uint32_t(head)) * uint32_t(spt) + id.r - 1u;
         if (!medium_->write(lba, data)) return FdcData::crc;
     }
     return FdcData::ok;

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/fdc_unit.hpp"
@@ -39,6 +41,14 @@ class DisketteMedium {
     virtual uint16_t sectors_per_track() = 0;
     virtual bool read(uint32_t lba, std::span<uint8_t> out) = 0;
     virtual bool write(uint32_t lba, std::span<const uint8_t> in) = 0;
+    // A track not laid out as the plain image is (its side record); nullopt: the plain layout.
+    struct Track {
+        bool formatted = false;
+        FdcRate rate = kRate500;
+        std::vector<FdcId> ids;
+    };
+    virtual std::optional<Track> track(int /*cylinder*/, int /*head*/) { return std::nullopt; }
+    virtual void set_track(int /*cylinder*/, int /*head*/, const std::optional<Track>& /*t*/) {}
 };
 
 // The drive types of CMOS register 10h.

@@ -22,6 +22,7 @@
 #include "platform/runtime/snapshots.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/disk_side.hpp"
+#include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/media_path.hpp"
 
@@ -145,8 +146,41 @@ class StorageDisketteMedium : public DisketteMedium {
         return device() && device()->write(lba, in) == storage::IoStatus::ok;
     }
 
+    std::optional<Track> track(int cylinder, int head) override {
+        storage::DisketteSide* s = side();
+        std::optional<storage::DisketteTrack> t = s ? s->track(cylinder, head) : std::nullopt;
+        if (!t) return std::nullopt;
+        Track out{t->formatted, FdcRate(t->rate), {}};
+        for (const auto& id : t->ids) out.ids.push_back({id[0], id[1], id[2], id[3]});
+        return out;
+    }
+    void set_track(int cylinder, int head, const std::optional<Track>& t) override {
+        storage::DisketteSide* s = side();
+        if (!s) return;
+        if (!t) {
+            s->set_track(cylinder, head, std::nullopt);
+            return;
+        }
+        storage::DisketteTrack d{t->formatted, uint8_t(t->rate), {}};
+        for (const FdcId& id : t->ids) d.ids.push_back({id.c, id.h, id.r, id.n});
+        s->set_track(cylinder, head, d);
+    }
+
   private:
     storage::MediaState* media() { return storage::drive_media(m_, drive_); }
+    storage::DisketteSide* side() {
+        storage::MediaState* md = media();
+        if (!md || !md->present || storage::drive_kind(m_, drive_) != storage::DriveKind::image)
+            return nullptr;
+        std::string image = storage::media_host_path(m_.dir(), *md);
+        if (!side_ || side_image_ != image) {
+            side_image_ = image;
+            side_ = std::make_unique<storage::DisketteSide>(image, uint16_t(md->cylinders), &md->side_serial);
+        }
+        return side_.get();
+    }
+    std::string side_image_;
+    std::unique_ptr<storage::DisketteSide> side_;
     storage::BlockDevice* device() {
         storage::MediaState* m = media();
         if (!m) return nullptr;

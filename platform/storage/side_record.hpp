@@ -35,7 +35,14 @@ inline constexpr uint32_t kSideMaxRecordBytes = 1u << 20;
 
 // Medium kinds. Diskettes, tapes and the MCA disks add theirs.
 // `any` opens a side record of whatever kind its file says.
-enum class SideMedium : uint16_t { any = 0, scsi_disk = 1, tf_disk = 2, tf_esdi_disk = 3, mca_esdi_disk = 4 };
+enum class SideMedium : uint16_t {
+    any = 0,
+    scsi_disk = 1,
+    tf_disk = 2,
+    tf_esdi_disk = 3,
+    mca_esdi_disk = 4,
+    diskette = 5
+};
 
 struct [[gnu::packed]] SideFileHeader {
     char magic[8];

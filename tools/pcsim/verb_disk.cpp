@@ -1,13 +1,17 @@
 // pcsim disk: make disk images, copy files in and out of them, list them.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/storage/disk_side.hpp"
+#include "platform/storage/diskette_side.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/name83.hpp"
 #include "tools/pcsim/disk_media.hpp"
@@ -20,7 +24,7 @@ namespace {
 
 using storage::DisketteSize;
 
-constexpr OptionSpec kNewOptions[] = {{"size", true}, {"hd", true}, {"label", true}};
+constexpr OptionSpec kNewOptions[] = {{"size", true}, {"hd", true}, {"label", true}, {"unformatted", false}};
 
 DisketteSize diskette_size(const std::string& text) {
     struct Named {
@@ -59,6 +63,18 @@ int disk_new(Invocation& inv, std::span<const std::string> args) {
     ParsedArgs a = parse_args(args, kNewOptions);
     if (a.operands.size() != 1) throw UsageError("disk new takes one image file");
     if (a.has("size") == a.has("hd")) throw UsageError("give either --size or --hd");
+    if (a.has("unformatted")) {
+        if (!a.has("size") || a.has("label")) throw UsageError("--unformatted takes --size and no --label");
+        storage::DiskGeometry g = storage::diskette_geometry(diskette_size(*a.value("size")));
+        std::FILE* f = std::fopen(a.operands[0].c_str(), "wb");
+        bool ok = f && ::ftruncate(fileno(f), off_t(uint64_t(g.total_sectors) * storage::kSectorSize)) == 0;
+        if (f) std::fclose(f);
+        if (!ok) throw MachineError(a.operands[0] + ": cannot be written");
+        std::error_code ec;
+        std::filesystem::remove(storage::side_path(a.operands[0]), ec);
+        storage::make_unformatted(a.operands[0], g.cylinders);
+        return kExitOk;
+    }
     std::string label = a.value("label").value_or("");
     storage::ImageResult r =
         a.has("size") ? storage::create_diskette_image(a.operands[0], diskette_size(*a.value("size")), label,
@@ -148,7 +164,11 @@ int disk_dir(Invocation& inv, std::span<const std::string> ops) {
 
 int disk_show(Invocation& inv, std::span<const std::string> ops) {
     if (ops.size() != 1) throw UsageError("disk show takes one image file");
-    for (const std::string& line : storage::describe_disk_side(ops[0])) inv.out << line << '\n';
+    storage::SideRecord probe(ops[0], storage::SideMedium::any);
+    bool diskette = probe.exists() && probe.medium() == uint16_t(storage::SideMedium::diskette);
+    for (const std::string& line :
+         diskette ? storage::describe_diskette_side(ops[0]) : storage::describe_disk_side(ops[0]))
+        inv.out << line << '\n';
     return kExitOk;
 }
 
@@ -176,7 +196,7 @@ int run_disk(Invocation& inv) {
 }  // namespace
 
 const Verb kDiskVerb{"disk", "make disk images, copy files in and out, list them, change a drive's medium",
-                     R"(Usage: pcsim disk new --size SIZE [--label TEXT] IMG
+                     R"(Usage: pcsim disk new --size SIZE [--label TEXT | --unformatted] IMG
        pcsim disk new --hd SIZE [--label TEXT] IMG
        pcsim disk copy-in IMG FILE... DOSDIR
        pcsim disk copy-out IMG DOSFILE... HOSTDIR
@@ -192,7 +212,8 @@ what a machine's drive holds.
 
   new        a blank formatted image: a diskette (--size 360K, 720K, 1200K, 1440K or 2880K)
              or a hard disk with a partition table (--hd 1M to 504M: FAT12 when small,
-             FAT16 otherwise); --label gives the volume label
+             FAT16 otherwise); --label gives the volume label; --unformatted makes a
+             diskette whose every track is unformatted (in its side record)
   copy-in    host files into the directory DOSDIR of the image (\ is the root); each file
              keeps its name, which must be an 8.3 name, and its modification time
   copy-out   files of the image into the host directory HOSTDIR

@@ -1,0 +1,96 @@
+#include "platform/storage/diskette_side.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/machine/error.hpp"
+
+namespace pcsim::storage {
+
+namespace {
+
+constexpr uint16_t kTrack = uint16_t(DisketteSideKind::track);
+
+std::optional<DisketteTrack> decode(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < sizeof(SideTrackHeader)) return std::nullopt;
+    SideTrackHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (bytes.size() != sizeof h + size_t(h.count) * 4 || h.rate > 3) return std::nullopt;
+    DisketteTrack t;
+    t.formatted = h.formatted != 0;
+    t.rate = h.rate;
+    for (size_t i = 0; i < h.count; ++i) {
+        std::array<uint8_t, 4> id;
+        std::memcpy(id.data(), bytes.data() + sizeof h + i * 4, 4);
+        t.ids.push_back(id);
+    }
+    return t;
+}
+
+}  // namespace
+
+DisketteSide::DisketteSide(const std::string& image_path, uint16_t cylinders, uint32_t* serial)
+    : side_(image_path, SideMedium::diskette, serial) {
+    for (auto [key, bytes] : side_.all(kTrack)) {
+        if (key >= uint64_t(cylinders) * 2 || !decode(*bytes))
+            throw MachineError(side_.path() + ": a track record lies past the diskette or is damaged");
+    }
+}
+
+std::optional<DisketteTrack> DisketteSide::track(int cylinder, int head) {
+    const std::vector<uint8_t>* bytes = side_.get(kTrack, uint64_t(cylinder) * 2 + uint64_t(head));
+    return bytes ? decode(*bytes) : std::nullopt;
+}
+
+void DisketteSide::set_track(int cylinder, int head, const std::optional<DisketteTrack>& t) {
+    uint64_t key = uint64_t(cylinder) * 2 + uint64_t(head);
+    if (!t) {
+        if (side_.get(kTrack, key)) side_.erase(kTrack, key);
+        return;
+    }
+    SideTrackHeader h{uint8_t(t->formatted ? 1 : 0), t->rate, uint8_t(t->ids.size()), 0};
+    std::vector<uint8_t> bytes(sizeof h);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    for (const auto& id : t->ids) bytes.insert(bytes.end(), id.begin(), id.end());
+    side_.put(kTrack, key, bytes);
+}
+
+std::vector<std::string> describe_diskette_side(const std::string& image_path) {
+    std::error_code ec;
+    uintmax_t bytes = std::filesystem::file_size(image_path, ec);
+    const char* kind = bytes == 368640    ? "5.25-inch DD diskette, 360 KB"
+                       : bytes == 737280  ? "3.5-inch DD diskette, 720 KB"
+                       : bytes == 1228800 ? "5.25-inch HD diskette, 1.2 MB"
+                       : bytes == 1474560 ? "3.5-inch HD diskette, 1.44 MB"
+                       : bytes == 2949120 ? "3.5-inch ED diskette, 2.88 MB"
+                                          : "diskette of no standard size";
+    uint16_t cylinders = bytes == 368640 ? 40 : 80;
+    DisketteSide side(image_path, cylinders);
+    std::vector<std::string> out{image_path + ": " + kind + ", side record " + side.record().path()};
+    constexpr const char* kRates[4] = {"500", "300", "250", "1000"};
+    for (auto [key, raw] : side.record().all(kTrack)) {
+        std::optional<DisketteTrack> t = decode(*raw);
+        std::string line = "track " + std::to_string(key / 2) + " head " + std::to_string(key % 2) + ": ";
+        if (!t->formatted) {
+            line += "unformatted";
+        } else {
+            line += std::string(kRates[t->rate & 3]) + " kbps, IDs";
+            for (const auto& id : t->ids) {
+                char one[20];
+                std::snprintf(one, sizeof one, " %u/%u/%u/%u", id[0], id[1], id[2], id[3]);
+                line += one;
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+void make_unformatted(const std::string& image_path, uint16_t cylinders) {
+    DisketteSide side(image_path, cylinders);
+    for (int c = 0; c < cylinders; ++c)
+        for (int h = 0; h < 2; ++h) side.set_track(c, h, DisketteTrack{});
+}
+
+}  // namespace pcsim::storage

@@ -1,0 +1,54 @@
+// A diskette image's side record (side_record.hpp): the tracks not laid out as the plain image is
+// (every track of the medium's own rate with IDs C H 1..spt 2). One record per such track:
+//   track   key cylinder * 2 + head: formatted (0: no ID on it), the rate it was recorded at
+//           (the controller's code: 0 500, 1 300, 2 250, 3 1000 kbps), the ID count and the IDs
+//           (C H R N each) in the order they pass the head
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/storage/side_record.hpp"
+
+namespace pcsim::storage {
+
+enum class DisketteSideKind : uint16_t { track = 1 };
+
+struct [[gnu::packed]] SideTrackHeader {
+    uint8_t formatted;
+    uint8_t rate;
+    uint8_t count;
+    uint8_t reserved;
+};
+static_assert(sizeof(SideTrackHeader) == 4);
+
+struct DisketteTrack {
+    bool formatted = false;
+    uint8_t rate = 0;
+    std::vector<std::array<uint8_t, 4>> ids;  // C H R N
+};
+
+class DisketteSide {
+  public:
+    // A damaged side record, or one naming tracks past `cylinders`, throws MachineError with its path.
+    DisketteSide(const std::string& image_path, uint16_t cylinders, uint32_t* serial = nullptr);
+    // The track's record; nullopt: the plain layout.
+    std::optional<DisketteTrack> track(int cylinder, int head);
+    // Records a track; nullopt puts it back to the plain layout.
+    void set_track(int cylinder, int head, const std::optional<DisketteTrack>& t);
+    SideRecord& record() { return side_; }
+
+  private:
+    SideRecord side_;
+};
+
+// What `pcsim disk show` prints of a diskette image: its kind and the tracks unlike the plain image.
+std::vector<std::string> describe_diskette_side(const std::string& image_path);
+
+// The side record of a new unformatted diskette: every track of `cylinders` without IDs.
+void make_unformatted(const std::string& image_path, uint16_t cylinders);
+
+}  // namespace pcsim::storage
