@@ -161,8 +161,14 @@ layout = "us"
 
 # Hard disks: a raw image of their 512-byte blocks, relative to the machine directory. kind is scsi
 # (slot and target on an adapter; last_lba defaults to the image's last block), tf (the AT task-file
-# controller: unit, cylinders, heads, sectors, cmos_type, fdpt) or tf_esdi (on the WDC ESDI board).
-# Faults: [[faults.disk]] with disk = NAME (or slot = N) and fault = "<where> <ops> <effect> [times N]".
+# controller: unit, cylinders, heads, sectors, cmos_type, fdpt) or tf_esdi (on the WDC ESDI board;
+# also mfr_list, a0_header and a0_words = 256, 512 or 1024). An MCA machine (machine.mca = true with
+# eisa = false) numbers its slots as POS slots 0-7 with board = "mca_st506" or "mca_esdi" (or
+# pos_id = 0xDF9F); its disks are tf and mca_esdi (cylinders, heads, sectors, primary_defects = RBAs,
+# secondary_map_unreadable = true), the BIOS drives in section order.
+# Faults: [[faults.disk]] with disk = NAME (or slot = N) and fault = "<where> <ops> <effect> [times N]";
+# on the ESDI board also "e0 REG VAL" and "a0 head H busy|nodrq|err", on an MCA ESDI disk
+# "cmdstatus CS cmderr CE deverr DE"; in [faults], int15_9000_carry = true fails the disk's busy call.
 [[disk]]
 name = "hd0"
 image = "hd0.img"
