@@ -13,7 +13,7 @@ namespace {
 template <class T>
 std::vector<T> records_of(const std::vector<uint8_t>* bytes) {
     std::vector<T> out;
-    if (!bytes) return out;
+    if (!bytes || bytes->size() < sizeof(T)) return out;  // an empty record (an empty secondary map)
     out.resize(bytes->size() / sizeof(T));
     std::memcpy(out.data(), bytes->data(), out.size() * sizeof(T));
     return out;
