@@ -44,9 +44,12 @@ bool MapSram::governed(int n) const {
     return governed_[n / 8] & (1 << (n % 8));
 }
 
+uint8_t MapSram::power_on_entry(int n) {
+    return n >= 24 && n < kFirstMegabyteEntries ? 0x98 : 0x00;
+}
+
 void MapSram::power_on() {
-    std::memset(s_->map, 0, sizeof s_->map);
-    for (int n = 24; n < kFirstMegabyteEntries; ++n) s_->map[n] = 0x98;
+    for (int n = 0; n < kMapEntries; ++n) s_->map[n] = power_on_entry(n);
     apply_page_kinds();
     invalidate_cache();
 }

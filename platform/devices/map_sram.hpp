@@ -48,6 +48,7 @@ class MapSram : public MmioHandler {
     void apply_page_kinds();  // this process's page kinds from the shared entries
 
     uint8_t entry(int n) const;
+    static uint8_t power_on_entry(int n);
     void set_entry(int n, uint8_t v);
 
     uint8_t mmio_read(uint32_t phys) override;

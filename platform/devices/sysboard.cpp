@@ -1,5 +1,6 @@
 #include "platform/devices/sysboard.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/devices/cpu_registers.hpp"
@@ -136,6 +137,33 @@ void SystemBoard::out8(uint16_t port, uint8_t v) {
     if (port >= kEepromWindow && port < kEepromWindow + kEepromPageBytes) {
         if (s_->c00 & kC00MapOpen) eeprom_.write(page(), port - kEepromWindow, v);
     }
+}
+
+std::string system_board_report(Machine& m) {
+    SystemBoard* board = m.find_device<SystemBoard>();
+    if (!board) return {};
+    std::string out;
+    char buf[16];
+    for (uint16_t port = kBoardC00; port <= 0xC06; ++port) {
+        std::snprintf(buf, sizeof buf, "%03Xh %02X\n", port, m.in8(port));
+        out += buf;
+    }
+    for (int n = 0; n < kMapEntries; ++n) {
+        uint8_t v = board->map().entry(n);
+        if (v == MapSram::power_on_entry(n)) continue;
+        std::snprintf(buf, sizeof buf, "map %d %02X\n", n, v);
+        out += buf;
+    }
+    for (int page = 0; page < kEepromPages; ++page) {
+        std::snprintf(buf, sizeof buf, "page %02X:", page);
+        out += buf;
+        for (int i = 0; i < kEepromPageBytes; ++i) {
+            std::snprintf(buf, sizeof buf, " %02X", board->eeprom().read(uint8_t(page), i));
+            out += buf;
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 }  // namespace pcsim

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/devices/cfg_eeprom.hpp"
 #include "platform/devices/map_sram.hpp"
@@ -52,6 +53,7 @@ class SystemBoard : public Device {
     bool onboard_parallel_bidirectional() const { return (s_->c01 & kC01Bidirectional) != 0; }
 
     MapSram& map() { return *map_; }
+    const CfgEeprom& eeprom() const { return eeprom_; }
     // A timed read's cost with the processor's cache (CR0.CD clear) and the board's (C01h bit 4 clear).
     uint32_t timed_read_ns(uint32_t phys);
 
@@ -72,5 +74,10 @@ class SystemBoard : public Device {
     bool fixed_lpt_ = false, fixed_com_ = false, speed_dead_ = false;
     StuckBit c03_stuck_;
 };
+
+// The board as `pcsim board` shows it: C00h-C06h one a line ("C00h 01", FF where nothing answers),
+// "map n xx" for each map entry that differs from power-on, then the EEPROM a page a line
+// ("page nn: xx xx ..."). Empty when the machine has no system board.
+std::string system_board_report(Machine& m);
 
 }  // namespace pcsim

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/devices/device_states.hpp"
 #include "platform/devices/device_test_support.hpp"
@@ -236,6 +237,46 @@ TEST(Rtc, IrqLineFollowsThePeriodicEnable) {
     EXPECT_EQ(m.in8(0x71) & 0xC0, 0xC0);
     EXPECT_EQ(rtc.irq_line, 0);
     reg_b(0x02);
+}
+
+// The report lists the registers, only the map entries a program changed, and every EEPROM page.
+TEST(SystemBoard, ReportShowsRegistersChangedEntriesAndEeprom) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::string r = pcsim::system_board_report(m), l;
+        for (char c : r) {
+            if (c != '\n') {
+                l += c;
+                continue;
+            }
+            out.push_back(l);
+            l.clear();
+        }
+        return out;
+    };
+    std::vector<std::string> fresh = lines();
+    ASSERT_EQ(fresh.size(), 7u + 256u);
+    EXPECT_EQ(fresh[0], "C00h 01");
+    EXPECT_EQ(fresh[1], "C01h 02");
+    EXPECT_EQ(fresh[2], "C02h FF") << "nothing answers there";
+    EXPECT_EQ(fresh[7].substr(0, 12), "page 00: FF ");
+
+    open_map(m, true);
+    set_map_entry(m, 40, 0x99);
+    set_map_entry(m, 24, 0x98);  // its power-on value: not listed
+    m.out8(0xC03, 2);
+    m.out8(0xC23, 0x12);
+    open_map(m, false);
+    std::vector<std::string> now = lines();
+    ASSERT_EQ(now.size(), 7u + 1u + 256u);
+    EXPECT_EQ(now[0], "C00h 01") << "the window closed again";
+    EXPECT_EQ(now[3], "C03h 02");
+    EXPECT_EQ(now[7], "map 40 99");
+    EXPECT_EQ(now[8 + 2],
+              "page 02: FF FF FF 12 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF "
+              "FF FF FF FF FF");
 }
 
 TEST(SystemBoard, MalformedProfileEntriesAreRefused) {

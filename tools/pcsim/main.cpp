@@ -14,8 +14,8 @@ namespace pcsim::tool {
 
 namespace {
 
-const std::array kVerbs = {&kNewVerb,  &kRunVerb,   &kBootVerb, &kScreenVerb,
-                           &kCmosVerb, &kTraceVerb, &kDiskVerb, &kEisaVerb, &kCibVerb};
+const std::array kVerbs = {&kNewVerb,   &kRunVerb,  &kBootVerb, &kScreenVerb, &kCmosVerb,
+                           &kTraceVerb, &kDiskVerb, &kEisaVerb, &kCibVerb,    &kBoardVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

@@ -149,6 +149,14 @@ TEST_F(PcsimCommand, EisaShowsEachFunctionBlockOfEachFilledSlot) {
     EXPECT_NE(plain.err.find("no EISA configuration memory"), std::string::npos) << plain.err;
 }
 
+TEST_F(PcsimCommand, BoardShowsTheRegistersAndTheEeprom) {
+    SpawnResult r = on_machine({"board"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 16), "C00h 01\nC01h 02\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7 + 256);
+    EXPECT_EQ(on_machine({"board", "x"}).exit_code, 2);
+}
+
 TEST_F(PcsimCommand, CmosWriteKeepsTheNmiMaskAndTheIndexAndIsTraced) {
     ASSERT_EQ(on_machine({"cmos", "set", "0x50", "0x11"}).exit_code, 0);
     SpawnResult trace = on_machine({"trace"});

@@ -23,5 +23,6 @@ extern const Verb kTraceVerb;
 extern const Verb kDiskVerb;
 extern const Verb kEisaVerb;
 extern const Verb kCibVerb;
+extern const Verb kBoardVerb;
 
 }  // namespace pcsim::tool
