@@ -43,23 +43,28 @@ void event_wait(Machine& m, Regs& r) {
     r.set_cf(false);
 }
 
-// Waits CX:DX microseconds with interrupts enabled; the wait's own flag is 0040:00A0.
+// Waits CX:DX microseconds with interrupts enabled; the wait's own flag is 0040:00A0. A clock
+// whose periodic interrupt never comes would hold the machine here for good: the wait gives up,
+// with CF set, once twice its time and a second more have passed.
 void wait(Machine& m, Regs& r) {
     BiosDataArea& b = bda(m);
     constexpr uint32_t kPresentedWaitUs = 500000;  // a pause that long shows the operator a screen
-    if ((uint32_t(r.cx()) << 16 | r.dx()) >= kPresentedWaitUs) m.present();
-    if (!start_event_wait(m, {kBdaSeg, uint16_t(offsetof(BiosDataArea, wait_active))},
-                          uint32_t(r.cx()) << 16 | r.dx())) {
+    const uint32_t us = uint32_t(r.cx()) << 16 | r.dx();
+    if (us >= kPresentedWaitUs) m.present();
+    if (!start_event_wait(m, {kBdaSeg, uint16_t(offsetof(BiosDataArea, wait_active))}, us)) {
         r.set_ah(0x83);
         r.set_cf(true);
         return;
     }
+    const uint64_t give_up = m.now() + 2 * uint64_t(us) * kNsPerUs + kNsPerSec;
     uint32_t saved = m.pushf();
     m.sti();
-    while (!(b.wait_active & 0x80)) m.idle();
+    while (!(b.wait_active & 0x80) && m.now() < give_up) m.idle();
     m.popf(saved);
+    const bool done = b.wait_active & 0x80;
+    if (!done) cancel_event_wait(m);
     b.wait_active = 0;
-    r.set_cf(false);
+    r.set_cf(!done);
 }
 
 // AX=D801h: function CH of slot CL into the 320 bytes at DS:SI. AX=D802h: empty every slot, BX

@@ -22,10 +22,21 @@ Pit::Pit(Machine& m, PitState* s) : m_(m), s_(s) {
     if (root.has("faults.refresh_period_us"))
         refresh_half_ns_ = uint64_t(fault_int(root, "faults.refresh_period_us", 1, 1000)) * kNsPerUs;
     refresh_dead_ = root.get_bool("faults.refresh_dead", false);
+    if (root.has("faults.pit_clock_percent")) {
+        int64_t p = fault_int(root, "faults.pit_clock_percent", -50, 100);
+        if (p == 0) root.fail("faults.pit_clock_percent", "0 plants no fault: leave the key out");
+        clock0_percent_ = 100 + p;
+    }
 }
 
-int64_t Pit::tick() const {
-    return pit_ticks(m_.now());
+int64_t Pit::tick(int i) const {
+    int64_t k = pit_ticks(m_.now());
+    return i == 0 ? k * clock0_percent_ / 100 : k;
+}
+
+uint64_t Pit::counter0_tick_time(int64_t k) const {
+    // The first common tick at which counter 0's clock has reached k.
+    return pit_tick_time((k * 100 + clock0_percent_ - 1) / clock0_percent_);
 }
 
 std::string Pit::state_damage() const {
@@ -43,19 +54,18 @@ void Pit::claim(Machine& m) {
 }
 
 void Pit::power_on() {
-    int64_t k = tick();
-    channel(0).power_on(3, 0, true, k);
-    channel(1).power_on(2, 18, true, k);
-    channel(2).power_on(3, 0x0533, false, k);
+    channel(0).power_on(3, 0, true, tick(0));
+    channel(1).power_on(2, 18, true, tick(1));
+    channel(2).power_on(3, 0x0533, false, tick(2));
     s_->speaker_data = 0;
     s_->tone_hz = 0;
-    schedule_irq0(k);
+    schedule_irq0(tick(0));
 }
 
 void Pit::schedule_irq0(int64_t after) {
     int64_t next = channel(0).next_rising_edge(after);
     s_->irq0_next_tick = next;
-    s_->irq0_next_ns = next == kNoTick ? kNever : pit_tick_time(next);
+    s_->irq0_next_ns = next == kNoTick ? kNever : counter0_tick_time(next);
 }
 
 void Pit::on_event(uint64_t) {
@@ -66,23 +76,25 @@ void Pit::on_event(uint64_t) {
 
 uint8_t Pit::in8(uint16_t port) {
     if (port == kControlPort) return 0xFF;  // the control register is write-only
-    uint8_t v = channel(port & 3).read(tick());
+    uint8_t v = channel(port & 3).read(tick(port & 3));
     return (port & 3) == 2 ? uint8_t(counter2_stuck_.apply(v)) : v;
 }
 
 void Pit::out8(uint16_t port, uint8_t v) {
-    int64_t k = tick();
     int ch = port & 3;
     if (ch == 3) {
         if ((v & kSelectMask) == kReadBack) {
             for (int i = 0; i < 3; ++i) {
                 if (!(v & read_back_counter(i))) continue;
-                if (!(v & kReadBackNoStatus)) channel(i).latch_status(k);
-                if (!(v & kReadBackNoCount)) channel(i).latch_count(k);
+                if (!(v & kReadBackNoStatus)) channel(i).latch_status(tick(i));
+                if (!(v & kReadBackNoCount)) channel(i).latch_count(tick(i));
             }
             return;
         }
         ch = v >> 6;
+    }
+    const int64_t k = tick(ch);
+    if ((port & 3) == 3) {
         if ((v & kAccessMask) == kLatchCount) {
             channel(ch).latch_count(k);
             return;
@@ -99,7 +111,7 @@ void Pit::out8(uint16_t port, uint8_t v) {
 }
 
 void Pit::set_gate2(bool high) {
-    channel(2).set_gate(high, tick());
+    channel(2).set_gate(high, tick(2));
     update_tone();
 }
 
@@ -109,19 +121,19 @@ void Pit::set_speaker_data(bool on) {
 }
 
 bool Pit::out2() {
-    return channel(2).out(tick());
+    return channel(2).out(tick(2));
 }
 
 bool Pit::refresh_toggle() {
     if (refresh_dead_) return false;
     if (refresh_half_ns_) return (m_.now() / refresh_half_ns_) & 1;
-    return channel(1).rising_edges(tick()) & 1;
+    return channel(1).rising_edges(tick(1)) & 1;
 }
 
 void Pit::update_tone() {
     uint32_t hz = 0;
     if (s_->speaker_data && s_->ch[2].gate) {
-        uint32_t d = channel(2).periodic_divisor(tick());
+        uint32_t d = channel(2).periodic_divisor(tick(2));
         if (d >= 2) hz = uint32_t((kPitHz + d / 2) / d);
     }
     if (hz == s_->tone_hz) return;

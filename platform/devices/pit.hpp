@@ -63,7 +63,8 @@ uint64_t pit_tick_time(int64_t k);
 class Pit : public Device {
   public:
     // Faults in [faults]: pit_counter2_stuck = { bit, value } (a bit of what port 42h reads);
-    // refresh_period_us = n (the refresh toggle changes every n us); refresh_dead = true (it never does).
+    // refresh_period_us = n (the refresh toggle changes every n us); refresh_dead = true (it never does);
+    // pit_clock_percent = p (-50 to 100, not 0: counter 0's clock runs p percent fast, or slow).
     Pit(Machine& m, PitState* s);
     const char* name() const override { return "8254 PIT"; }
     // Read while programs wait; programming it (a tone, a timer set) is work.
@@ -87,7 +88,9 @@ class Pit : public Device {
 
   private:
     PitChannel channel(int i) { return PitChannel(s_->ch[i]); }
-    int64_t tick() const;
+    // Ticks of counter i's clock by now: counter 0's may run off the common clock by a planted fault.
+    int64_t tick(int i) const;
+    uint64_t counter0_tick_time(int64_t k) const;
     void schedule_irq0(int64_t after);
     void update_tone();
 
@@ -96,6 +99,7 @@ class Pit : public Device {
     StuckBit counter2_stuck_;
     uint64_t refresh_half_ns_ = 0;  // a planted toggle period, 0: counter 1's
     bool refresh_dead_ = false;
+    int64_t clock0_percent_ = 100;  // counter 0's clock in percent of the common one
     IrqLine irq0_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/devices/cmos_image.hpp"
 #include "platform/devices/rtc_calendar.hpp"
@@ -31,6 +34,18 @@ Rtc::Rtc(Machine& m, RtcState* s) : m_(m), s_(s) {
     cmos_stuck_ = StuckBit::read(root, "faults.cmos_stuck", 7, {"register"});
     if (cmos_stuck_.planted)
         cmos_stuck_reg_ = uint8_t(fault_int(*root.table("faults.cmos_stuck"), "register", 0x0E, 0x7F));
+    const std::string fault = root.get_string("faults.rtc", "");
+    static constexpr std::pair<std::string_view, Fault> kFaults[] = {{"periodic_dead", Fault::periodic_dead},
+                                                                     {"irq8_lost", Fault::irq8_lost},
+                                                                     {"seconds_fast", Fault::seconds_fast},
+                                                                     {"no_hour_carry", Fault::no_hour_carry}};
+    for (const auto& [word, f] : kFaults) {
+        if (fault == word) fault_ = f;
+    }
+    if (!fault.empty() && fault_ == Fault::none)
+        root.fail("faults.rtc",
+                  "expected \"periodic_dead\", \"irq8_lost\", \"seconds_fast\" or \"no_hour_carry\", not \"" +
+                      fault + "\"");
 }
 
 void Rtc::claim(Machine& m) {
@@ -86,18 +101,27 @@ void Rtc::settle(uint64_t t) {
     if (!running()) return;
     uint8_t* r = s_->cmos;
     if (t >= s_->next_update_ns) {
-        uint64_t n = (t - s_->next_update_ns) / kNsPerSec + 1;
-        s_->next_update_ns += n * kNsPerSec;
+        const uint64_t every = fault_ == Fault::seconds_fast ? kNsPerSec / 2 : kNsPerSec;
+        uint64_t n = (t - s_->next_update_ns) / every + 1;
+        s_->next_update_ns += n * every;
         if (!(r[kRegB] & kSet)) {
             // Only the last of several updates passed at once is checked against the alarm; with AIE
             // or UIE on, every update is an event of its own.
+            const uint8_t kept[] = {r[kHours], r[kDayOfWeek], r[kDay], r[kMonth], r[kYear]};
             rtc_advance(r, r[kRegB], n - 1);
             rtc_advance(r, r[kRegB], 1);
+            if (fault_ == Fault::no_hour_carry) {
+                r[kHours] = kept[0];
+                r[kDayOfWeek] = kept[1];
+                r[kDay] = kept[2];
+                r[kMonth] = kept[3];
+                r[kYear] = kept[4];
+            }
             r[kRegC] |= kUf;
             if (rtc_alarm_matches(r)) r[kRegC] |= kAf;
         }
     }
-    if (uint32_t pc = periodic_cycles()) {
+    if (uint32_t pc = periodic_cycles(); pc && fault_ != Fault::periodic_dead) {
         uint64_t seen = cycles_in(t - s_->divider_origin_ns) / pc;
         if (seen > s_->periodic_seen) {
             s_->periodic_seen = seen;
@@ -113,7 +137,7 @@ void Rtc::update_irq() {
     // IRQF follows the enables: clearing one drops the line, setting one with its flag pending raises it.
     bool irq = ((c & kPf) && (b & kPie)) || ((c & kAf) && (b & kAie)) || ((c & kUf) && (b & kUie));
     c = irq ? uint8_t(c | kIrqf) : uint8_t(c & ~kIrqf);
-    bool line = irq;
+    bool line = irq && fault_ != Fault::irq8_lost;
     if (line == bool(s_->irq_line)) return;
     s_->irq_line = line;
     irq_.set(line);
@@ -124,7 +148,8 @@ uint64_t Rtc::next_event() const {
     uint8_t b = s_->cmos[kRegB];
     uint64_t t = kNever;
     if (b & (kAie | kUie)) t = s_->next_update_ns;
-    if ((b & kPie) && periodic_cycles()) t = std::min(t, next_periodic_ns());
+    if ((b & kPie) && periodic_cycles() && fault_ != Fault::periodic_dead)
+        t = std::min(t, next_periodic_ns());
     return t;
 }
 

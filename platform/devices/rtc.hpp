@@ -60,7 +60,9 @@ class Rtc : public Device {
   public:
     Rtc(Machine& m, RtcState* s);
     const char* name() const override { return "RTC and CMOS"; }
-    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }  // polled while programs wait
+    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override {
+        return false;
+    }  // polled while programs wait
     // Its ports, IRQ 8, and the NMI mask of port 70h.
     void claim(Machine& m) override;
 
@@ -86,9 +88,19 @@ class Rtc : public Device {
     uint8_t read_register(uint8_t reg);
     void write_register(uint8_t reg, uint8_t v);
 
-    // Fault in [faults]: cmos_stuck = { register = 0x0E-0x7F, bit, value } (as the register reads).
+    // Faults in [faults]: cmos_stuck = { register = 0x0E-0x7F, bit, value } (as the register reads);
+    // rtc = "periodic_dead" (PF never set), "irq8_lost" (IRQF set, IRQ 8 never raised),
+    // "seconds_fast" (an update every half second), "no_hour_carry" (the minutes wrap, the hour
+    // and the date stay).
     StuckBit cmos_stuck_;
     uint8_t cmos_stuck_reg_ = 0;
+    enum class Fault : uint8_t {
+        none,
+        periodic_dead,
+        irq8_lost,
+        seconds_fast,
+        no_hour_carry
+    } fault_ = Fault::none;
 
     Machine& m_;
     RtcState* s_;

@@ -290,6 +290,9 @@ TEST(SystemBoard, MalformedProfileEntriesAreRefused) {
         "x87 = \"sometimes\"",
         "board_c03_stuck = { bit = 2, value = 2 }",
         "map_alias_bit = 13",
+        "rtc = \"slow\"",
+        "pit_clock_percent = 0",
+        "pit_clock_percent = 101",
     };
     for (const char* f : bad) EXPECT_THROW(TestMachine tm(with_faults(f)), pcsim::MachineError) << f;
     EXPECT_THROW(TestMachine tm(virtual_profile("[system_board]\n", "[system_board]\nc00_speed = 1\n")),

@@ -140,6 +140,8 @@ ups_reading = 100          # the UPS battery reading, 0-255 (command 60h)
 #   port61_stuck = { bit = 1, value = 0 }                # bits 0-3
 #   a20 = "stuck_on"                   # or "stuck_off"
 #   pit_counter2_stuck = { bit = 5, value = 1 }
+#   pit_clock_percent = 3              # counter 0's clock runs 3 percent fast (-50 to 100)
+#   rtc = "periodic_dead"            # or "irq8_lost", "seconds_fast", "no_hour_carry"
 #   refresh_period_us = 25             # the refresh toggle changes every 25 us; refresh_dead = true: never
 [post]
 diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB

@@ -141,7 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{"x87 = true=>x87 = false", "CPR", 30, "Functional test error."},
         FaultRow{"x87 = \"wrong_result\"", "CPR", 31, "Math test error."},
         FaultRow{"x87 = \"no_irq13\"", "CPR", 32, "Interrupt test error."},
-        FaultRow{"x87 = \"irq13_always\"", "CPR", 32, "Interrupt test error."}));
+        FaultRow{"x87 = \"irq13_always\"", "CPR", 32, "Interrupt test error."},
+        FaultRow{"rtc = \"periodic_dead\"", "PIC", 5, "PIC FUNCTIONAL ERROR"},
+        FaultRow{"rtc = \"irq8_lost\"", "PIC", 5, "PIC FUNCTIONAL ERROR"},
+        FaultRow{"rtc = \"periodic_dead\"", "TIMER", 10, "RTC ERROR"},
+        FaultRow{"rtc = \"irq8_lost\"", "TIMER", 10, "RTC ERROR"},
+        FaultRow{"rtc = \"seconds_fast\"", "CLOCKCAL", 18, "Read 2 hr. 0 min. 4 sec."},
+        FaultRow{"rtc = \"no_hour_carry\"", "CLOCKCAL", 18, "Read 1 hr. 0 min. 1 sec."},
+        FaultRow{"pit_clock_percent = 3", "TIMER", 11, "SYSTEM TIMER ERROR"},
+        FaultRow{"pit_clock_percent = -3", "TIMER", 11, "SYSTEM TIMER ERROR"}));
 
 TEST(ManTst, SlowedBoardHidesRefreshAndConfig) {
     ManRun mr("", "c00 = 0x01", "c00 = 0x21");
