@@ -425,3 +425,22 @@ TEST(DisketteSideRecord, NineSectorTracksOnAnHdDiskette) {
 
 }  // namespace
 }  // namespace pcsim
+
+namespace pcsim {
+namespace {
+
+TEST(DisketteSideRecord, AMediumFaultFiresItsCountThenHeals) {
+    testing::DisketteMachine dm;
+    std::string image = dm.formatted("a.img", storage::DisketteSize::m1_44);
+    storage::DisketteSide(image, 80).add_fault("chs 2 0 4 read unc times 2", 2);
+    dm.start(image);
+    Machine& m = dm.m();
+    take_change(m);
+    EXPECT_EQ(int13(m, {0x02, 18, 0x0201}).ah(), 0x10);
+    EXPECT_EQ(int13(m, {0x02, 18, 0x0201}).ah(), 0x10);
+    EXPECT_EQ(int13(m, {0x02, 18, 0x0201}).ah(), 0x00) << "healed";
+    EXPECT_TRUE(storage::DisketteSide(image, 80).faults()[0].healed);
+}
+
+}  // namespace
+}  // namespace pcsim

@@ -31,13 +31,28 @@ MediumForm form_of(uint16_t cylinders, uint16_t spt) {
 
 const DisketteFault* FloppyDrive::fault(DisketteWhere where, DisketteEffect effect, uint8_t op, int c, int h,
                                         int r) {
-    if (!faulted_.faults || faulted_.faults->empty()) return nullptr;
-    return faulted_.faults->fire(faulted_.unit, where, effect, op, [&](const DisketteFault& f) {
-        if (where == DisketteWhere::chs)
+    auto at = [&](const DisketteFault& f) {
+        if (f.where == DisketteWhere::chs)
             return int(f.place[0]) == c && int(f.place[1]) == h && int(f.place[2]) == r;
-        if (where == DisketteWhere::track) return int(f.place[0]) == c && int(f.place[1]) == h;
+        if (f.where == DisketteWhere::track) return int(f.place[0]) == c && int(f.place[1]) == h;
         return true;
-    });
+    };
+    if (faulted_.faults && !faulted_.faults->empty()) {
+        if (const DisketteFault* f = faulted_.faults->fire(faulted_.unit, where, effect, op, at)) return f;
+    }
+    if (where != DisketteWhere::chs && where != DisketteWhere::track) return nullptr;
+    // The medium's own, from its side record.
+    std::vector<DisketteMedium::Fault> own = medium_->faults();
+    for (size_t i = 0; i < own.size(); ++i) {
+        if (own[i].healed) continue;
+        std::optional<DisketteFault> f = parse_diskette_fault_text(own[i].text, nullptr);
+        if (!f || f->effect != effect || !(f->ops & op)) continue;
+        if (f->where != where || !at(*f)) continue;
+        if (own[i].left) medium_->count_fault(i);
+        medium_hit_ = *f;
+        return &medium_hit_;
+    }
+    return nullptr;
 }
 
 void FloppyDrive::follow_media_events() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/devices/diskette_faults.hpp"
@@ -49,6 +50,14 @@ class DisketteMedium {
     };
     virtual std::optional<Track> track(int /*cylinder*/, int /*head*/) { return std::nullopt; }
     virtual void set_track(int /*cylinder*/, int /*head*/, const std::optional<Track>& /*t*/) {}
+    // The medium's own faults (its side record), in the words of [[faults.diskette]].
+    struct Fault {
+        std::string text;
+        uint32_t left = 0;  // operations it may still fail; 0 with `healed` clear: every one
+        bool healed = false;
+    };
+    virtual std::vector<Fault> faults() { return {}; }
+    virtual void count_fault(size_t /*n*/) {}
 };
 
 // The drive types of CMOS register 10h.
@@ -101,6 +110,7 @@ class FloppyDrive : public FdcUnit {
     FloppyDriveState* s_;
     std::unique_ptr<DisketteMedium> medium_;
     Faulted faulted_;
+    DisketteFault medium_hit_;  // the medium fault fault() last found
 };
 
 }  // namespace pcsim

@@ -166,6 +166,18 @@ class StorageDisketteMedium : public DisketteMedium {
         s->set_track(cylinder, head, d);
     }
 
+    std::vector<Fault> faults() override {
+        storage::DisketteSide* s = side();
+        std::vector<Fault> out;
+        if (s && s->record().exists())
+            for (const storage::DisketteSide::Fault& f : s->faults())
+                out.push_back({f.text, f.left, f.healed});
+        return out;
+    }
+    void count_fault(size_t n) override {
+        if (storage::DisketteSide* s = side()) s->count_fault(n);
+    }
+
   private:
     storage::MediaState* media() { return storage::drive_media(m_, drive_); }
     storage::DisketteSide* side() {

@@ -11,6 +11,16 @@ namespace pcsim::storage {
 namespace {
 
 constexpr uint16_t kTrack = uint16_t(DisketteSideKind::track);
+constexpr uint16_t kFault = uint16_t(DisketteSideKind::fault);
+
+// A fault record: times (u32, 0 always), left (u32), the text.
+std::vector<uint8_t> fault_bytes(const DisketteSide::Fault& f, uint32_t times) {
+    std::vector<uint8_t> b(8);
+    std::memcpy(b.data(), &times, 4);
+    std::memcpy(b.data() + 4, &f.left, 4);
+    b.insert(b.end(), f.text.begin(), f.text.end());
+    return b;
+}
 
 std::optional<DisketteTrack> decode(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < sizeof(SideTrackHeader)) return std::nullopt;
@@ -84,7 +94,57 @@ std::vector<std::string> describe_diskette_side(const std::string& image_path) {
         }
         out.push_back(line);
     }
+    for (const DisketteSide::Fault& f : side.faults())
+        out.push_back("fault: " + f.text + (f.healed ? " (healed)" : ""));
     return out;
+}
+
+std::vector<DisketteSide::Fault> DisketteSide::faults() {
+    std::vector<Fault> out;
+    for (auto [key, bytes] : side_.all(kFault)) {
+        (void)key;
+        if (bytes->size() < 8) continue;
+        uint32_t times = 0;
+        Fault f;
+        std::memcpy(&times, bytes->data(), 4);
+        std::memcpy(&f.left, bytes->data() + 4, 4);
+        f.text.assign(bytes->begin() + 8, bytes->end());
+        f.healed = times != 0 && f.left == 0;
+        out.push_back(f);
+    }
+    return out;
+}
+
+void DisketteSide::add_fault(const std::string& text, uint32_t times) {
+    uint64_t key = 0;
+    for (auto [k, bytes] : side_.all(kFault)) {
+        (void)bytes;
+        key = k + 1;
+    }
+    Fault f{text, times, false};
+    side_.put(kFault, key, fault_bytes(f, times));
+}
+
+void DisketteSide::count_fault(size_t n) {
+    auto all = side_.all(kFault);
+    if (n >= all.size() || all[n].second->size() < 8) return;
+    std::vector<uint8_t> bytes = *all[n].second;
+    uint32_t times = 0, left = 0;
+    std::memcpy(&times, bytes.data(), 4);
+    std::memcpy(&left, bytes.data() + 4, 4);
+    if (!times || !left) return;
+    --left;
+    std::memcpy(bytes.data() + 4, &left, 4);
+    side_.put(kFault, all[n].first, bytes);
+}
+
+void DisketteSide::clear_faults() {
+    std::vector<uint64_t> keys;
+    for (auto [k, bytes] : side_.all(kFault)) {
+        (void)bytes;
+        keys.push_back(k);
+    }
+    for (uint64_t k : keys) side_.erase(kFault, k);
 }
 
 void make_unformatted(const std::string& image_path, uint16_t cylinders) {

@@ -3,6 +3,8 @@
 //   track   key cylinder * 2 + head: formatted (0: no ID on it), the rate it was recorded at
 //           (the controller's code: 0 500, 1 300, 2 250, 3 1000 kbps), the ID count and the IDs
 //           (C H R N each) in the order they pass the head
+//   fault   key n: a medium fault in the words of [[faults.diskette]] (chs or track places), the
+//           times it may still fire (0: always) and the text
 #pragma once
 
 #include <array>
@@ -15,7 +17,7 @@
 
 namespace pcsim::storage {
 
-enum class DisketteSideKind : uint16_t { track = 1 };
+enum class DisketteSideKind : uint16_t { track = 1, fault = 2 };
 
 struct [[gnu::packed]] SideTrackHeader {
     uint8_t formatted;
@@ -40,6 +42,18 @@ class DisketteSide {
     // Records a track; nullopt puts it back to the plain layout.
     void set_track(int cylinder, int head, const std::optional<DisketteTrack>& t);
     SideRecord& record() { return side_; }
+
+    // The medium's faults: their text and the operations they may still fail (0: every one).
+    struct Fault {
+        std::string text;
+        uint32_t left = 0;
+        bool healed = false;  // had a count and it ran out
+    };
+    std::vector<Fault> faults();
+    void add_fault(const std::string& text, uint32_t times);
+    // One more operation failed by fault n.
+    void count_fault(size_t n);
+    void clear_faults();
 
   private:
     SideRecord side_;

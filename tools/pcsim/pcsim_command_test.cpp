@@ -384,4 +384,26 @@ TEST(PcsimDisk, ANewEsdiDiskLeavesTheFactoryWithItsDefectsFlaggedAndShowSaysSo) 
 }
 
 }  // namespace
+TEST(PcsimDisk, DisketteSideRecordsOfUnformattedImagesAndMediumFaults) {
+    ScratchDir scratch;
+    const std::string img = scratch / "blank.img";
+    ASSERT_EQ(pcsim({"disk", "new", "--size", "720K", "--unformatted", img}).exit_code, 0);
+    EXPECT_EQ(fs::file_size(img), 737280u);
+    SpawnResult show = pcsim({"disk", "show", img});
+    ASSERT_EQ(show.exit_code, 0) << show.err;
+    EXPECT_NE(show.out.find("3.5-inch DD diskette, 720 KB"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("track 79 head 1: unformatted"), std::string::npos) << show.out;
+
+    const std::string fat = scratch / "fat.img";
+    ASSERT_EQ(pcsim({"disk", "new", "--size", "1440K", fat}).exit_code, 0);
+    EXPECT_EQ(pcsim({"disk", "fault", fat, "chs 3 1 5 read unc times 2"}).exit_code, 0);
+    EXPECT_EQ(pcsim({"disk", "fault", fat, "drive any noindex"}).exit_code, 2) << "not a medium fault";
+    EXPECT_EQ(pcsim({"disk", "fault", fat, "chs 3 1 read unc"}).exit_code, 2);
+    show = pcsim({"disk", "show", fat});
+    EXPECT_NE(show.out.find("fault: chs 3 1 5 read unc times 2"), std::string::npos) << show.out;
+    EXPECT_EQ(pcsim({"disk", "fault", fat, "--clear"}).exit_code, 0);
+    EXPECT_FALSE(fs::exists(fat + ".side")) << "nothing departs from the plain image";
+    EXPECT_EQ(pcsim({"disk", "new", "--hd", "2M", "--unformatted", img}).exit_code, 2);
+}
+
 }  // namespace pcsim::tool

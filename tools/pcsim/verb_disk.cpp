@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/devices/diskette_faults.hpp"
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
@@ -172,9 +173,32 @@ int disk_show(Invocation& inv, std::span<const std::string> ops) {
     return kExitOk;
 }
 
+// Medium faults of a diskette image, kept in its side record.
+int disk_fault(std::span<const std::string> ops) {
+    if (ops.size() != 2) throw UsageError("disk fault takes an image and a fault line or --clear");
+    std::error_code ec;
+    uintmax_t bytes = std::filesystem::file_size(ops[0], ec);
+    if (ec) throw MachineError(ops[0] + ": no such image");
+    if (bytes != 368640 && bytes != 737280 && bytes != 1228800 && bytes != 1474560 && bytes != 2949120)
+        throw MachineError(ops[0] + ": not a diskette image (its size fits no diskette)");
+    storage::DisketteSide side(ops[0], bytes == 368640 ? 40 : 80);
+    if (ops[1] == "--clear") {
+        side.clear_faults();
+        return kExitOk;
+    }
+    std::string error;
+    std::optional<DisketteFault> f = parse_diskette_fault_text(ops[1], &error);
+    if (!f) throw UsageError("bad fault '" + ops[1] + "': " + error);
+    if (f->where != DisketteWhere::chs && f->where != DisketteWhere::track)
+        throw UsageError("a medium fault is at chs C H S or track C H");
+    side.add_fault(ops[1], f->times);
+    return kExitOk;
+}
+
 int run_disk(Invocation& inv) {
     if (inv.args.empty())
-        throw UsageError("missing action: new, copy-in, copy-out, dir, show, insert, eject or protect");
+        throw UsageError(
+            "missing action: new, copy-in, copy-out, dir, show, fault, insert, eject or protect");
     const std::string& action = inv.args[0];
     std::span<const std::string> rest(inv.args.begin() + 1, inv.args.end());
     bool help = std::any_of(inv.args.begin(), inv.args.end(),
@@ -185,6 +209,7 @@ int run_disk(Invocation& inv) {
     }
     if (action == "new") return disk_new(inv, rest);
     if (is_media_action(action)) return run_media_action(inv, action, rest);
+    if (action == "fault") return disk_fault(rest);
     ParsedArgs a = parse_args(rest, std::span<const OptionSpec>());
     if (action == "copy-in") return disk_copy_in(a.operands);
     if (action == "copy-out") return disk_copy_out(a.operands);
@@ -202,6 +227,7 @@ const Verb kDiskVerb{"disk", "make disk images, copy files in and out, list them
        pcsim disk copy-out IMG DOSFILE... HOSTDIR
        pcsim disk dir IMG [DOSPATH]
        pcsim disk show IMG
+       pcsim disk fault IMG LINE|--clear
        pcsim disk insert [--machine DIR] DRIVE: PATH
        pcsim disk eject [--machine DIR] DRIVE:
        pcsim disk protect [--machine DIR] DRIVE: on|off
@@ -218,6 +244,9 @@ what a machine's drive holds.
              keeps its name, which must be an 8.3 name, and its modification time
   copy-out   files of the image into the host directory HOSTDIR
   dir        the entries of a directory of the image, or those a pattern matches (\*.BAT)
+  fault      a medium fault of a diskette image, kept in its side record: LINE in the words of
+             [[faults.diskette]] at chs C H S or track C H ("chs 3 1 5 read unc times 2"); --clear
+             removes them all
   show       what the image's side record (IMG.side) holds beyond the plain image: the
              medium's kind, its geometries, the grown list, the places a reassign or a
              format healed, the ID tables of tracks not laid out 1:1, sector data kept
