@@ -26,5 +26,6 @@ void bios_int71_redirect(Machine& m, Regs& r);  // IRQ 9: end of interrupt at th
 void bios_int40(Machine& m, Regs& r);           // the diskettes (INT 13h hands on DL below 80h)
 void bios_int0e(Machine& m, Regs& r);           // IRQ 6: the diskette controller
 void diskette_power_on(Machine& m);             // the controller's reset, the diskette bytes of the data area
+void bios_power_on_entry(Machine& m, Regs& r);  // F000:E05B, the reset vector's target: resets the machine
 
 }  // namespace pcsim

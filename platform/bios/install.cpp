@@ -67,6 +67,7 @@ void install_bios(Machine& m) {
     m.register_builtin(kBiosIrqMaster, bios_irq_master);
     m.register_builtin(kBiosIrqSlave, bios_irq_slave);
     m.register_builtin(kBiosInt71Redirect, bios_int71_redirect);
+    m.register_builtin(kBiosPowerOnEntry, bios_power_on_entry);
     install_keyboard_bios(m);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/bios/rom_layout.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/machine/stub_ids.hpp"
 
 namespace pcsim {
 
@@ -108,6 +109,7 @@ void build_roms(Machine& m) {
     bios.put(kRomFont8Low, std::span(font).first(1024));
     bios.put(kRomFont8High, std::span(font).subspan(1024));
     bios.put(kRomResetVector, kResetJump);
+    bios.put(kRomPowerOnEntry, stub_bytes({kBiosPowerOnEntry, 0, {}}));
     add_identification(bios, m.profile());
     add_fixed_disk_tables(bios, m);
     bios.fix_checksum(kRomChecksumFix);

@@ -12,6 +12,7 @@ inline constexpr uint16_t kRomVersionPtr = 0xC03C;      // near pointer to the v
 inline constexpr uint16_t kRomMakerName = 0xC050;       // 8 bytes, the maker's name in capitals
 inline constexpr uint16_t kRomVersionText = 0xC060;     // "BIOS Version x.yy", NUL-terminated
 inline constexpr uint16_t kRomFont8High = 0xB000;       // 8x8 glyphs of characters 128-255 (INT 1Fh)
+inline constexpr uint16_t kRomPowerOnEntry = 0xE05B;    // the reset vector's target: a built-in stub
 inline constexpr uint16_t kRomFixedDisk0 = 0xE401;      // the drive table of 80h (INT 41h)
 inline constexpr uint16_t kRomFixedDisk1 = 0xE411;      // and of 81h (INT 46h)
 inline constexpr uint16_t kRomConfigTable = 0xE6F5;     // INT 15h AH=C0h

@@ -273,6 +273,22 @@ void Machine::call_far(FarPtr target, Regs& r) {
     r.cs = caller_cs;
 }
 
+void Machine::jump_far(FarPtr target, Regs& r) {
+    constexpr uint8_t kFarJump = 0xEA;
+    constexpr int kMaxJumps = 16;
+    for (int jumps = 0; mem_.read8(mem_.linear(target)) == kFarJump; ++jumps) {
+        if (jumps == kMaxJumps) fatal("far jumps without end at " + addr(target));
+        auto word = [this, target](uint16_t at) {
+            return uint16_t(mem_.read8(mem_.linear(target + at)) |
+                            (mem_.read8(mem_.linear(target + uint16_t(at + 1))) << 8));
+        };
+        target = {word(3), word(1)};
+    }
+    r.cs = target.seg;
+    dispatch(target, r, -1);
+    fatal("the handler reached by a far jump to " + addr(target) + " returned");
+}
+
 bool Machine::foreign_handler(FarPtr target) const {
     std::optional<StubInfo> s = read_stub(mem_, mem_.linear(target));
     return s && s->owner != 0 && s->owner != owner_tag_;

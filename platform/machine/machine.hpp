@@ -154,6 +154,9 @@ class Machine {
     void intr(uint8_t n, Regs& r);
     // A far call to a handler address (chaining, event subroutines, far-callable modules).
     void call_far(FarPtr target, Regs& r);
+    // A far jump: follows the far JMPs (EAh) it lands on, as the processor would, and runs the
+    // handler it reaches; nothing jumps back, so a handler that returns ends the program.
+    [[noreturn]] void jump_far(FarPtr target, Regs& r);
     // True when the target is another program's handler: a call to it passes down its chain, as
     // that program's code cannot run in this one.
     bool foreign_handler(FarPtr target) const;

@@ -45,6 +45,10 @@ inline void outd(uint16_t port, uint32_t v) {
 inline void intr(uint8_t n, Regs& r) {
     machine().intr(n, r);
 }
+// A far jump (JMP FAR): never returns.
+[[noreturn]] inline void jump_far(FarPtr target, Regs& r) {
+    machine().jump_far(target, r);
+}
 // A busy-wait loop's pause; after a look at the keyboard that found nothing, it tells the
 // key-script feed that the program waits.
 inline void idle() {
