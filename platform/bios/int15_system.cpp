@@ -162,7 +162,8 @@ void bios_int15(Machine& m, Regs& r) {
             break;
         }
         case 0x21:
-            if (r.al() != 0x00) {
+            // machine.power_on_log = false: a BIOS without the service.
+            if (r.al() != 0x00 || !m.profile().root().get_bool("machine.power_on_log", true)) {
                 unsupported(r);
                 break;
             }
