@@ -54,11 +54,22 @@ class Printer : public LptPeripheral {
     std::string capture_;
 };
 
+class StationPlug : public LptPeripheral {
+  public:
+    explicit StationPlug(uint8_t number) : number_(number) {}
+    uint8_t status(uint8_t, uint8_t) const override { return number_; }
+
+  private:
+    uint8_t number_;
+};
+
 }  // namespace
 
 std::unique_ptr<LptPeripheral> make_lpt_peripheral(LptAttached kind, LptPrinterFaults faults,
-                                                   std::string capture) {
+                                                   std::string capture, uint8_t station) {
     switch (kind) {
+        case LptAttached::station:
+            return std::make_unique<StationPlug>(station);
         case LptAttached::plug:
             return std::make_unique<LoopbackPlug>();
         case LptAttached::printer:

@@ -1,7 +1,8 @@
 #pragma once
 // What is plugged into a printer port: nothing (every pin high: status 7Fh), the loop-back plug
 // (STROBE to SLCT, AUTOFD to PE, INIT to ACK, SLCTIN to BUSY, D0 to ERROR) or a printer (ready:
-// status DFh; a strobe takes the data byte into its capture file and pulses nACK).
+// status DFh; a strobe takes the data byte into its capture file and pulses nACK) or a test
+// station's plug, which drives all eight status lines with the station's number.
 //
 // Printer faults ([faults] lptN): "off_line" (SLCT and ERROR low), "out_of_paper" (PE high, ERROR
 // low), "busy" (BUSY high), "error" (ERROR low).
@@ -24,13 +25,14 @@ class LptPeripheral {
     }
 };
 
-enum class LptAttached : uint8_t { none, plug, printer };
+enum class LptAttached : uint8_t { none, plug, printer, station };
 
 struct LptPrinterFaults {
     bool off_line = false, out_of_paper = false, busy = false, error = false;
 };
 
+// `station`: the number a station plug drives.
 std::unique_ptr<LptPeripheral> make_lpt_peripheral(LptAttached kind, LptPrinterFaults faults,
-                                                   std::string capture);
+                                                   std::string capture, uint8_t station = 0);
 
 }  // namespace pcsim

@@ -99,7 +99,7 @@ std::vector<LptPortConfig> lpt_ports_of(const Profile& p, const std::string& mac
         return out;
     }
     for (const ProfileTable& t : root.tables("parallel")) {
-        t.check_keys({"base", "onboard", "attached", "capture"});
+        t.check_keys({"base", "onboard", "attached", "capture", "station"});
         LptPortConfig c;
         int64_t base = t.get_int("base", -1);
         if (base_index(base) < 0)
@@ -112,6 +112,14 @@ std::vector<LptPortConfig> lpt_ports_of(const Profile& p, const std::string& mac
         }
         c.onboard = t.get_bool("onboard", false);
         c.attached = attached_kind(t);
+        if (t.has("station")) {
+            if (t.has("attached"))
+                t.fail("station", "a station plug is the port's peripheral: no attached beside it");
+            int64_t n = t.get_int("station", 0);
+            if (n < 0 || n > 255) t.fail("station", "expected a station number from 0 to 255");
+            c.attached = LptAttached::station;
+            c.station = uint8_t(n);
+        }
         if (t.has("capture") && c.attached != LptAttached::printer)
             t.fail("capture", "only a printer has a capture file");
         out.push_back(c);
@@ -132,7 +140,7 @@ std::vector<LptPortConfig> lpt_ports_of(const Profile& p, const std::string& mac
 LptPorts::LptPorts(Machine& m, LptPortState* s) : m_(m), s_(s) {
     for (LptPortConfig& c : lpt_ports_of(m.profile(), m.dir())) {
         Port p;
-        p.peripheral = make_lpt_peripheral(c.attached, c.printer_faults, c.capture);
+        p.peripheral = make_lpt_peripheral(c.attached, c.printer_faults, c.capture, c.station);
         p.cfg = std::move(c);
         ports_.push_back(std::move(p));
     }

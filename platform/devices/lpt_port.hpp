@@ -11,7 +11,8 @@
 //
 // Profile: [[parallel]] tables with base = 0x3BC, 0x378 or 0x278, onboard = true|false, attached =
 // "plug" | "printer" | "none", capture = "lpt1.out" (a printer's output, inside the machine
-// directory; default lptN.out); without any table one port at 378h with nothing attached;
+// directory; default lptN.out), or station = 0-255 (a test station's plug in place of attached:
+// the status register reads the number whole); without any table one port at 378h with nothing attached;
 // `parallel = []` for none. The on-board port answers where the system board puts it and reads FFh
 // elsewhere; two ports on one base both keep quiet.
 // Faults in [faults]: lptN (N counts the ports in the order 3BCh, 378h, 278h) = "off_line",
@@ -54,6 +55,7 @@ struct LptPortConfig {
     uint16_t base = 0x378;
     bool onboard = false;
     LptAttached attached = LptAttached::none;
+    uint8_t station = 0;  // station = n: a station plug
     std::string capture;
     LptPrinterFaults printer_faults;
     bool no_irq = false, irq_when_disabled = false, irq_falling_edge = false;
