@@ -102,6 +102,16 @@ struct [[gnu::packed]] FileFault {
 static_assert(sizeof(FileFault) == 24);
 inline constexpr int kFileFaults = 16;
 
+// The power cut the profile plants (power_cut.hpp).
+struct [[gnu::packed]] PowerCut {
+    char name[13];
+    uint8_t armed;
+    uint8_t reserved[2];
+    uint32_t after_writes;
+    uint32_t writes;  // writes to the file since the run began
+};
+static_assert(sizeof(PowerCut) == 24);
+
 struct [[gnu::packed]] DosState {
     uint32_t magic;
     uint16_t current_psp;
@@ -130,6 +140,7 @@ struct [[gnu::packed]] DosState {
     uint8_t file_fault_count;
     uint8_t reserved2[7];
     FileFault file_fault[kFileFaults];
+    PowerCut power_cut;
 };
 static_assert(sizeof(DosState) <= kDosAreaSize);
 static_assert(offsetof(DosState, dta) == 8);

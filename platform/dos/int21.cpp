@@ -13,6 +13,7 @@
 #include "platform/dos/file_services.hpp"
 #include "platform/dos/layout.hpp"
 #include "platform/dos/mem_io.hpp"
+#include "platform/dos/power_cut.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/storage/drive_media.hpp"
@@ -344,6 +345,7 @@ void dispatch(Machine& m, Regs& r) {
             Result<uint16_t> h = fn == 0x3C ? create_file(m, p, r.cl()) : create_new_file(m, p, r.cl());
             if (!h.ok()) return fail(r, h.error);
             r.set_ax(h.value);
+            power_cut_after_create(m, p);
             return;
         }
         case 0x3D: {
@@ -378,6 +380,7 @@ void dispatch(Machine& m, Regs& r) {
             Result<uint32_t> n = write_handle(m, r.bx(), buf);
             if (!n.ok()) return fail(r, n.error);
             r.set_ax(uint16_t(n.value));
+            power_cut_after_write(m, r.bx());
             return;
         }
         case 0x41: {

@@ -13,6 +13,7 @@
 #include "platform/dos/mem_io.hpp"
 #include "platform/dos/memory_blocks.hpp"
 #include "platform/dos/paths.hpp"
+#include "platform/dos/power_cut.hpp"
 #include "platform/dos/records.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/storage/drive_media.hpp"
@@ -257,6 +258,7 @@ void reset_processes(Machine& m) {
         }
     }
     load_file_faults(m);
+    load_power_cut(m);
 
     init_memory_chain(m, kFirstMcbSeg, memory_end(m));
     m.set_vector(0x22, m.builtin_stub(kDosInt22));

@@ -15,6 +15,7 @@ eisa_id = "KES0109"        # EISA machines: the system board's identifier at C80
                            # (or eisa_id_bytes = 0x2CB30109, the bytes of C80h-C83h)
 # bios_version = "1.10"    # the version in the text that the word at F000:C03C points at
 cpu_mhz = 25               # the processor's clock: the time of counted loops (a 486)
+# power_on_log = false     # a BIOS without the power-on error log (INT 15h AX=2100h)
 
 [memory]
 base_kb = 640
@@ -106,7 +107,8 @@ attached = "plug"
 
 # Printer ports: base 0x3BC, 0x378 or 0x278 (IRQ 7, 7, 5); attached "plug" (loop-back plug),
 # "printer" (capture = "lpt1.out", a file in the machine directory, takes what it prints) or
-# "none". The on-board port answers where the system board puts it and alone has the
+# "none"; or station = 0-255 in place of attached: a test station's plug, which the status port
+# reads whole. The on-board port answers where the system board puts it and alone has the
 # bidirectional mode. Without any table one port at 378h with nothing attached; parallel = [] for none.
 [[parallel]]
 base = 0x378

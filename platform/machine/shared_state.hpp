@@ -211,6 +211,8 @@ enum RunFlag : uint32_t {
     kRunHeadless = 1u << 0,  // no terminal: keys come from the key script
     kRunResetRequested = 1u << 1,
     kRunEchoStdout = 1u << 2,  // what programs write to standard output on the console goes to the host's too
+    // The profile's power cut ended the run; the machine stays off (memory lost) until it powers on.
+    kRunPowerCut = 1u << 3,
 };
 
 enum class Area : int { devices = 0, input = 1, media = 2, bios = 3, dos = 4, mouse = 5, video = 6 };

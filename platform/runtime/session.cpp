@@ -300,6 +300,11 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     if (s->is_root()) {
         refuse_damaged_state(m, s->paths_.state());
         bind_media_to_machine_dir(m, options.read_only);
+        // A power cut left the machine off; a look that changes nothing leaves it so.
+        if ((m.core().run_flags & kRunPowerCut) && !options.read_only) {
+            m.core().run_flags &= ~uint32_t(kRunPowerCut);
+            s->power_on();
+        }
         m.clock().resume();
         m.clock().set_mode(mode);
         // The battery-backed clock ran on while the machine was off; virtual runs start where the

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,12 @@ int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
         return kExitCannotStart;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : kExitAbnormal;
+}
+
+bool power_was_cut(Machine& m) {
+    if (!(m.core().run_flags & kRunPowerCut)) return false;
+    std::memset(m.state().memory(), 0, m.state().memory_size());
+    return true;
 }
 
 void write_screen_files(Machine& m, const RunOptions& o, std::ostream& err) {

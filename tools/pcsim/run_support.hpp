@@ -62,6 +62,10 @@ void prepare_run(Machine& m, const RunOptions& o);
 int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
                          std::optional<std::vector<std::string>> environment = std::nullopt);
 
+// After a run: true when the profile's power cut ended it. The machine is then off: its memory is
+// lost, and the next session powers it on.
+bool power_was_cut(Machine& m);
+
 // The screen files asked for; a file that cannot be written is reported on `err`.
 void write_screen_files(Machine& m, const RunOptions& o, std::ostream& err);
 

@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint32_t kDefaultMaxBoots = 10;
 constexpr int kExitNoCommandProcessor = 126;
+constexpr FarPtr kResetFlagAddress{0x0040, 0x0072};
 
 // A reset: memory is lost, CMOS, EISA configuration memory and the disks stay; the devices, the
 // BIOS and DOS power on again, and no program of the run is left.
@@ -33,6 +34,13 @@ void power_on(Session& s) {
     s.power_on();
     s.begin_run();
     m.core().boot_count++;
+}
+
+// The BIOS data area's reset flag as the reset found it (0000h a cold start, 1234h warm), kept in
+// the trace before memory goes.
+void note_reset_flag(Machine& m) {
+    m.trace().record(m.now(), TraceKind::note, kResetFlagAddress.off,
+                     m.mem().read16(kResetFlagAddress.linear()));
 }
 
 void start_command_processor(Machine& m) {
@@ -71,8 +79,13 @@ int run_boot(Invocation& inv) {
         power_on(*session);
         report_power_on_errors(m, power_on_check(m));
         status = run_as_first_program(m, start_command_processor);
+        if (power_was_cut(m)) {
+            inv.err << "pcsim boot: the power was cut\n";
+            return kExitFailure;
+        }
         if (!(m.core().run_flags & kRunResetRequested)) break;
         m.core().run_flags &= ~uint32_t(kRunResetRequested);
+        note_reset_flag(m);
         if (boot == max_boots) {
             inv.err << "pcsim boot: the machine reset itself " << max_boots << " times; stopped\n";
             status = kExitFailure;
@@ -97,7 +110,9 @@ runs: a CMOS that lost its power or whose checksum is wrong, and the errors the 
 ([[faults.post_error]] with code = "M-NN"), are shown and go into the power-on error log that
 INT 15h AX=2100h reports. Then the command processor (COMMAND.COM /P, found as COMSPEC says)
 starts on the boot drive and runs its AUTOEXEC.BAT. When a program resets the machine, every
-program of the run ends and the machine boots again.
+program of the run ends and the machine boots again; the trace keeps, as a note at 0072, the
+BIOS data area's reset flag that each reset found (0 a cold start, 1234 a warm one). When the
+profile's power cut ([faults.power_cut]) switches the machine off, the boot ends there.
 
 Options:
   --max-boots N        stop when the machine has reset itself N times (default 10)
@@ -113,7 +128,8 @@ Exit status:
   the command processor's exit code when it ends
   125  a program waited for a key that the key script does not have
   126  no command processor could be started
-  1    the boot limit was reached, or the machine could not be opened; 2 a usage error
+  1    the boot limit was reached, the power was cut, or the machine could not be opened;
+       2 a usage error
 )",
                      run_boot};
 

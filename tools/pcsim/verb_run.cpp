@@ -141,6 +141,10 @@ int run_run(Invocation& inv) {
     prepare_run(m, o);
     int status = run_as_first_program(
         m, [&](Machine& mm) { run_program(mm, program, args, environment); }, environment);
+    if (power_was_cut(m)) {
+        inv.err << "pcsim run: the power was cut\n";
+        return kExitFailure;
+    }
     if (status == kExitScriptExhausted) {
         inv.err << "pcsim run: the program waited for a key that the key script does not have\n";
     }
@@ -187,7 +191,8 @@ Exit status:
   125  the program waited for a key that the key script does not have
   126  the program could not be started (also when Abort at a critical error stopped its start)
   255  the program ended abnormally, or by Abort at a critical error
-  1    the machine could not be opened; 2 a usage error or a bad key script
+  1    the profile's power cut ([faults.power_cut]) switched the machine off, or the machine
+       could not be opened; 2 a usage error or a bad key script
 )",
                     run_run};
 
