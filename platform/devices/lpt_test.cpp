@@ -105,6 +105,15 @@ TEST(LptPort, APrinterTakesStrobedBytes) {
     EXPECT_EQ(got.str(), "Hi");
 }
 
+TEST(LptPort, AStationPlugDrivesEveryStatusLineWithItsNumber) {
+    for (int n : {0, 5, 0x87, 255}) {
+        TestMachine tm(virtual_profile() + "[[parallel]]\nbase = 0x3BC\nstation = " + std::to_string(n) + "\n");
+        EXPECT_EQ(tm.m().in8(0x3BD), n);
+        tm.m().out8(0x3BE, 0x1F);
+        EXPECT_EQ(tm.m().in8(0x3BD), n) << "whatever the port drives";
+    }
+}
+
 TEST(LptProfile, BadEntriesAreRefused) {
     const char* cases[] = {
         "[[parallel]]\nbase = 0x3F8\n",
@@ -114,6 +123,9 @@ TEST(LptProfile, BadEntriesAreRefused) {
         "[[parallel]]\nbase = 0x3BC\n[faults]\nlpt1 = \"smoke\"\n",
         "[[parallel]]\nbase = 0x3BC\n[faults]\nlpt_stuck = { port = 1, register = \"dma\", bit = 1, value = "
         "1 }\n",
+        "[[parallel]]\nbase = 0x3BC\nstation = 256\n",
+        "[[parallel]]\nbase = 0x3BC\nstation = -1\n",
+        "[[parallel]]\nbase = 0x3BC\nstation = 5\nattached = \"none\"\n",
     };
     for (const char* extra : cases) EXPECT_ANY_THROW(TestMachine tm(virtual_profile() + extra)) << extra;
 }

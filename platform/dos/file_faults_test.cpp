@@ -127,5 +127,26 @@ TEST(FileFaults, BadEntriesAreRefusedWithTheirKey) {
     }
 }
 
+TEST(PowerCut, BadEntriesAreRefusedWithTheirKey) {
+    struct Case {
+        std::string text;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"\n[faults.power_cut]\nafter_writes = 1\n", "file"},
+        {"\n[faults.power_cut]\nfile = \"CHKDAT\"\nafter_writes = -1\n", "after_writes"},
+        {"\n[faults.power_cut]\nfile = \"CHKDAT\"\nwhen = 1\n", "when"},
+    };
+    for (const Case& c : cases) {
+        try {
+            DosMachine dm({}, c.text);
+            ADD_FAILURE() << c.text << " was taken";
+        } catch (const MachineError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("machine.toml:"), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pcsim::dos
