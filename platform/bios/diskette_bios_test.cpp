@@ -4,12 +4,14 @@
 // diskette formatted and written through INT 13h as outside tools see it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/diskette_test_support.hpp"
+#include "platform/dos/file_services.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
@@ -440,6 +442,39 @@ TEST(DisketteSideRecord, AMediumFaultFiresItsCountThenHeals) {
     EXPECT_EQ(int13(m, {0x02, 18, 0x0201}).ah(), 0x10);
     EXPECT_EQ(int13(m, {0x02, 18, 0x0201}).ah(), 0x00) << "healed";
     EXPECT_TRUE(storage::DisketteSide(image, 80).faults()[0].healed);
+}
+
+}  // namespace
+}  // namespace pcsim
+
+namespace pcsim {
+namespace {
+
+// DOS writes a file on A:; INT 13h renames it in the root directory (sector 19 of a 1.44 MB
+// diskette: cylinder 0, head 1, sector 2); DOS finds the new name, its cache dropped.
+TEST(DisketteBios, DosSeesWhatInt13hRewrote) {
+    testing::DisketteMachine dm;
+    dm.start(dm.formatted("a.img", storage::DisketteSize::m1_44));
+    Machine& m = dm.m();
+    auto h = dos::create_file(m, "A:\\HELLO.TXT");
+    ASSERT_TRUE(h.ok());
+    const uint8_t text[] = "hello";
+    dos::write_handle(m, h.value, text);
+    dos::close_handle(m, h.value);
+    ASSERT_TRUE(dos::get_attributes(m, "A:\\HELLO.TXT").ok());
+    take_change(m);
+    ASSERT_FALSE(int13(m, {0x02, 1, 0x0002, 1}).cf());
+    uint8_t* sector = m.mem().raw(kBuffer.linear(), 512).data();
+    bool found = false;
+    for (int e = 0; e < 16 && !found; ++e) {
+        if (std::memcmp(sector + e * 32, "HELLO   TXT", 11) != 0) continue;
+        std::memcpy(sector + e * 32, "WORLD   TXT", 11);
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_FALSE(int13(m, {0x03, 1, 0x0002, 1}).cf());
+    EXPECT_TRUE(dos::get_attributes(m, "A:\\WORLD.TXT").ok());
+    EXPECT_FALSE(dos::get_attributes(m, "A:\\HELLO.TXT").ok());
 }
 
 }  // namespace
