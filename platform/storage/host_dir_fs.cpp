@@ -94,6 +94,49 @@ struct Fd {
     }
 };
 
+// Before the first write to a file that has other names (a new machine's diskette files are hard
+// links to the build's), the file gets an inode of its own, so that the write reaches no other
+// name: a copy (of the bytes when `keep_bytes`, else empty) with the file's mode and times replaces
+// the name. The DOS attributes go with the name. A copy that cannot be made (the host's disk full)
+// leaves the file as it was and refuses the write. A file that is gone is left to the caller.
+DosError own_inode(const std::string& abs, bool keep_bytes) {
+    struct stat st;
+    if (::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return DosError::none;
+    std::string temp = abs.substr(0, abs.rfind('/')) + "/.pcsim-copy-XXXXXX";
+    Fd out;
+    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out.fd < 0) return DosError::access_denied;
+    bool ok = true;
+    if (keep_bytes) {
+        Fd in;
+        in.fd = ::open(abs.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = in.fd >= 0;
+        char buf[64 * 1024];
+        while (ok) {
+            const ssize_t n = ::read(in.fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            for (ssize_t done = 0; ok && done < n;) {
+                const ssize_t w = ::write(out.fd, buf + done, size_t(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                ok = w > 0;
+                done += w;
+            }
+        }
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ok && ::fchmod(out.fd, st.st_mode & 07777) == 0 && ::futimens(out.fd, times) == 0;
+    ok = ok && ::rename(temp.c_str(), abs.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return DosError::access_denied;
+    }
+    return DosError::none;
+}
+
 // A host entry's DOS attribute: read-only from a file's owner write permission, the rest from the
 // bits the directory's sidecar keeps for it.
 uint8_t dos_attributes(bool is_dir, mode_t mode, uint8_t kept) {
@@ -316,6 +359,7 @@ DosError HostDirFs::create_file(PathView path, uint8_t attributes, DosStamp now,
         if (exclusive) return DosError::file_exists;
         if (at.entry->is_dir || !(at.entry->st.st_mode & S_IWUSR)) return DosError::access_denied;
         abs = entry_path(at);
+        RETURN_IF_ERROR(own_inode(abs, false));
         Fd f;
         f.fd = ::open(abs.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (f.fd < 0) return from_errno(errno);
@@ -378,6 +422,8 @@ DosError HostDirFs::write(FileRef& ref, uint32_t position, std::span<const uint8
     }
     const size_t want = static_cast<size_t>(std::min<uint64_t>(in.size(), uint64_t{0xFFFFFFFF} - position));
     std::string abs;
+    RETURN_IF_ERROR(file_path(ref, abs));
+    RETURN_IF_ERROR(own_inode(abs, true));
     const int fd = file_fd(ref, O_WRONLY, abs);
     if (fd < 0) {
         if (abs.empty()) return DosError::invalid_handle;
@@ -401,6 +447,7 @@ DosError HostDirFs::set_size(FileRef& ref, uint32_t size) {
     RETURN_IF_ERROR(ready());
     std::string abs;
     RETURN_IF_ERROR(file_path(ref, abs));
+    RETURN_IF_ERROR(own_inode(abs, true));
     if (::truncate(abs.c_str(), size) != 0) {
         if (errno == ENOSPC || errno == EFBIG) return DosError::none;
         return errno == ENOENT ? DosError::invalid_handle : from_errno(errno);
@@ -426,6 +473,7 @@ DosError HostDirFs::close(FileRef& ref, DosStamp now) {
         ref.time = now.time;
         ref.date = now.date;
     }
+    RETURN_IF_ERROR(own_inode(abs, true));
     RETURN_IF_ERROR(set_mtime(abs, DosStamp{ref.time, ref.date}));
     if ((ref.attr & attr::read_only) && (st.st_mode & S_IWUSR)) {
         if (::chmod(abs.c_str(), st.st_mode & 07555) != 0) return from_errno(errno);
@@ -494,7 +542,10 @@ DosError HostDirFs::set_attributes(PathView path, uint8_t attributes) {
     const std::string abs = entry_path(at);
     const mode_t mode = at.entry->st.st_mode & 07777;
     const mode_t wanted = (attributes & attr::read_only) ? (mode & 07555) : (mode | S_IWUSR);
-    if (wanted != mode && ::chmod(abs.c_str(), wanted) != 0) return from_errno(errno);
+    if (wanted != mode) {
+        RETURN_IF_ERROR(own_inode(abs, true));
+        if (::chmod(abs.c_str(), wanted) != 0) return from_errno(errno);
+    }
     if (!set_host_attr_bits(parent, at.entry->name, attributes & kFileSidecarBits))
         return DosError::access_denied;
     return DosError::none;
@@ -692,6 +743,7 @@ DosError HostDirFs::set_label(std::string_view label, DosStamp now) {
     const std::optional<Name83> name = parse_label(label);
     if (!name) return DosError::access_denied;
     const std::string path = root_ + "/" + kHostLabelFileName;
+    RETURN_IF_ERROR(own_inode(path, false));
     {
         std::ofstream out(path, std::ios::trunc);
         out << format_label(*name) << '\n';

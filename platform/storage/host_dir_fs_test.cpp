@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/storage/drive_test_support.hpp"
 #include "platform/storage/fat_layout.hpp"
@@ -234,6 +237,145 @@ TEST_F(HostDir, LabelIsTheTextOfTheLabelFile) {
     const std::vector<FindEntry> found = list_entries(drive_, "SETUPDIS.K", attr::volume);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ((DosStamp{found[0].time, found[0].date}), kStamp);
+}
+
+#define RETURN_ON_ERROR(expr)                                      \
+    do {                                                           \
+        if (DosError e_ = (expr); e_ != DosError::none) return e_; \
+    } while (0)
+
+// A file with another name elsewhere (the build's file that a machine's diskette file links to).
+class LinkedFile : public HostDir {
+  protected:
+    void SetUp() override {
+        write_file(outside_.file("X.BIN"), pattern_bytes(100000, 7));
+        ASSERT_EQ(::chmod(outside_.file("X.BIN").c_str(), 0755), 0);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {699685568, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, outside_.file("X.BIN").c_str(), times, 0), 0);
+        ASSERT_EQ(::link(outside_.file("X.BIN").c_str(), host("X.BIN").c_str()), 0);
+        ASSERT_EQ(::stat(outside_.file("X.BIN").c_str(), &before_), 0);
+    }
+    void expect_outside_unchanged() {
+        EXPECT_EQ(read_file(outside_.file("X.BIN")), pattern_bytes(100000, 7));
+        struct stat st {};
+        ASSERT_EQ(::stat(outside_.file("X.BIN").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode, before_.st_mode);
+        EXPECT_EQ(st.st_mtime, before_.st_mtime);
+        EXPECT_EQ(st.st_nlink, 1u);
+    }
+    bool copy_left_over() const {
+        std::vector<std::string> names = host_names();
+        return std::any_of(names.begin(), names.end(),
+                           [](const std::string& n) { return n.rfind(".pcsim", 0) == 0; });
+    }
+    TempDir outside_;
+    struct stat before_ {};
+};
+
+TEST_F(LinkedFile, EveryWriteGoesToACopyOfItsOwnAndTheOtherNameKeepsItsBytes) {
+    struct Case {
+        const char* what;
+        std::function<DosError(HostDirFs&)> write;
+        size_t size_after;
+    };
+    const std::vector<Case> cases = {
+        {"write",
+         [](HostDirFs& d) {
+             FileRef ref{};
+             RETURN_ON_ERROR(d.open(path_of("X.BIN"), ref));
+             uint32_t done = 0;
+             const uint8_t abc[] = {'a', 'b', 'c'};
+             RETURN_ON_ERROR(d.write(ref, 10, abc, done));
+             return d.close(ref, kStamp);
+         },
+         100000},
+        {"create over it",
+         [](HostDirFs& d) {
+             return write_whole(d, "X.BIN", {1, 2});
+         },
+         2},
+        {"set its size",
+         [](HostDirFs& d) {
+             FileRef ref{};
+             RETURN_ON_ERROR(d.open(path_of("X.BIN"), ref));
+             RETURN_ON_ERROR(d.set_size(ref, 5));
+             return d.close(ref, kStamp);
+         },
+         5},
+        {"make it read-only",
+         [](HostDirFs& d) { return d.set_attributes(path_of("X.BIN"), attr::read_only); }, 100000},
+        {"set its stamp",
+         [](HostDirFs& d) {
+             FileRef ref{};
+             RETURN_ON_ERROR(d.open(path_of("X.BIN"), ref));
+             set_file_stamp(ref, kStamp.time, kStamp.date);
+             return d.close(ref, kStamp);
+         },
+         100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(host("X.BIN"));
+        ASSERT_EQ(::link(outside_.file("X.BIN").c_str(), host("X.BIN").c_str()), 0);
+        ASSERT_EQ(c.write(drive_), DosError::none);
+        expect_outside_unchanged();
+        EXPECT_EQ(fs::file_size(host("X.BIN")), c.size_after);
+        EXPECT_FALSE(copy_left_over());
+    }
+    // What the copy keeps: the bytes not written, the mode, and the time while nothing is written.
+    fs::remove(host("X.BIN"));
+    ASSERT_EQ(::link(outside_.file("X.BIN").c_str(), host("X.BIN").c_str()), 0);
+    ASSERT_EQ(drive_.set_attributes(path_of("X.BIN"), attr::read_only), DosError::none);
+    struct stat st {};
+    ASSERT_EQ(::stat(host("X.BIN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(st.st_mtime, 699685568);
+    EXPECT_EQ(read_file(host("X.BIN")), pattern_bytes(100000, 7));
+    ASSERT_EQ(drive_.set_attributes(path_of("X.BIN"), 0), DosError::none);
+    fs::remove(host("X.BIN"));
+    ASSERT_EQ(::link(outside_.file("X.BIN").c_str(), host("X.BIN").c_str()), 0);
+    ASSERT_EQ(cases[0].write(drive_), DosError::none);
+    std::vector<uint8_t> want = pattern_bytes(100000, 7);
+    std::copy_n("abc", 3, want.begin() + 10);
+    EXPECT_EQ(read_file(host("X.BIN")), want);
+}
+
+TEST_F(LinkedFile, ALabelFileLinkedElsewhereIsReplacedNotWrittenThrough) {
+    std::ofstream(outside_.file("label")) << "EXAM\n";
+    ASSERT_EQ(::link(outside_.file("label").c_str(), host(kHostLabelFileName).c_str()), 0);
+    ASSERT_EQ(drive_.set_label("OTHER", kStamp), DosError::none);
+    std::string label;
+    ASSERT_EQ(drive_.get_label(label), DosError::none);
+    EXPECT_EQ(label, "OTHER");
+    std::ifstream in(outside_.file("label"));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "EXAM");
+}
+
+TEST_F(LinkedFile, ACopyThatCannotBeMadeRefusesTheWriteAndChangesNothing) {
+    // The host's disk "full" for this process: no file may grow past 4 KB.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileRef ref{};
+    DosError opened = drive_.open(path_of("X.BIN"), ref);
+    uint32_t done = 0;
+    const uint8_t abc[] = {'a', 'b', 'c'};
+    DosError written = drive_.write(ref, 0, abc, done);
+    DosError created = drive_.create(path_of("X.BIN"), 0, kStamp, ref);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(opened, DosError::none);
+    EXPECT_EQ(written, DosError::access_denied);
+    EXPECT_EQ(done, 0u);
+    // Creating over it needs no bytes copied: that one goes through.
+    EXPECT_EQ(created, DosError::none);
+    expect_outside_unchanged();
+    EXPECT_FALSE(copy_left_over());
 }
 
 TEST_F(HostDir, HostTimesAreDosStampsReadAsUtc) {
