@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "platform/dos/char_devices.hpp"
 #include "platform/dos/console.hpp"
@@ -192,7 +194,9 @@ int handle_sft(Machine& m, uint16_t handle) {
     return v;
 }
 
-Result<uint16_t> open_file(Machine& m, std::string_view path, uint8_t mode) {
+namespace {
+
+Result<uint16_t> open_untraced(Machine& m, std::string_view path, uint8_t mode) {
     uint8_t access = mode & 0x07;
     if (access > open_mode::read_write) return Result<uint16_t>::failure(err::invalid_access);
     Target t = resolve_target(m, path);
@@ -209,12 +213,36 @@ Result<uint16_t> open_file(Machine& m, std::string_view path, uint8_t mode) {
     return install(m, slot, file_entry(m, t.drive, mode, ref), path);
 }
 
+// The trace's record of a file operation: the name as the program gave it and DOS's result.
+template <class R>
+R traced(Machine& m, TraceFileOp op, std::string_view name, R result, std::string_view new_name = {}) {
+    DosError e;
+    if constexpr (std::is_same_v<R, DosError>) {
+        e = result;
+    } else {
+        e = result.error;
+    }
+    std::string text(name);
+    if (op == TraceFileOp::rename) {
+        text += '\0';
+        text += new_name;
+    }
+    m.trace().record_text(m.now(), TraceKind::file, code(e), uint8_t(op), text);
+    return result;
+}
+
+}  // namespace
+
+Result<uint16_t> open_file(Machine& m, std::string_view path, uint8_t mode) {
+    return traced(m, TraceFileOp::open, path, open_untraced(m, path, mode));
+}
+
 Result<uint16_t> create_file(Machine& m, std::string_view path, uint8_t attributes) {
-    return create_common(m, path, attributes, false);
+    return traced(m, TraceFileOp::create, path, create_common(m, path, attributes, false));
 }
 
 Result<uint16_t> create_new_file(Machine& m, std::string_view path, uint8_t attributes) {
-    return create_common(m, path, attributes, true);
+    return traced(m, TraceFileOp::create_new, path, create_common(m, path, attributes, true));
 }
 
 Result<uint32_t> read_handle(Machine& m, uint16_t handle, std::span<uint8_t> out) {
@@ -298,14 +326,16 @@ DosError dup2_handle(Machine& m, uint16_t handle, uint16_t target) {
     return DosError::none;
 }
 
-DosError delete_file(Machine& m, std::string_view path) {
+namespace {
+
+DosError delete_untraced(Machine& m, std::string_view path) {
     Target t = resolve_target(m, path);
     if (t.error != DosError::none) return t.error;
     if (t.device != CharDevice::none) return DosError::access_denied;
     return with_critical(m, t.drive, true, DiskArea::directory, [&] { return t.fs->remove(t.components); });
 }
 
-DosError rename_file(Machine& m, std::string_view from, std::string_view to) {
+DosError rename_untraced(Machine& m, std::string_view from, std::string_view to) {
     Target a = resolve_target(m, from);
     if (a.error != DosError::none) return a.error;
     Target b = resolve_target(m, to);
@@ -314,6 +344,16 @@ DosError rename_file(Machine& m, std::string_view from, std::string_view to) {
     if (a.drive != b.drive) return DosError::not_same_device;
     return with_critical(m, a.drive, true, DiskArea::directory,
                          [&] { return a.fs->rename(a.components, b.components); });
+}
+
+}  // namespace
+
+DosError delete_file(Machine& m, std::string_view path) {
+    return traced(m, TraceFileOp::remove, path, delete_untraced(m, path));
+}
+
+DosError rename_file(Machine& m, std::string_view from, std::string_view to) {
+    return traced(m, TraceFileOp::rename, from, rename_untraced(m, from, to), to);
 }
 
 Result<uint8_t> get_attributes(Machine& m, std::string_view path) {

@@ -8,6 +8,7 @@
 
 #include "platform/machine/error.hpp"
 #include "platform/machine/protected_mode.hpp"
+#include "platform/machine/program_trace.hpp"
 
 namespace pcsim {
 
@@ -423,7 +424,7 @@ void Machine::unhook(Hook& hook) {
 
 // Processes ------------------------------------------------------------------------------------------
 
-int Machine::begin_process(const std::string& name) {
+int Machine::begin_process(const std::string& name, std::string_view path, std::string_view tail) {
     ProcessTable& pt = core_.procs;
     int s = -1;
     for (int i = 0; i < kMaxProcesses; ++i) {
@@ -456,6 +457,7 @@ int Machine::begin_process(const std::string& name) {
     }
     start_p61_ = quiet_in8(0x61) & 0x0F;
     start_p92_ = quiet_in8(0x92);
+    trace_program_start(trace_, now(), path.empty() ? std::string_view(name) : path, tail);
     return s;
 }
 
@@ -516,6 +518,7 @@ void Machine::end_process(TermType term, uint8_t exit_code) {
     rec.port92_before = start_p92_;
     rec.port92_after = quiet_in8(0x92);
     rec.left_protected = leave_protected_mode(core_.cpu) ? 1 : 0;
+    trace_program_end(trace_, now(), program_end_event(rec, term, exit_code));
     e.term_type = uint8_t(term);
     e.exit_code = exit_code;
     e.state = uint8_t(ProcState::ended);
@@ -544,6 +547,7 @@ void Machine::reap_process(int s, const uint8_t* pic_at_start) {
             rec.pic_mask_after[1] = intc_->mask(1);
             if (pic_at_start) std::memcpy(rec.pic_mask_before, pic_at_start, sizeof rec.pic_mask_before);
         }
+        trace_program_end(trace_, now(), program_end_event(rec, TermType::abnormal, 0));
         e.term_type = uint8_t(TermType::abnormal);
         e.exit_code = 0;
         // The slots above the crashed one were its children; they are gone too.

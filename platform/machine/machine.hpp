@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -236,8 +237,9 @@ class Machine {
     uint32_t stub_pool_base() const;  // physical address of the program stub pool
 
     // Processes --------------------------------------------------------------------------------
-    // Registers the running host process as the machine's current program (a child of the current one).
-    int begin_process(const std::string& name);
+    // Registers the running host process as the machine's current program (a child of the current
+    // one); the trace's start event names it by `path` (else `name`) and gives its command tail.
+    int begin_process(const std::string& name, std::string_view path = {}, std::string_view tail = {});
     // Records how this program ended and puts back what it left pointing into itself.
     void end_process(TermType term, uint8_t exit_code);
     // The parent's cleanup for a child that ended without end_process (crashed or killed).

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,25 @@ namespace pcsim {
 
 namespace fs = std::filesystem;
 
-MachinePaths resolve_machine(const std::optional<std::string>& explicit_dir) {
-    if (explicit_dir && !explicit_dir->empty()) return {*explicit_dir};
-    if (const char* env = std::getenv(kMachineEnv); env && *env) return {env};
+namespace {
+
+// The checkout this program was built in, when its executable lies inside it.
+std::optional<fs::path> checkout_of_executable() {
+    std::error_code ec;
+    const fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const fs::path checkout = fs::canonical(PCSIM_CHECKOUT_DIR, ec);
+    if (ec) return std::nullopt;
+    auto mismatch = std::mismatch(checkout.begin(), checkout.end(), exe.begin(), exe.end());
+    if (mismatch.first != checkout.end()) return std::nullopt;
+    return checkout;
+}
+
+}  // namespace
+
+std::string default_machine_dir() {
+    if (std::optional<fs::path> checkout = checkout_of_executable())
+        return (*checkout / "machines" / "default").string();
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
         base = xdg;
@@ -29,7 +46,13 @@ MachinePaths resolve_machine(const std::optional<std::string>& explicit_dir) {
     } else {
         throw MachineError("no machine: set PCSIM_MACHINE to a machine directory");
     }
-    return {base + "/pcsim/default"};
+    return base + "/pcsim/default";
+}
+
+MachinePaths resolve_machine(const std::optional<std::string>& explicit_dir) {
+    if (explicit_dir && !explicit_dir->empty()) return {*explicit_dir};
+    if (const char* env = std::getenv(kMachineEnv); env && *env) return {env};
+    return {default_machine_dir()};
 }
 
 void create_machine_dir(const MachinePaths& paths, const std::string& profile_text) {

@@ -17,7 +17,11 @@ struct MachinePaths {
     std::string lock() const { return dir + "/lock"; }
 };
 
-// The machine named by `explicit_dir`, else by PCSIM_MACHINE, else the user's default machine.
+// The default machine: `machines/default` in the checkout when this program is the build of a
+// checkout (its executable lies inside it), else the user's own, $XDG_DATA_HOME/pcsim/default
+// (~/.local/share/pcsim/default without XDG_DATA_HOME).
+std::string default_machine_dir();
+// The machine named by `explicit_dir`, else by PCSIM_MACHINE, else the default machine.
 MachinePaths resolve_machine(const std::optional<std::string>& explicit_dir);
 
 // Makes the directory with the given profile text (the default profile when empty). Refuses a

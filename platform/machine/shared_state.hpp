@@ -127,7 +127,13 @@ enum class TraceKind : uint8_t {
     media = 6,        // port = drive, value = event
     note = 7,         // value = platform-defined code
     bios_status = 8,  // a status report accepted by the status-display service
+    // Events with a text in the ring's text area (value = the text's place, see Trace):
+    program_start = 9,  // text: the program's path, NUL, its command tail
+    program_end = 10,   // port = exit code, width = TermType; text: the name, NUL, what it left changed
+    file = 11,          // port = DOS error (0: done), width = TraceFileOp; text: the name (NUL, the new name)
 };
+
+enum class TraceFileOp : uint8_t { open = 1, create = 2, create_new = 3, remove = 4, rename = 5 };
 
 struct [[gnu::packed]] TraceEntry {
     uint64_t time_ns;
@@ -138,14 +144,19 @@ struct [[gnu::packed]] TraceEntry {
 };
 static_assert(sizeof(TraceEntry) == 16);
 
-inline constexpr uint32_t kTraceCapacity = 16384;
+inline constexpr uint32_t kTraceCapacity = 256 * 1024;
+inline constexpr uint32_t kTraceTextCapacity = 1024 * 1024;
 struct [[gnu::packed]] TraceRing {
     uint64_t total;  // entries ever written; the ring holds the last kTraceCapacity
     uint8_t enabled;
     uint8_t redact_keys;  // while set, keyboard data is not recorded in the clear
     uint8_t reserved[6];
+    uint64_t text_total;  // text bytes ever written; the text area holds the last kTraceTextCapacity
     TraceEntry entry[kTraceCapacity];
+    uint8_t text[kTraceTextCapacity];  // records of a 16-bit length and the bytes, end to end
 };
+static_assert(offsetof(TraceRing, text_total) == 16);
+static_assert(offsetof(TraceRing, entry) == 24);
 
 // Program stubs live in simulated memory at the top of conventional memory; their owners are here.
 inline constexpr int kStubSlots = 256;

@@ -1,12 +1,22 @@
 #pragma once
-// The trace: a bounded ring of port accesses, interrupts, tones and media events in the shared state.
+// The trace: a bounded ring of port accesses, interrupts, tones, media events, program starts and
+// ends and file operations in the shared state.
+//
+// An event with a text (a name, a command tail) keeps it in the ring's text area: the entry's value
+// is the text's place there, and the text is gone once later texts have written over it.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/shared_state.hpp"
 
 namespace pcsim {
+
+// The longest text kept for one event; a longer one is cut.
+inline constexpr size_t kTraceTextMax = 1024;
 
 class Trace {
   public:
@@ -27,6 +37,10 @@ class Trace {
         e.value = value;
         ++r_->total;
     }
+    // An event with a text; `port` and `width` carry the kind's own numbers.
+    void record_text(uint64_t time_ns, TraceKind kind, uint16_t port, uint8_t width, std::string_view text);
+    // The text of an event that record_text wrote, while the text area still holds it.
+    std::optional<std::string> text_of(const TraceEntry& e) const;
 
     uint64_t total() const { return r_->total; }
     // Entries with sequence number >= from (as many as the ring still holds), oldest first.

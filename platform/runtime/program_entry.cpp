@@ -103,24 +103,35 @@ void run_program(int argc, char** argv, ProgramMain main_fn) {
 
     std::vector<std::string> args;
     std::string dos_path;
-    if (psp != 0 && dos_state(m).current_psp == psp) {
-        uint16_t env = load<Psp>(m, seg_ptr(psp)).environment;
-        if (env) dos_path = decode_environment(m, env, size_t(block_size(m, env)) * 16).program;
-    }
-    m.begin_process(upper(base_name(dos_path.empty() ? std::string(argv[0]) : dos_path)));
-    attach_terminal_if_interactive(m);
-    if (psp != 0 && adopt_program(m, psp)) {
+    std::string tail;
+    const bool prepared = psp != 0 && dos_state(m).current_psp == psp;
+    if (prepared) {
         Psp p = load<Psp>(m, seg_ptr(psp));
-        args.push_back(dos_path);
-        for (std::string& a :
-             split_command_tail(std::string_view(p.tail, std::min<size_t>(p.tail_length, kMaxTail))))
-            args.push_back(std::move(a));
-    } else {
-        uint8_t drive = 0;
-        std::string dir;
+        if (p.environment)
+            dos_path =
+                decode_environment(m, p.environment, size_t(block_size(m, p.environment)) * 16).program;
+        tail.assign(p.tail, std::min<size_t>(p.tail_length, kMaxTail));
+    }
+    // A program that no parent prepared is named by where its executable lies.
+    uint8_t drive = 0;
+    std::string dir;
+    std::vector<std::string> given(argv + 1, argv + argc);
+    if (!prepared) {
         dos_path = dos_path_of_host_file(m, drive, dir);
         if (dos_path.empty()) dos_path = upper(base_name(argv[0]));
-        std::vector<std::string> given(argv + 1, argv + argc);
+        tail = join_command_tail(given).substr(0, kMaxTail);
+    }
+    const std::string& named_by = prepared && !dos_path.empty() ? dos_path : std::string(argv[0]);
+    m.begin_process(upper(base_name(named_by)), dos_path, tail);
+    attach_terminal_if_interactive(m);
+    if (prepared && adopt_program(m, psp)) {
+        args.push_back(dos_path);
+        for (std::string& a : split_command_tail(tail)) args.push_back(std::move(a));
+    } else {
+        if (prepared) {
+            dos_path = dos_path_of_host_file(m, drive, dir);
+            if (dos_path.empty()) dos_path = upper(base_name(argv[0]));
+        }
         ChildSpec spec;
         spec.dos_path = dos_path;
         spec.tail = join_command_tail(given).substr(0, kMaxTail);

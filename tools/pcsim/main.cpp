@@ -26,7 +26,10 @@ void print_usage(std::ostream& os) {
 void print_help(std::ostream& os) {
     print_usage(os);
     os << "\nManages simulated PCs. A machine is a directory; --machine DIR or PCSIM_MACHINE names it,\n"
-          "else the default machine is used (made on first use).\n\nVerbs:\n";
+          "else the default machine is used: machines/default in the checkout when this pcsim is the\n"
+          "build of a checkout, else $XDG_DATA_HOME/pcsim/default (~/.local/share/pcsim/default).\n"
+          "Running a program (run, boot) makes the default machine on first use; the verbs that only\n"
+          "look (screen, cmos dump and get, trace, eisa, cib) never make a machine.\n\nVerbs:\n";
     for (const Verb* v : kVerbs) {
         std::string name(v->name);
         name.resize(8, ' ');

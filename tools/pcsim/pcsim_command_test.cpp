@@ -300,7 +300,7 @@ TEST(PcsimNew, InspectingANamedMachineNeverMakesOne) {
     ScratchDir scratch;
     SpawnResult r = pcsim({"--machine", scratch / "typo", "trace"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("no machine here"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no machine in " + (scratch / "typo")), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(scratch / "typo/machine.toml"));
 }
 

@@ -171,9 +171,9 @@ TEST_F(PcsimRefusal, KeyScriptMistakesAreOneMessageWithTheirLine) {
         {{"--keys-file", m.file("keys.txt")},
          m.file("keys.txt") + ":2:13: insert A: " + m.file("nowhere") + ": no such directory"},
         {{"--keys", "insert C: missing.img"},
-         "--keys:1:11: insert C: " + m.file("missing.img") + ": no such image"},
+         "keys:1:11: insert C: " + m.file("missing.img") + ": no such image"},
         {{"--keys", "x" + std::string(100000, 'y')},
-         "--keys:1:1: unknown key name \"x" + std::string(39, 'y') + "\"..."},
+         "keys:1:1: unknown key name \"x" + std::string(39, 'y') + "\"..."},
     };
     ASSERT_EQ(m.pcsim({"run", "--keys", "", "B:\\SAYEXIT.EXE", "3", "ran"}).exit_code, 3);
     const std::string screen = m.pcsim({"screen"}).out;

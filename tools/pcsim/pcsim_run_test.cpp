@@ -100,8 +100,7 @@ TEST_F(PcsimRun, EnvPutsVariablesAfterComspecAndPath) {
     SpawnResult r = m.pcsim({"run", "--env", "opt_lang=DEU", "--env", "Eq=a=b", "--env", "EMPTY=", "--env",
                              "opt_lang=FRA", "A:\\COMMAND.COM", "/C", "SET"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "COMSPEC=A:\\COMMAND.COM\r\nPATH=A:\\;B:\\\r\nOPT_LANG=FRA\r\nEQ=a=b\r\nEMPTY=\r\n");
+    EXPECT_EQ(r.out, "COMSPEC=A:\\COMMAND.COM\r\nPATH=A:\\;B:\\\r\nOPT_LANG=FRA\r\nEQ=a=b\r\nEMPTY=\r\n");
 
     SpawnResult before = m.pcsim({"screen"});
     struct Case {
@@ -158,7 +157,7 @@ TEST_F(PcsimRun, MistakesInTheRunItselfAreUsageErrors) {
     };
     const Case cases[] = {
         {{"run"}, "missing program"},
-        {{"run", "--keys", "Entr", "X"}, "--keys:1:1: unknown key name"},
+        {{"run", "--keys", "Entr", "X"}, "keys:1:1: unknown key name"},
         {{"run", "--keys", "a", "--keys-file", "k", "X"}, "not both"},
         {{"run", "--clock", "fast", "X"}, "bad clock 'fast'"},
         {{"run", "--keys-file", "/nonexistent/keys", "X"}, "cannot read the key script"},

@@ -50,8 +50,8 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
     o.machine = machine_option(a, inv);
     if (a.has("keys") && a.has("keys-file")) throw UsageError("give --keys or --keys-file, not both");
     if (auto text = a.value("keys")) {
-        o.keys = parse_script(*text, "--keys");
-        o.keys_source = "--keys";
+        o.keys = parse_script(*text, "keys");
+        o.keys_source = "keys";
     }
     if (auto file = a.value("keys-file")) {
         std::ifstream in(*file, std::ios::binary);

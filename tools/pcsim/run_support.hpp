@@ -28,7 +28,7 @@ extern const std::span<const OptionSpec> kBootOptions;
 struct RunOptions {
     std::optional<std::string> machine;
     std::optional<input::ParsedKeyScript> keys;  // --keys or --keys-file
-    std::string keys_source;                     // "--keys" or the file's name
+    std::string keys_source;                     // "keys" or the file's name
     std::optional<ClockMode> clock;
     std::optional<std::string> screen_text;
     std::optional<std::string> screen_png;

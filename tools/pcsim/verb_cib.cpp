@@ -18,7 +18,7 @@ int run_cib(Invocation& inv) {
         return kExitOk;
     }
     if (!a.operands.empty()) throw UsageError("pcsim cib takes no operands");
-    auto session = open_named_machine(machine_option(a, inv));
+    auto session = look_at_machine(machine_option(a, inv));
     SerialPorts* ports = session->machine().find_device<SerialPorts>();
     if (!ports || !ports->console_board()) {
         inv.err << "pcsim cib: the machine has no console board ([console_board] in its profile)\n";

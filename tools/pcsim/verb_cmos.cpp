@@ -53,7 +53,9 @@ int run_cmos(Invocation& inv) {
     uint8_t reg = want >= 2 ? parse_byte(a.operands[1], kCmosBytes - 1, "register") : 0;
     uint8_t value = want == 3 ? parse_byte(a.operands[2], 0xFF, "value") : 0;
 
-    auto session = open_named_machine(machine_option(a, inv), std::nullopt, action != "set");
+    // Reading never makes a machine; a write to the default machine makes it first, as a run does.
+    auto session = action == "set" ? open_named_machine(machine_option(a, inv))
+                                   : look_at_machine(machine_option(a, inv));
     Machine& m = session->machine();
     if (action == "dump") {
         dump(m, inv.out);

@@ -40,7 +40,7 @@ int run_eisa(Invocation& inv) {
         return kExitOk;
     }
     if (!a.operands.empty()) throw UsageError("pcsim eisa takes no operands");
-    auto session = open_named_machine(machine_option(a, inv));
+    auto session = look_at_machine(machine_option(a, inv));
     const EisaConfig* store = session->machine().find_device<EisaConfig>();
     if (!store) {
         inv.err << "pcsim eisa: the machine has no EISA configuration memory (machine.eisa = false)\n";

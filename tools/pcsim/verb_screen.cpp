@@ -17,7 +17,7 @@ int run_screen(Invocation& inv) {
         return kExitOk;
     }
     if (!a.operands.empty()) throw UsageError("unexpected operand '" + a.operands[0] + "'");
-    auto session = open_named_machine(machine_option(a, inv), std::nullopt, true);
+    auto session = look_at_machine(machine_option(a, inv));
     Machine& m = session->machine();
     if (auto png = a.value("png")) write_screen_png(m, *png);
     if (a.has("cells")) {
