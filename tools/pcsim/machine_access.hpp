@@ -15,7 +15,7 @@ namespace pcsim::tool {
 std::unique_ptr<Session> open_named_machine(const std::optional<std::string>& dir,
                                             std::optional<ClockMode> clock = std::nullopt);
 
-// For a verb that only looks at a machine (screen, cmos dump and get, trace, eisa, cib): never
+// For a verb that only looks at a machine (screen, cmos dump and get, trace, eisa, cib, board): never
 // makes one, the default machine neither, and changes nothing (a state last used in another
 // directory is left unbound: the next run binds it); a missing one is a MachineError
 // that says how to make it.

@@ -29,7 +29,7 @@ void print_help(std::ostream& os) {
           "else the default machine is used: machines/default in the checkout when this pcsim is the\n"
           "build of a checkout, else $XDG_DATA_HOME/pcsim/default (~/.local/share/pcsim/default).\n"
           "Running a program (run, boot) makes the default machine on first use; the verbs that only\n"
-          "look (screen, cmos dump and get, trace, eisa, cib) never make a machine.\n\nVerbs:\n";
+          "look (screen, cmos dump and get, trace, eisa, cib, board) never make a machine.\n\nVerbs:\n";
     for (const Verb* v : kVerbs) {
         std::string name(v->name);
         name.resize(8, ' ');

@@ -117,7 +117,8 @@ TEST(PcsimReadOnlyVerbs, NeverMakeAMachine) {
                                                                                {"cmos", "dump"},
                                                                                {"trace"},
                                                                                {"eisa"},
-                                                                               {"cib"}}) {
+                                                                               {"cib"},
+                                                                               {"board"}}) {
         verb.insert(verb.begin(), {PCSIM_BINARY, "--machine", missing});
         SpawnResult r = spawn_and_wait(verb, {"PCSIM_MACHINE="});
         EXPECT_EQ(r.exit_code, 1) << verb[3];

@@ -19,7 +19,7 @@ int run_board(Invocation& inv) {
         return kExitOk;
     }
     if (!a.operands.empty()) throw UsageError("pcsim board takes no operands");
-    auto session = open_named_machine(machine_option(a, inv), std::nullopt, true);
+    auto session = look_at_machine(machine_option(a, inv));
     std::string report = system_board_report(session->machine());
     if (report.empty()) {
         inv.err
