@@ -38,8 +38,11 @@ constexpr EffectName kEffects[] = {
     {"norqm", DisketteEffect::norqm, 0, 10, DisketteWhere::controller},
     {"noirq", DisketteEffect::noirq, 0, 10, DisketteWhere::controller},
     {"unserved", DisketteEffect::unserved, 0, 10, DisketteWhere::dma},
+    {"stuck", DisketteEffect::stuck, 3, 16, DisketteWhere::dma},
     {"cf", DisketteEffect::cf, 1, 16, DisketteWhere::bios},
 };
+
+constexpr EffectName kDmaCorrupt = {"corrupt", DisketteEffect::corrupt, 2, 16, DisketteWhere::dma};
 
 }  // namespace
 
@@ -107,12 +110,24 @@ std::optional<DisketteFault> parse_diskette_fault_text(const std::string& text, 
         return std::nullopt;
     }
     bool medium = f.where == DisketteWhere::chs || f.where == DisketteWhere::track;
-    if (medium ? e->where != DisketteWhere::chs : e->where != f.where) {
+    bool dma_corrupt = f.where == DisketteWhere::dma && e->effect == DisketteEffect::corrupt;
+    if (!dma_corrupt && (medium ? e->where != DisketteWhere::chs : e->where != f.where)) {
         *error = "\"" + effect + "\" is no effect of \"" + where + "\"";
         return std::nullopt;
     }
+    if (f.where == DisketteWhere::dma && effect == "corrupt") e = &kDmaCorrupt;
     f.effect = e->effect;
-    for (int i = 0; i < e->args; ++i) {
+    if (f.effect == DisketteEffect::stuck) {
+        uint32_t port = 0, bit = 0, value = 0;
+        if (!number(next(), 16, &port) || !number(next(), 10, &bit) || !number(next(), 10, &value) ||
+            port > 0xFFFF || bit > 7 || value > 1) {
+            *error = "\"stuck\" needs a port (hexadecimal), a bit 0-7 and a value 0 or 1";
+            return std::nullopt;
+        }
+        f.arg[0] = port;
+        f.arg[1] = bit << 8 | value;
+    }
+    for (int i = 0; i < (f.effect == DisketteEffect::stuck ? 0 : e->args); ++i) {
         if (!number(next(), e->base, &f.arg[i])) {
             *error =
                 "\"" + effect + "\" needs " + std::to_string(e->args) + " number" + (e->args > 1 ? "s" : "");

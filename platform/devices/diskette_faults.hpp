@@ -11,7 +11,9 @@
 //   effects  medium: unc (a data CRC error), corrupt OFF XOR (byte OFF read back XORed, CRC good),
 //            idnf (the sector's ID missing), amnf (the track unformatted);
 //            drive: wp_stuck 0|1, change_stuck 0|1, head_stuck C (no step past cylinder C),
-//            noindex; controller: norqm, noirq; dma: unserved (channel 2 never served);
+//            noindex; controller: norqm, noirq; dma: unserved (channel 2 never served),
+//            stuck PORT BIT VALUE (a bit of an address, count or page register reads VALUE),
+//            corrupt OFF XOR (the transfer's byte OFF XORed on its way);
 //            bios: cf SS (the call answers status SS with the carry)
 // `times N`: the first N matching operations fail, then the fault heals (counted from power-on).
 
@@ -37,7 +39,8 @@ enum class DisketteEffect : uint8_t {
     norqm,
     noirq,
     unserved,
-    cf,  // arg0 the status
+    stuck,  // arg0 port, arg1 bit << 8 | value
+    cf,     // arg0 the status
 };
 
 enum DisketteOp : uint8_t {
@@ -90,6 +93,13 @@ class DisketteFaults {
     const DisketteFault* fire(int unit, DisketteWhere where, DisketteEffect effect,
                               uint8_t op = kDisketteAny) {
         return fire(unit, where, effect, op, [](const DisketteFault&) { return true; });
+    }
+    // The same for a fault of any unit (the DMA's, which serves them all).
+    template <typename Match>
+    const DisketteFault* fire_any(DisketteWhere where, DisketteEffect effect, Match match) {
+        for (int u = 0; u < 4; ++u)
+            if (const DisketteFault* f = fire(u, where, effect, kDisketteAny, match)) return f;
+        return nullptr;
     }
     bool empty() const { return faults_.empty(); }
 

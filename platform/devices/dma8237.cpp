@@ -109,10 +109,29 @@ void Dma8237::register_out(int c, int reg, uint8_t v) {
     }
 }
 
+uint8_t Dma8237::stuck(uint16_t port, uint8_t v) {
+    if (!faults_ || faults_->empty()) return v;
+    const DisketteFault* f = faults_->fire_any(DisketteWhere::dma, DisketteEffect::stuck,
+                                               [port](const DisketteFault& x) { return x.arg[0] == port; });
+    if (!f) return v;
+    uint8_t bit = uint8_t(1u << (f->arg[1] >> 8));
+    return (f->arg[1] & 1) ? uint8_t(v | bit) : uint8_t(v & ~bit);
+}
+
+// A byte changed on its way: offset OFF of the transfer since the channel was programmed.
+void Dma8237::corrupt(int channel, std::span<uint8_t> bytes, uint32_t first) {
+    if (!faults_ || faults_->empty()) return;
+    const DisketteFault* f = faults_->fire_any(
+        DisketteWhere::dma, DisketteEffect::corrupt,
+        [&](const DisketteFault& x) { return x.arg[0] >= first && x.arg[0] < first + bytes.size(); });
+    (void)channel;
+    if (f) bytes[f->arg[0] - first] ^= uint8_t(f->arg[1]);
+}
+
 uint8_t Dma8237::in8(uint16_t port) {
-    if (port <= 0x0F) return register_in(0, port);
-    if (port >= 0xC0 && port <= 0xDF) return port & 1 ? 0xFF : register_in(1, (port - 0xC0) / 2);
-    if (int ch = channel_of_page(port, false); ch >= 0) return s_->ctl[ch / 4].ch[ch % 4].page;
+    if (port <= 0x0F) return stuck(port, register_in(0, port));
+    if (port >= 0xC0 && port <= 0xDF) return port & 1 ? 0xFF : stuck(port, register_in(1, (port - 0xC0) / 2));
+    if (int ch = channel_of_page(port, false); ch >= 0) return stuck(port, s_->ctl[ch / 4].ch[ch % 4].page);
     if (int ch = channel_of_page(port, true); ch >= 0) return s_->ctl[ch / 4].ch[ch % 4].high_page;
     return 0xFF;
 }
@@ -198,6 +217,7 @@ size_t Dma8237::serve_block(int channel, std::span<uint8_t> bytes, bool* termina
         std::span<uint8_t> part = bytes.subspan(done, run);
         switch (c.mode & kModeTransferMask) {
             case kModeToMemory:
+                corrupt(channel, part, uint32_t(c.base_count - c.current_count));
                 m_.mem().write_block(at, part);
                 break;
             case kModeFromMemory:

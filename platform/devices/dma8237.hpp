@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/machine/device.hpp"
 
@@ -49,6 +50,8 @@ class Dma8237 : public Device {
     // one; returns the cycles made (0: masked) and sets *terminal when the count ran out.
     size_t serve_block(int channel, std::span<uint8_t> bytes, bool* terminal);
     uint32_t address(int channel) const;  // the physical address of the channel's next cycle
+    // The faults of [[faults.diskette]] at `dma` (stuck register bits, bytes changed on the way).
+    void set_faults(DisketteFaults* f) { faults_ = f; }
 
   private:
     DmaControllerState& ctl(int c) { return s_->ctl[c]; }
@@ -58,8 +61,12 @@ class Dma8237 : public Device {
     // The count ran out: the status bit, then auto-initialise or mask.
     void reach_terminal(int channel);
 
+    uint8_t stuck(uint16_t port, uint8_t v);
+    void corrupt(int channel, std::span<uint8_t> bytes, uint32_t first);
+
     Machine& m_;
     DmaState* s_;
+    DisketteFaults* faults_ = nullptr;
 };
 
 }  // namespace pcsim

@@ -184,4 +184,31 @@ TEST(ManTst, DmaFunctionReadsTheDisketteIntoEveryMegabyte) {
     EXPECT_EQ(m.mem().read8(0x300000), before) << "each megabyte's bytes put back";
 }
 
+// The DMA's faults (the diskette stack's [[faults.diskette]] at dma) reach errors 12 to 15.
+TEST(ManTst, DmaFaultsReachTheirErrors) {
+    struct Case {
+        const char* fault;
+        const char* subtest;
+        int error;
+    } cases[] = {
+        {"dma any stuck 2 3 1", "DMA", 12},
+        {"dma any stuck C4 0 0", "DMA", 13},
+        {"dma any stuck 83 5 1", "DMA", 14},
+        {"dma any corrupt 10 FF times 1", "DMAFUN", 15},  // the reference read
+    };
+    for (const Case& c : cases) {
+        ManRun mr("", "[[drive]]\nletter = \"A\"",
+                  std::string("[[faults.diskette]]\nunit = 0\nfault = \"") + c.fault +
+                      "\"\n\n[[drive]]\nletter = \"A\"");
+        pcsim::drives::ScratchDir images("man-diskette");
+        std::string image = images / "a.img";
+        pcsim::storage::create_diskette_image(image, pcsim::storage::DisketteSize::m1_44, "DMAFUN");
+        ASSERT_TRUE(pcsim::storage::insert_media(mr.m(), 0, image));
+        ManResult r = mr.run({"/n"}, {c.subtest});
+        EXPECT_EQ(r.result.exit_code, 1) << c.fault << r.err;
+        EXPECT_NE(r.log.find("|" + std::to_string(c.error) + "\r\n"), std::string::npos) << c.fault << "\n"
+                                                                                         << r.log;
+    }
+}
+
 }  // namespace
