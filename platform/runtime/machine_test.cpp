@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/devices/pic.hpp"
+#include "platform/machine/end_record_text.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/state_file.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -186,6 +187,7 @@ TEST(Processes, EndRecordNamesChangedVectorsAndRestoresOwnHandlers) {
     EXPECT_TRUE(rec->vectors_restored[0x1C / 8] & (1 << (0x1C % 8)));
     EXPECT_TRUE(rec->vectors_changed[0x61 / 8] & (1 << (0x61 % 8)));
     EXPECT_FALSE(rec->vectors_restored[0x61 / 8] & (1 << (0x61 % 8)));
+    EXPECT_EQ(end_record_vectors(*rec), "vectors 1C 61 left changed, 1C put back");
     EXPECT_EQ(m.vector(0x1C), original);
     m.begin_process("TEST");
 }
