@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/machine/end_record_text.hpp"
+
 namespace pcsim {
 
 void trace_program_start(Trace& t, uint64_t now, std::string_view path, std::string_view tail) {
@@ -16,6 +18,7 @@ ProgramEndEvent program_end_event(const EndRecord& rec, TermType term, uint8_t e
     ev.name.assign(rec.program, strnlen(rec.program, sizeof rec.program));
     ev.term = term;
     ev.exit_code = exit_code;
+    ev.left_changed = end_record_vectors(rec);
     return ev;
 }
 

@@ -188,6 +188,11 @@ TEST(Processes, EndRecordNamesChangedVectorsAndRestoresOwnHandlers) {
     EXPECT_TRUE(rec->vectors_changed[0x61 / 8] & (1 << (0x61 % 8)));
     EXPECT_FALSE(rec->vectors_restored[0x61 / 8] & (1 << (0x61 % 8)));
     EXPECT_EQ(end_record_vectors(*rec), "vectors 1C 61 left changed, 1C put back");
+    // The trace's end event tells the same.
+    const std::vector<TraceEntry> last = m.trace().since(m.trace().total() - 1);
+    ASSERT_EQ(last.size(), 1u);
+    ASSERT_EQ(TraceKind(last[0].kind), TraceKind::program_end);
+    EXPECT_EQ(m.trace().text_of(last[0]), std::string("HOOKER\0vectors 1C 61 left changed, 1C put back", 46));
     EXPECT_EQ(m.vector(0x1C), original);
     m.begin_process("TEST");
 }
