@@ -209,4 +209,10 @@ TEST_F(PowerCut, TheNextRunFindsTheMachinePoweredOnAgain) {
     EXPECT_EQ(run.exit_code, 7) << run.err;
 }
 
+TEST_F(BatchRun, ALogBoxWithoutItsKeyEndsAHeadlessRunWithTheKeyScriptStatus) {
+    SpawnResult r = m.pcsim({"run", "--keys", "", "--env", "OPT_LOGGING=Y", "--env", "OPT_LOG_DEVICE=B:\\",
+                             "B:\\BATCHAID.EXE", "/LOG", "X"});
+    EXPECT_EQ(r.exit_code, 125) << r.err;
+}
+
 }  // namespace

@@ -284,4 +284,15 @@ TEST(Batchaid, StationComparesTheFirstPrinterPortsStatusWithTheNumber) {
             << bad;
 }
 
+TEST(Batchaid, ALogThatCannotBeWrittenGivesTheBoxThatWaitsForEsc) {
+    BatchaidMachine bm;
+    for (const char* device : {"B:\\", "..\\..\\X.LOG", "Z:\\ERROR.LOG"}) {
+        SCOPED_TRACE(device);
+        bm.env("OPT_LOG_DEVICE", device);
+        EXPECT_EQ(bm.run({"/log", "x"}, "Esc").exit_code, 0);
+    }
+    bm.env("OPT_LOG_DEVICE", "NUL");
+    EXPECT_EQ(bm.run({"/log", "x"}).exit_code, 0);
+}
+
 }  // namespace
