@@ -6,6 +6,7 @@
 
 #include "apps/mainmenu/cfg_scan.hpp"
 #include "apps/mainmenu/dialogs.hpp"
+#include "apps/mainmenu/path_resolve.hpp"
 #include "apps/mainmenu/upper_case.hpp"
 #include "cui/cui.hpp"
 #include "platform/doscall/directories.hpp"
@@ -470,15 +471,51 @@ bool sort_files(ShownList& list) {
 
 }  // namespace
 
+namespace {
+
+constexpr char kPleaseWait[] = "  Please wait ... ";
+constexpr char kNoSuchFile[] =
+    "\nThe file name specified does not exist on the disk in the path specified.  The specified path "
+    "has been ignored.";
+constexpr char kMarksLost[] =
+    "\nThe marked files in the current directory will be lost when the drive or directory is changed.";
+
+void set_text(char (&field)[kMaxDosPath + 1], const std::string& text) {
+    const size_t n = std::min(text.size(), kMaxDosPath);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+// On leaving the path field: cut at the first blank; a plain name with an extension becomes "*".
+std::string tidy_left_text(const std::string& typed) {
+    std::string t = upper(typed.substr(0, typed.find(' ')));
+    const size_t slash = t.find_last_of("\\:");
+    const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = t.find('.', name_at);
+    if (dot != std::string::npos && dot > name_at && dot + 1 < t.size()) {
+        const std::string name = t.substr(name_at, dot - name_at);
+        if (name.find_first_of("*?") == std::string::npos) t.replace(name_at, dot - name_at, "*");
+    }
+    return t;
+}
+
+}  // namespace
+
 std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     std::string cwd = std::string(1, char('A' + dc::current_drive())) + ":\\";
     if (const auto d = dc::current_directory(0); d.ok() && !d.value.empty()) cwd += d.value + "\\";
-    cui_status_show("  Please wait ... ");
-    const Listing l = list_pattern(cwd + "*.CFG");
+    PathState state;
+    state.shared_letter = shared_floppy_letter();
+    cui_status_show(kPleaseWait);
+    Listing l = list_pattern(cwd + "*.CFG");
     cui_status_hide();
+    state.look_up_language = false;
+    state.listing = l.dir + "*.CFG";
+    state.text = state.listing;
     ShownList shown{&l, {}, {}, {}, kByDescription, kAllBoards};
     shown.filter(kAllBoards);
-    std::string path = l.dir + "*.CFG";
+    char path_text[kMaxDosPath + 1];
+    set_text(path_text, state.text);
 
     cui_field_def path_field{};
     path_field.type = kCuiText;
@@ -488,12 +525,12 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     path_field.value_row = 0;
     path_field.value_col = 6;
     path_field.display_width = 59;
-    path_field.value_width = 143;
-    path_field.value = path.data();
-    path_field.flags = kCuiNotSelectable;
+    path_field.value_width = int16_t(kMaxDosPath);
+    path_field.value = path_text;
+    path_field.flags = kCuiReturnOnLeave | kCuiReturnOnEnter;
     path_field.help =
         "\x01Type new search path and file name or [Tab] to file selections. \nThis field shows the "
-        "current drive, directory, and file name. \n\nTo change the current search path, "
+        "current drive, directory, and file specification. \n\nTo change the current search path, "
         "type in a new drive, directory and file name and\\or press [Enter].";
     cui_field_def list{};
     list.type = kCuiCheckList;
@@ -505,19 +542,14 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     list.help =
         "\x01Use arrow keys to mark a CFG file and press [Enter] to select.\nThis screen lists the option "
         "configuration (CFG) files contained within the library.  Before you copy files from the library, "
-        "you should "
-        "copy all the option configuration diskettes that were included with your boards and options onto "
-        "your "
-        "System Configuration diskette.  If an option configuration diskette was not included with a board "
-        "or "
-        "option, then check to see whether its CFG file is in the library.\n\nTo select more than one CFG "
-        "file, "
-        "move the cursor to each file you want and press the space bar.  When the CFG files for all boards "
-        "and "
-        "options to be installed are marked with an [X], press [Enter] to select <Ok>.\n\nIf you cannot find "
-        "the "
-        "CFG file that you need, request the file from the manufacturer of the board or option or from your "
-        "computer dealer.";
+        "you should copy all the option configuration diskettes that were included with your boards and "
+        "options onto your System Configuration diskette.  If an option configuration diskette was not "
+        "included with a board or option, then check to see whether its CFG file is in the library.\n\nTo "
+        "select more than one CFG file, move the cursor to each file you want and press the space bar.  "
+        "When the CFG files for all boards and options to be installed are marked with an [X], press "
+        "[Enter] to select <Ok>.\n\nTo display the CFG files in a different sort sequence, press [Tab] to "
+        "select <Sort Files> and press [Enter].\n\nIf you cannot find the CFG file that you need, request "
+        "the file from the manufacturer of the board or option or from your computer dealer.";
     path_field.next = &list;
     list.previous = &path_field;
     cui_group_def group{};
@@ -527,7 +559,7 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     cui_button_def cancel{};
     cancel.text = "Cancel";
     cancel.result = 1;
-    cancel.help = "\nSelect <Cancel> to cancel this operation without making changes.";
+    cancel.help = kCancelHelp;
     cancel.hotkey = 0x011B;
     cui_button_def sort{};
     sort.text = "Sort Files";
@@ -538,7 +570,7 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     cui_button_def ok{};
     ok.text = "Ok";
     ok.result = 2;
-    ok.help = "\nSelect <Ok> to save your changes.";
+    ok.help = kOkHelp;
     ok.hotkey = 0x1C0D;
     ok.link = &sort;
     sort.back = &ok;
@@ -548,25 +580,83 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     if (h < 0) return {};
     cui_display(h);
     cui_set(h, kCuiSetFocusField, &list);
-    cui_result r{};
-    for (;;) {
-        cui_run(h, &r);
-        if (r.code == 1 || r.code == 2) break;
-        if (r.code != 6) continue;
-        if (sort_files(shown)) {
-            list.value = shown.marks.data();
-            list.extra = shown.items.c_str();
-            cui_set(h, kCuiSetGroup, &group);
+
+    std::vector<FsEntry> out;
+    enum class Step { go_on, cancel, chosen };
+    // The typed path applied: a listed directory or pattern, a file chosen, or the dialog ended.
+    auto apply_typed = [&]() -> Step {
+        cui_status_show(kPleaseWait);
+        state.text = path_text;
+        PathClass cls = fs_resolve_path(state);
+        set_text(path_text, state.text);
+        cui_set(h, kCuiSetField, &path_field);
+        if (cls == PathClass::unusable) {
+            cui_status_hide();
+            cui_set(h, kCuiSetFocusField, &path_field);
+            cui_set(h, kCuiSetField, &path_field);
+            return Step::go_on;
         }
-        cui_set(h, kCuiSetFocusField, &list);
+        if (cls == PathClass::failed) {
+            cui_status_hide();
+            return Step::cancel;
+        }
+        if (cls == PathClass::file) {
+            out.push_back({state.text, includes_of(directory_of(state.text), state.text)});
+            cui_status_hide();
+            return Step::chosen;
+        }
+        if (cls == PathClass::new_name) {
+            msg_box(kBoxWarning, kNoSuchFile);
+            const std::string file = file_of(state.listing);
+            state.listing =
+                directory_of(state.listing) + "*" + file.substr(std::min(file.find('.'), file.size()));
+            state.text = state.listing;
+            set_text(path_text, state.text);
+            cui_set(h, kCuiSetField, &path_field);
+        }
+        if (std::any_of(shown.marks.begin(), shown.marks.end(), [](uint8_t m) { return m != 0; }))
+            msg_box(kBoxCaution, kMarksLost);
+        l = {directory_of(state.listing), list_dir(directory_of(state.listing), file_of(state.listing))};
+        shown.filter(shown.mask);
+        list.value = shown.marks.data();
+        list.extra = shown.items.c_str();
+        cui_status_hide();
+        cui_set(h, kCuiSetGroup, &group);
+        return Step::go_on;
+    };
+
+    cui_result r{};
+    Step step = Step::go_on;
+    while (step == Step::go_on) {
+        cui_run(h, &r);
+        if (r.code == 1) {
+            step = Step::cancel;
+        } else if (r.code == 2) {
+            cui_status_show(kPleaseWait);
+            for (size_t k = 0; k < shown.shown.size() && !l.files.empty(); ++k)
+                if (shown.marks[k]) out.push_back(entry_of(l, shown.shown[k], true));
+            cui_status_hide();
+            step = Step::chosen;
+        } else if (r.code == 6) {
+            if (sort_files(shown)) {
+                list.value = shown.marks.data();
+                list.extra = shown.items.c_str();
+                cui_set(h, kCuiSetGroup, &group);
+            }
+            cui_set(h, kCuiSetFocusField, &list);
+        } else if (r.field == &path_field && (r.code == kCuiResultEnter || r.code == kCuiResultDoubleClick)) {
+            path_field.flags &= uint16_t(~kCuiModified);
+            step = apply_typed();
+        } else if (r.field == &path_field && r.code == kCuiResultLeft) {
+            const bool modified = (path_field.flags & kCuiModified) != 0;
+            path_field.flags &= uint16_t(~kCuiModified);
+            set_text(path_text, tidy_left_text(path_text));
+            cui_set(h, kCuiSetField, &path_field);
+            if (modified) step = apply_typed();
+        }
     }
     cui_close(h);
-    std::vector<FsEntry> out;
-    if (r.code != 2) return out;
-    cui_status_show("  Please wait ... ");
-    for (size_t k = 0; k < shown.shown.size(); ++k)
-        if (shown.marks[k]) out.push_back(entry_of(l, shown.shown[k], true));
-    cui_status_hide();
+    if (step != Step::chosen) out.clear();
     return out;
 }
 

@@ -194,4 +194,66 @@ TEST_F(CfgCopy, TheLibraryDiskettesIndexIsCurrentAndLanguageChoosesItsDirectory)
     EXPECT_NE(screen().find("Ace Zweifach-Seriell-Adapter"), std::string::npos) << screen();
 }
 
+// The library dialog on the CFG library diskette with a path typed into its path field.
+std::string typed_path(const std::string& before, const std::string& text, const std::string& after) {
+    std::string keys =
+        "Enter Enter Down Enter\ninsert A: diskettes/cfglib\nEnter " + before + "Shift+Tab Home";
+    for (int i = 0; i < 40; ++i) keys += " Del";
+    keys += " \"";
+    for (char c : text) keys += c == '\\' ? std::string("\\\\") : std::string(1, c);  // doubled in quotes
+    return keys + "\" " + after + "\n";
+}
+
+TEST_F(CfgCopy, TypedPathsMoveTheLibraryListOrAreRefused) {
+    struct Case {
+        const char* before;
+        const char* text;
+        const char* after;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {"", "..", "Enter", {"Path  A:\\*.CFG", "No matching files were found."}},
+        {"", "..\\DEUTSCH", "Enter", {"Path  A:\\DEUTSCH\\*.CFG", "Ace Zweifach-Seriell-Adapter"}},
+        {"", "\\DEUTSCH\\!ACE1001.CFG", "Tab", {"Path  A:\\DEUTSCH\\*.CFG", "Ace Zweifach-Seriell-Adapter"}},
+        {"", "b:\\", "Enter", {"Path  B:\\*.CFG", "No matching files were found."}},
+        {"", "Q:\\", "Enter", {"Warning", "When attempting to change the"}},
+        {"", "\\NODIR\\SUB\\*.CFG", "Enter", {"Warning", "When attempting to change the"}},
+        {"", "\\US\\*.TXT", "Enter", {"The current file name extension"}},
+        {"", "\\US\\!NOPE.CFG", "Enter", {"The file name specified does"}},
+        {"\" \" ", "..", "Enter", {"Caution", "The marked files in the current"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_host_file(m.file("keys.txt"), typed_path(c.before, c.text, c.after));
+        m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+        for (const char* text : c.shown)
+            EXPECT_NE(screen().find(text), std::string::npos) << text << "\n" << screen();
+    }
+    // A refused path puts the listing back.
+    write_host_file(m.file("keys.txt"), typed_path("", "Q:\\", "Enter Enter"));
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Path  A:\\US\\*.CFG"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("!ACE1001.CFG  Ace Dual Serial Adapter"), std::string::npos) << screen();
+}
+
+TEST_F(CfgCopy, ATypedFileIsCopiedAtOnce) {
+    write_host_file(m.file("keys.txt"),
+                    typed_path("", "\\US\\!ACE1001.CFG", "Enter") + "insert A: diskettes/setup\nEnter\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_EQ(read_host_file(setup("!ACE1001.CFG")),
+              read_host_file(m.file("diskettes/cfglib/US/!ACE1001.CFG")));
+    expect_no_temporary_files();
+}
+
+TEST_F(CfgCopy, OnASharedDiskDriveBIsTheLetterItAnswersTo) {
+    std::string profile = read_host_file(m.file("machine.toml"));
+    const std::string b = "letter = \"B\"\ndir = \"diskettes/test\"\n";
+    ASSERT_NE(profile.find(b), std::string::npos) << profile;
+    profile.replace(profile.find(b), b.size(), "letter = \"B\"\nsame_as = \"A\"\n");
+    write_host_file(m.file("machine.toml"), profile);
+    write_host_file(m.file("keys.txt"), typed_path("", "B:\\US", "Enter"));
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Path  A:\\US\\*.CFG"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("!ACE1001.CFG  Ace Dual Serial Adapter"), std::string::npos) << screen();
+}
+
 }  // namespace
