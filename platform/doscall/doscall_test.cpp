@@ -9,6 +9,7 @@
 #include "platform/dos/environment.hpp"
 #include "platform/dos/file_services.hpp"
 #include "platform/doscall/clock.hpp"
+#include "platform/doscall/country.hpp"
 #include "platform/doscall/directories.hpp"
 #include "platform/doscall/environment.hpp"
 #include "platform/doscall/exec.hpp"
@@ -309,6 +310,12 @@ TEST_F(DosCall, DrivesDirectoriesVectorsClockAndIoctl) {
     Time t = get_time();
     EXPECT_EQ(t.hour, 13);
     EXPECT_EQ(t.minute, 45);
+
+    const Result<CountryInfo> country = country_info();
+    ASSERT_TRUE(country.ok());
+    EXPECT_EQ(country.value.date_format, 0);
+    EXPECT_STREQ(country.value.date_separator, "-");
+    EXPECT_STREQ(country.value.time_separator, ":");
 
     Result<uint16_t> out = handle_info(handle::standard_output);
     ASSERT_TRUE(out.ok());
