@@ -39,6 +39,8 @@ void fatal_message(const char* text);
 // Ends the shell: the library shut down, INT 24h given back, "FS_error_no_more_memory", exit 130.
 [[noreturn]] void die_of_memory();
 
+// The "Set Date & Time" dialog (no menu item opens it).
+void datetime_screen();
 // The guide to configuring the computer (no menu item opens it).
 void learn_about_box();
 

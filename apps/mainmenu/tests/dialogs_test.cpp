@@ -9,6 +9,7 @@
 
 #include "cui/cui.hpp"
 #include "cui/shell_services.hpp"
+#include "platform/doscall/clock.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace mainmenu {
@@ -104,6 +105,62 @@ TEST_F(ShellDialogs, TheGuideIsAnInformationBoxOfFiveSections) {
     m().set_terminate_handler(nullptr);
     EXPECT_NE(screen().find("Learn About Configuring Your Computer"), std::string::npos) << screen();
     EXPECT_NE(screen().find("Copying Configuration (CFG) Files:"), std::string::npos) << screen();
+}
+
+// Runs `dialog` on `keys`; false when it still waited for a key as the script ended.
+template <class Dialog>
+bool answered(pcsim::Machine& m, const char* keys, Dialog dialog) {
+    tfwtest::keys(m, keys);
+    struct ScriptOut {};
+    m.set_terminate_handler([](pcsim::TermType t, uint8_t) {
+        if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+    });
+    bool done = true;
+    try {
+        dialog();
+    } catch (const ScriptOut&) {
+        done = false;
+    }
+    m.set_terminate_handler(nullptr);
+    return done;
+}
+
+TEST_F(ShellDialogs, TheDateAndTimeAreSetOnOkAndPutBackOnCancel) {
+    ASSERT_TRUE(pcsim::doscall::set_date(2026, 3, 14));
+    struct Case {
+        const char* keys;
+        bool answered;
+        uint16_t year;
+        uint8_t month, day;
+        const char* shown;
+    } cases[] = {
+        {"Enter", true, 2026, 3, 14, nullptr},
+        {"\"02282027\" Enter", true, 2027, 2, 28, nullptr},
+        {"\"03012027\" Tab Esc", true, 2027, 2, 28, nullptr},  // set on leaving, put back by Cancel
+        {"\"02302027\" Enter", false, 2027, 2, 28, "The specified date is not valid."},
+        {"\"02302027\" Tab", false, 2027, 2, 28, "The specified date is not valid."},
+        {"Tab \"25\" Enter", false, 2027, 2, 28, "The specified time is not valid."},
+        {"\"03012027\" Tab", false, 2027, 3, 1, nullptr},  // left: set at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(answered(m(), c.keys, datetime_screen), c.answered) << screen();
+        if (c.shown) {
+            EXPECT_NE(screen().find(c.shown), std::string::npos) << screen();
+        }
+        if (!c.answered) {  // the boxes left open go with the library
+            cui_shutdown();
+            ASSERT_EQ(cui_init(kCuiInitNoMouse), 0);
+        }
+        const pcsim::doscall::Date d = pcsim::doscall::get_date();
+        EXPECT_EQ(d.year, c.year);
+        EXPECT_EQ(d.month, c.month);
+        EXPECT_EQ(d.day, c.day);
+    }
+    answered(m(), "", datetime_screen);
+    EXPECT_NE(screen().find("Set Date & Time"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("Date  03-01-2027  (mm-dd-yyyy)"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("  (hh:mm:ss)"), std::string::npos) << screen();
 }
 
 TEST(ShellTexts, LongestLine) {
