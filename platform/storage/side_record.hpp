@@ -41,7 +41,8 @@ enum class SideMedium : uint16_t {
     tf_disk = 2,
     tf_esdi_disk = 3,
     mca_esdi_disk = 4,
-    diskette = 5
+    diskette = 5,
+    scsi_tape = 6
 };
 
 struct [[gnu::packed]] SideFileHeader {
