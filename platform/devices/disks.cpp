@@ -68,6 +68,26 @@ void check_fault_places(const Profile& p, const DiskConfig& c, const std::vector
 
 }  // namespace
 
+void install_scsi_tapes(
+    Machine& m, DiskSet& disks, DiskStates* states,
+    const std::function<std::unique_ptr<TapeMedium>(size_t, const ScsiTapeSpec&)>& media) {
+    const DiskConfig& c = disks.config();
+    std::vector<std::pair<int, int>> disk_targets;
+    for (const DiskSpec& d : c.disks) {
+        if (d.kind == DiskKind::scsi) disk_targets.emplace_back(d.slot, d.target);
+    }
+    std::vector<int> slots;
+    for (const ScsiAdapterSpec& a : c.adapters) slots.push_back(a.slot);
+    std::vector<ScsiTapeSpec> specs = read_scsi_tapes(m.profile(), disk_targets, slots);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const ScsiTapeSpec& t = specs[i];
+        disks.tapes_.push_back(std::make_unique<ScsiTape>(m, t, media(i, t), states->tapes[i]));
+        for (ScsiAdapter* a : disks.adapters_) {
+            if (a->spec().slot == t.slot) a->attach(t.target, disks.tapes_.back().get());
+        }
+    }
+}
+
 int64_t disk_image_blocks(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -12,6 +12,7 @@
 #include "platform/devices/mca_esdi_disk.hpp"
 #include "platform/devices/scsi_adapter.hpp"
 #include "platform/devices/scsi_disk.hpp"
+#include "platform/devices/scsi_tape.hpp"
 #include "platform/devices/task_file.hpp"
 #include "platform/machine/device.hpp"
 
@@ -26,6 +27,7 @@ struct [[gnu::packed]] DiskStates {
     TaskFileState task_file;
     ScsiAdapterState adapter[kMaxScsiAdapters];
     DiskFaultCounters counters;
+    ScsiTapeState tapes[kMaxScsiTapes];  // by [[scsi_tape]] section
 };
 
 // A drive of the fixed-disk BIOS.
@@ -46,16 +48,21 @@ class DiskSet : public Device {
     const std::vector<BiosDrive>& bios_drives() const { return bios_; }
     TaskFileController* task_file() const { return task_file_; }
     const std::vector<ScsiAdapter*>& adapters() const { return adapters_; }
+    const std::vector<std::unique_ptr<ScsiTape>>& tapes() const { return tapes_; }
     // The faults of `bios AH[.AL]` on a BIOS drive's disk.
     const std::vector<DiskFault>& faults() const { return faults_; }
     DiskFaultCounters& counters() { return *counters_; }
 
   private:
+    friend void install_scsi_tapes(
+        Machine&, DiskSet&, DiskStates*,
+        const std::function<std::unique_ptr<TapeMedium>(size_t, const ScsiTapeSpec&)>&);
     friend DiskSet* install_disks(Machine&, DiskStates*,
                                   const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>&);
     DiskConfig config_;
     std::vector<std::unique_ptr<ScsiDisk>> scsi_disks_;
     std::vector<std::unique_ptr<McaEsdiDisk>> esdi_disks_;
+    std::vector<std::unique_ptr<ScsiTape>> tapes_;
     std::vector<ScsiAdapter*> adapters_;
     TaskFileController* task_file_ = nullptr;
     std::vector<BiosDrive> bios_;
@@ -67,6 +74,11 @@ class DiskSet : public Device {
 // shares, so DOS and the disk models see each other's writes).
 DiskSet* install_disks(Machine& m, DiskStates* states,
                        const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>& media);
+
+// Makes the [[scsi_tape]] targets on the disks' adapters; `media(i, t)` gives the i-th tape's
+// cartridge.
+void install_scsi_tapes(Machine& m, DiskSet& disks, DiskStates* states,
+                        const std::function<std::unique_ptr<TapeMedium>(size_t, const ScsiTapeSpec&)>& media);
 
 // The disks' images' sizes in blocks, for the profile check (-1 for a missing image).
 int64_t disk_image_blocks(const std::string& path);

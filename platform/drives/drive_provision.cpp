@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/devices/disk_spec.hpp"
+#include "platform/devices/scsi_tape.hpp"
 #include "platform/drives/disk_sides.hpp"
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
@@ -16,6 +17,7 @@
 #include "platform/machine/profile.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
+#include "platform/storage/tape_image.hpp"
 
 namespace pcsim::drives {
 
@@ -36,7 +38,8 @@ void fill_from(const fs::path& source, const fs::path& target) {
         fs::path to = target / e.path().filename();
         if (e.is_directory()) {
             fs::create_directory(to, ec);
-            if (ec) throw MachineError(to.string() + ": cannot make the diskette's directory: " + ec.message());
+            if (ec)
+                throw MachineError(to.string() + ": cannot make the diskette's directory: " + ec.message());
             fill_from(e.path(), to);
             continue;
         }
@@ -115,6 +118,26 @@ void provision_disks(const MachinePaths& paths, const Profile& profile) {
     }
 }
 
+// The [[scsi_tape]] images: a missing one is a blank cartridge; one there is checked.
+void provision_tapes(const MachinePaths& paths, const Profile& profile) {
+    DiskConfig disks = read_disk_config(profile);
+    std::vector<std::pair<int, int>> targets;
+    for (const DiskSpec& d : disks.disks) {
+        if (d.kind == DiskKind::scsi) targets.emplace_back(d.slot, d.target);
+    }
+    std::vector<int> slots;
+    for (const ScsiAdapterSpec& a : disks.adapters) slots.push_back(a.slot);
+    for (const ScsiTapeSpec& t : read_scsi_tapes(profile, targets, slots)) {
+        fs::path path = below(paths, t.image);
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (fs::exists(path, ec))
+            storage::TapeImage check(path.string());
+        else
+            storage::TapeImage::create(path.string(), t.medium_type, false);
+    }
+}
+
 }  // namespace
 
 fs::path diskette_root() {
@@ -130,6 +153,7 @@ std::string default_autoexec() {
 void provision_drives(const MachinePaths& paths, const Profile& profile) {
     storage::check_drive_sections(profile);
     provision_disks(paths, profile);
+    provision_tapes(paths, profile);
     for (const ProfileTable& d : profile.root().tables("drive")) {
         std::string letter = d.get_string("letter", "");
         auto dir = d.find_string("dir");

@@ -188,6 +188,19 @@ slot = 1
 target = 1
 last_lba = 41327
 
+# SCSI streaming tapes on an adapter's free target: INQUIRY's model (bytes 16-21), revision (byte 5)
+# and firmware text (bytes 28 on); the image is a tape image ('pcsim new' makes a blank cartridge of
+# medium_type 04h, 06h or 08h when it is missing).
+[[scsi_tape]]
+name = "st0"
+slot = 1
+target = 2
+model = "5525ES"
+revision = 0x01
+firmware = "A1.03"
+image = "st0.tap"
+medium_type = 0x06
+
 # Drives: a host directory (dir), a disk image (image) or a hard disk (disk), relative to the
 # machine directory.
 # The diskette directories are filled from the build's program diskettes when the machine is made;

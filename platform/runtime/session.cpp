@@ -25,6 +25,7 @@
 #include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/media_path.hpp"
+#include "platform/storage/tape_image.hpp"
 
 namespace pcsim {
 
@@ -32,6 +33,57 @@ namespace {
 
 // A disk's medium: the record in the media area that DOS's drive shares, and the image's side
 // record, read when the image is first reached (a damaged one refuses the run, naming its file).
+// A SCSI tape's cartridge: its tape image, opened when first reached (a missing image is no
+// cartridge; a damaged one refuses the run, naming its file).
+class StorageTapeMedium : public TapeMedium {
+  public:
+    StorageTapeMedium(std::string path, uint32_t* serial) : path_(std::move(path)), serial_(serial) {}
+    bool present() override { return image() && image_->cartridge().present; }
+    bool write_protected() override { return image() && image_->cartridge().protect; }
+    uint8_t medium_type() override { return image() ? image_->cartridge().medium_type : 0; }
+    uint32_t changes() override { return image() ? image_->cartridge().changes : 0; }
+    uint32_t end_of_data() override { return image() ? image_->cartridge().end_of_data : 0; }
+    uint32_t block_length() override { return image() ? image_->cartridge().block_length : 512; }
+    bool is_filemark(uint32_t at) override { return image() && image_->is_filemark(at); }
+    uint32_t next_filemark(uint32_t from) override { return image() ? image_->next_filemark(from) : 0; }
+    bool read_block(uint32_t at, std::span<uint8_t> out) override {
+        return image() && image_->read_block(at, out);
+    }
+    bool write_blocks(uint32_t at, std::span<const uint8_t> data, uint32_t block_length,
+                      uint8_t density) override {
+        return image() && wrote(image_->write_blocks(at, data, block_length, density));
+    }
+    bool write_filemarks(uint32_t at, uint32_t count) override {
+        return image() && wrote(image_->write_filemarks(at, count));
+    }
+    bool erase(uint32_t from) override { return image() && wrote(image_->erase(from)); }
+
+  private:
+    storage::TapeImage* image() {
+        std::error_code ec;
+        if (!std::filesystem::exists(path_, ec)) {
+            image_.reset();
+            return nullptr;
+        }
+        if (!image_) {
+            image_ = std::make_unique<storage::TapeImage>(path_, serial_);
+        } else if (seen_ != __atomic_load_n(serial_, __ATOMIC_ACQUIRE)) {
+            image_->refresh();
+        }
+        seen_ = __atomic_load_n(serial_, __ATOMIC_ACQUIRE);
+        return image_.get();
+    }
+    bool wrote(bool ok) {
+        seen_ = __atomic_load_n(serial_, __ATOMIC_ACQUIRE);
+        return ok;
+    }
+
+    std::string path_;
+    uint32_t* serial_;
+    uint32_t seen_ = 0;
+    std::unique_ptr<storage::TapeImage> image_;
+};
+
 class StorageDiskMedium : public DiskMedium {
   public:
     StorageDiskMedium(storage::MediaState& media, const DiskSpec& spec, const std::string& machine_dir)
@@ -270,9 +322,16 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     s->machine_ = std::make_unique<Machine>(std::move(state), std::move(profile), s->paths_.dir);
     Machine& m = *s->machine_;
     install_devices(m);
-    install_disks(m, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const DiskSpec& d) {
-        return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d, m.dir());
-    });
+    DiskSet* disks = install_disks(
+        m, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const DiskSpec& d) {
+            return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d, m.dir());
+        });
+    install_scsi_tapes(
+        m, *disks, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const ScsiTapeSpec& t) {
+            std::string path = t.image[0] == '/' ? t.image : m.dir() + "/" + t.image;
+            return std::make_unique<StorageTapeMedium>(
+                path, tape_side_serial(m.state().area<DeviceStates>(Area::devices).disks.tapes[n]));
+        });
     install_diskettes(m, &m.state().area<DeviceStates>(Area::devices).diskettes,
                       [&m](int unit) { return std::make_unique<StorageDisketteMedium>(m, uint8_t(unit)); });
     install_bios(m);
