@@ -125,6 +125,7 @@ class CopyRun {
             if (loaded < 0) return;
             size_t j = size_t(loaded);
             if (disk_prompt_label(kSetupLabel, "System Configuration", drive_, nullptr) == -1) return;
+            if (i == 0) drop_stale_temps();
             for (size_t k = i; k <= j && k < n; ++k) {
                 CopyRec& r = recs_[k];
                 if (k == j && r.piece_length == 0) break;
@@ -208,28 +209,24 @@ class CopyRun {
         return 1;
     }
 
-    // The temporary file in the target directory.
+    // The temporary file in the target directory, one name per file of the run: one that a run cut
+    // short left behind is replaced.
     int16_t create_temp(CopyRec& r) {
-        for (int n = 0; n < 1000; ++n) {
-            const std::string temp = dir_ + "CFGCOPY." + std::to_string(n);
-            criterr_clear();
-            dc::Result<uint16_t> h = dc::create_new(temp);
-            while (!h.ok() && h.error != dc::Error::file_exists) {
-                if (criterr_code() == kNoCriticalError) {
-                    msg_box(kBoxWarning, kNotCopied);  // the directory is full
-                    return -1;
-                }
-                if (criterr_ask(kAskShow) != 1) return -1;
-                h = dc::create_new(temp);
+        const std::string temp = dir_ + "CFGCOPY." + std::to_string(&r - recs_.data());
+        criterr_clear();
+        dc::Result<uint16_t> h = dc::create(temp);
+        while (!h.ok()) {
+            if (criterr_code() == kNoCriticalError) {
+                msg_box(kBoxWarning, kNotCopied);  // the directory is full
+                return -1;
             }
-            if (!h.ok()) continue;
-            (void)dc::close(h.value);
-            r.temp = temp;
-            r.opened_on_target = true;
-            return 0;
+            if (criterr_ask(kAskShow) != 1) return -1;
+            h = dc::create(temp);
         }
-        msg_box(kBoxWarning, kNotCopied);
-        return -1;
+        (void)dc::close(h.value);
+        r.temp = temp;
+        r.opened_on_target = true;
+        return 0;
     }
 
     void scan(CfgReader& reader, const std::string& own_id, std::string& name, std::string& category) {
@@ -336,6 +333,18 @@ class CopyRun {
         }
         msg_box(kBoxWarning, kNoUniqueName);
         return -1;
+    }
+
+    // What a run cut short left on the target (the source diskette was in the drive at its end).
+    void drop_stale_temps() {
+        std::vector<std::string> stale;
+        dc::FindData f{};
+        criterr_clear();
+        for (dc::Error e = dc::find_first(dir_ + "CFGCOPY.*", 0, f); e == dc::Error::none;
+             e = dc::find_next(f))
+            stale.push_back(dir_ + f.name);
+        for (const std::string& name : stale) (void)dc::delete_file(name);
+        criterr_clear();
     }
 
     void drop_temp(CopyRec& r) {

@@ -256,4 +256,80 @@ TEST_F(CfgCopy, OnASharedDiskDriveBIsTheLetterItAnswersTo) {
     EXPECT_NE(screen().find("!ACE1001.CFG  Ace Dual Serial Adapter"), std::string::npos) << screen();
 }
 
+// A CFG file of about 30 KB that includes a file of 40 KB: more than one batch holds.
+class BigCopy : public CfgCopy {
+  protected:
+    void SetUp() override {
+        std::string cfg = std::string(kBoard) + "INCLUDE = \"BIG.OVL\"\n";
+        while (cfg.size() < 30000) cfg += "; padding to make the file large enough for two batches\n";
+        make_diskette("big", "!KES3001.CFG", cfg);
+        std::string ovl;
+        for (int i = 0; ovl.size() < 40000; ++i) ovl += "overlay line " + std::to_string(i) + "\n";
+        write_host_file(m.file("diskettes/big/BIG.OVL"), ovl);
+    }
+    std::string big(const std::string& name) const { return read_host_file(m.file("diskettes/big/" + name)); }
+    // The option diskette, the User Diskette, the option diskette again for the second batch.
+    SpawnResult two_batches(const std::string& second_source, const std::string& more) {
+        return copy_from("big", "insert A: diskettes/" + second_source + "\nEnter\n" + more);
+    }
+};
+
+TEST_F(BigCopy, SeventyKilobytesGoInTwoBatchesWithTheIncludedFileSplitAcrossTheSwap) {
+    two_batches("big", "insert A: diskettes/setup\nEnter\n");
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")), big("!KES3001.CFG"));
+    EXPECT_EQ(read_host_file(setup("BIG.OVL")), big("BIG.OVL"));
+    EXPECT_NE(screen().find("Configure Computer"), std::string::npos) << screen();
+    expect_no_temporary_files();
+}
+
+TEST_F(BigCopy, ASourceSwappedBetweenBatchesEndsTheCopyWithNoPartialFile) {
+    make_diskette("other", "BIG.OVL", "another diskette's file of the same name");
+    two_batches("other", "");
+    EXPECT_NE(screen().find("The selected configuration (CFG)"), std::string::npos) << screen();
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")), big("!KES3001.CFG")) << "complete before the swap";
+    EXPECT_FALSE(fs::exists(setup("BIG.OVL")));
+
+    // Answering the warning ends the copy without a partial file under a real name.
+    fs::remove(setup("!KES3001.CFG"));
+    two_batches("other", "Enter\n");
+    EXPECT_NE(screen().find("Configure Computer"), std::string::npos) << screen();
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")), big("!KES3001.CFG"));
+    EXPECT_FALSE(fs::exists(setup("BIG.OVL")));
+
+    // The next copy clears what the cut copy left on the User Diskette.
+    fs::remove(setup("!KES3001.CFG"));
+    two_batches("big", "insert A: diskettes/setup\nEnter\n");
+    EXPECT_EQ(read_host_file(setup("BIG.OVL")), big("BIG.OVL"));
+    expect_no_temporary_files();
+}
+
+TEST_F(CfgCopy, AWriteProtectedUserDisketteIsRetriedOnceTheTabIsOff) {
+    const std::string built = read_host_file(m.file("diskettes/option2/!KES3001.CFG"));
+    write_host_file(m.file("keys.txt"),
+                    "Enter Enter Enter\ninsert A: diskettes/option2\nEnter\ninsert A: diskettes/setup\n"
+                    "protect A: on\nEnter\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_NE(screen().find("Disk Error"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("The diskette in the drive is write"), std::string::npos) << screen();
+    EXPECT_FALSE(fs::exists(setup("!KES3001.CFG")));
+
+    write_host_file(m.file("keys.txt"),
+                    "Enter Enter Enter\ninsert A: diskettes/option2\nEnter\ninsert A: diskettes/setup\n"
+                    "protect A: on\nEnter\nprotect A: off\nEnter\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_EQ(read_host_file(setup("!KES3001.CFG")), built);
+    EXPECT_TRUE(fs::exists(setup("KES3001B.OVL")));
+    expect_no_temporary_files();
+}
+
+TEST_F(CfgCopy, AbortOnAWriteProtectedDisketteLeavesNoFile) {
+    write_host_file(m.file("keys.txt"),
+                    "Enter Enter Enter\ninsert A: diskettes/option2\nEnter\ninsert A: diskettes/setup\n"
+                    "protect A: on\nEnter\nEsc\nprotect A: off\n");
+    m.pcsim({"boot", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt")});
+    EXPECT_FALSE(fs::exists(setup("!KES3001.CFG")));
+    EXPECT_NE(screen().find("Configure Computer"), std::string::npos) << screen();
+    expect_no_temporary_files();
+}
+
 }  // namespace
