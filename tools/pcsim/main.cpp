@@ -14,8 +14,8 @@ namespace pcsim::tool {
 
 namespace {
 
-const std::array kVerbs = {&kNewVerb,   &kRunVerb,  &kBootVerb, &kScreenVerb, &kCmosVerb,
-                           &kTraceVerb, &kDiskVerb, &kEisaVerb, &kCibVerb,    &kBoardVerb};
+const std::array kVerbs = {&kNewVerb,  &kRunVerb,  &kBootVerb, &kScreenVerb, &kCmosVerb, &kTraceVerb,
+                           &kDiskVerb, &kEisaVerb, &kCibVerb,  &kBoardVerb,  &kTapeVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

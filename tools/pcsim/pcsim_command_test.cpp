@@ -271,6 +271,37 @@ TEST_F(PcsimCommand, DiskMediaActionsChangeWhatTheNextRunFindsInTheDrive) {
     }
 }
 
+TEST_F(PcsimCommand, TapeActionsChangeTheMachinesCartridge) {
+    const std::string image = machine + "/st0.tap";
+    auto shown = [&] { return pcsim({"tape", "show", image}).out; };
+    EXPECT_NE(shown().find("medium type 06h\nprotected no\npresent yes"), std::string::npos) << shown();
+    ASSERT_EQ(on_machine({"tape", "protect", "stape1:", "on"}).exit_code, 0);
+    EXPECT_NE(shown().find("protected yes"), std::string::npos);
+    ASSERT_EQ(on_machine({"tape", "eject", "STAPE1:"}).exit_code, 0);
+    EXPECT_NE(shown().find("present no"), std::string::npos);
+    ASSERT_EQ(on_machine({"tape", "insert", "STAPE1:"}).exit_code, 0);
+    ASSERT_EQ(on_machine({"tape", "erase", "STAPE1:"}).exit_code, 0);
+    EXPECT_NE(shown().find("present yes\ndensity 00h\nblock length 512\nrecords 0"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case mistakes[] = {
+        {{"tape", "eject", "STAPE2:"}, 1, "the machine has no tape STAPE2:"},
+        {{"tape", "eject", "B:"}, 2, "bad tape device 'B:'"},
+        {{"tape", "protect", "STAPE1:", "maybe"}, 2, "protect takes on or off"},
+        {{"tape", "new", "--scsi", "--medium", "05", scratch / "x.tap"}, 2, "--medium is 04, 06 or 08"},
+        {{"tape", "show", scratch / "none.tap"}, 1, "none.tap"},
+    };
+    for (const Case& c : mistakes) {
+        SpawnResult r = on_machine(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST(PcsimNew, BadProfileIsRefusedWithItsLineAndLeavesNothing) {
     ScratchDir scratch;
     struct Case {

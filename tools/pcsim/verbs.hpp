@@ -24,5 +24,6 @@ extern const Verb kDiskVerb;
 extern const Verb kEisaVerb;
 extern const Verb kCibVerb;
 extern const Verb kBoardVerb;
+extern const Verb kTapeVerb;
 
 }  // namespace pcsim::tool
