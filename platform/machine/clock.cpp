@@ -45,7 +45,18 @@ void Clock::save() {
     s_->wall_at_save_ns = host_wall_ns();
 }
 
+void Clock::start_at_zero(ClockMode m) {
+    s_->mode = uint8_t(m);
+    s_->now_ns = 0;
+    s_->real_offset_ns = int64_t(host_monotonic_ns());
+    s_->wall_at_save_ns = host_wall_ns();
+    seen_ = 0;
+    reads_left_ = 0;
+}
+
 void Clock::resume() {
+    seen_ = 0;
+    reads_left_ = 0;
     if (is_virtual()) return;
     const uint64_t host = host_monotonic_ns();
     const int64_t since = int64_t(host) - s_->real_offset_ns - int64_t(s_->now_ns);

@@ -48,6 +48,8 @@ class Clock {
     // goes on from the saved time itself.
     void resume();
     void save();
+    // A new machine: machine time starts at 0 now, whatever this clock read before.
+    void start_at_zero(ClockMode m);
 
     static uint64_t host_monotonic_ns();
     static int64_t host_wall_ns();

@@ -51,5 +51,18 @@ TEST(RealClock, BatchedReadingsMoveOnAndNeverGoBackAcrossProcesses) {
     EXPECT_GE(last, later + kNsPerSec);  // within a batch the host's clock is read again
 }
 
+// A reading taken before the machine was made (a fresh state's clock reads the host's uptime) is
+// no reading of the new machine's time.
+TEST(RealClock, ANewMachineStartsAtZeroWhateverWasReadBefore) {
+    ClockState s{};
+    s.mode = uint8_t(ClockMode::real);
+    Clock clock(&s);
+    ASSERT_GT(clock.now(), 0u);  // the host's uptime, cached for a batch of readings
+    clock.start_at_zero(ClockMode::real);
+    EXPECT_LT(clock.now(), kNsPerSec);
+    clock.start_at_zero(ClockMode::virtual_time);
+    EXPECT_EQ(clock.now(), 0u);
+}
+
 }  // namespace
 }  // namespace pcsim

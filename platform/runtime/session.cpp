@@ -346,10 +346,7 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
         c.port_cost_ns = uint32_t(m.profile().root().get_int("clock.port_cost_ns", 1000));
         c.call_cost_ns = uint32_t(m.profile().root().get_int("clock.call_cost_ns", 1000));
         // Machine time starts at 0, so a virtual-time machine behaves the same on every run.
-        c.mode = uint8_t(mode);
-        c.now_ns = 0;
-        c.real_offset_ns = int64_t(Clock::host_monotonic_ns());
-        c.wall_at_save_ns = Clock::host_wall_ns();
+        m.clock().start_at_zero(mode);
         m.trace().set_enabled(true);
         m.core().procs.current = 0xFF;
         s->power_on();
