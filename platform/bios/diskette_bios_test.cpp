@@ -4,6 +4,7 @@
 // diskette formatted and written through INT 13h as outside tools see it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -288,17 +289,23 @@ TEST_P(DisketteBiosFaults, Answer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisketteBiosFaults,
-    ::testing::Values(FaultCase{"DataCrc", "chs 0 0 3 read unc", {0x02, 18, 0x0001}, 0x10},
-                      FaultCase{"VerifyCrc", "chs 0 0 3 verify unc", {0x04, 18, 0x0001}, 0x10},
-                      FaultCase{"MissingId", "chs 0 0 3 any idnf", {0x02, 18, 0x0001}, 0x04},
-                      FaultCase{"UnformattedTrack", "track 0 1 any amnf", {0x02, 18, 0x0001, 1}, 0x02},
-                      FaultCase{"ProtectStuck", "drive any wp_stuck 1", {0x03, 1, 0x0001}, 0x03},
-                      FaultCase{"NoIndex", "drive any noindex", {0x02, 1, 0x0001}, 0x80},
-                      FaultCase{"HeadStuck", "drive seek head_stuck 10", {0x02, 1, 0x1401}, 0x40},
-                      FaultCase{"NoIrq", "controller any noirq", {0x02, 1, 0x0001}, 0x80},
-                      FaultCase{"NoRqm", "controller any norqm", {0x02, 1, 0x0001}, 0x20},
-                      FaultCase{"DmaUnserved", "dma any unserved", {0x02, 1, 0x0001}, 0x08},
-                      FaultCase{"BiosAnswers", "bios 2 any cf AA", {0x02, 1, 0x0001}, 0xAA}),
+    ::testing::Values(
+        FaultCase{"DataCrc", "chs 0 0 3 read unc", {0x02, 18, 0x0001}, 0x10},
+        FaultCase{"VerifyCrc", "chs 0 0 3 verify unc", {0x04, 18, 0x0001}, 0x10},
+        FaultCase{"MissingId", "chs 0 0 3 any idnf", {0x02, 18, 0x0001}, 0x04},
+        FaultCase{"UnformattedTrack", "track 0 1 any amnf", {0x02, 18, 0x0001, 1}, 0x02},
+        FaultCase{"ProtectStuck", "drive any wp_stuck 1", {0x03, 1, 0x0001}, 0x03},
+        FaultCase{"NoIndex", "drive any noindex", {0x02, 1, 0x0001}, 0x80},
+        FaultCase{"HeadStuck", "drive seek head_stuck 10", {0x02, 1, 0x1401}, 0x40},
+        FaultCase{"NoIrq", "controller any noirq", {0x02, 1, 0x0001}, 0x80},
+        FaultCase{"NoRqm", "controller any norqm", {0x02, 1, 0x0001}, 0x20},
+        FaultCase{"SeekToAWrongCylinder", "controller seek seek_wrong 7", {0x02, 1, 0x1401}, 0x40},
+        FaultCase{"SeekEquipmentCheck", "controller seek seek_ec", {0x02, 1, 0x1401}, 0x40},
+        FaultCase{"ReadEndsWithCrc", "controller read status 40 20 20", {0x02, 1, 0x0001}, 0x10},
+        FaultCase{"WriteEndsNotWritable", "controller write status 40 02 00", {0x03, 1, 0x0001}, 0x03},
+        FaultCase{"FormatEndsWithOverrun", "controller format status 40 10 00", {0x05, 18, 0x0000}, 0x08},
+        FaultCase{"DmaUnserved", "dma any unserved", {0x02, 1, 0x0001}, 0x08},
+        FaultCase{"BiosAnswers", "bios 2 any cf AA", {0x02, 1, 0x0001}, 0xAA}),
     [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
 TEST(DisketteBios, AFaultTimesNHeals) {
@@ -313,8 +320,10 @@ TEST(DisketteBios, AFaultTimesNHeals) {
 }
 
 TEST(DisketteFaultsProfile, BadLinesAreRefusedWithTheirKey) {
-    for (const char* bad : {"chs 1 2 read unc", "sector 1 read unc", "chs 1 0 1 melt unc", "drive any unc",
-                            "chs 1 0 1 read corrupt 3", "bios 2 any cf AA times 0"}) {
+    for (const char* bad :
+         {"chs 1 2 read unc", "sector 1 read unc", "chs 1 0 1 melt unc", "drive any unc",
+          "chs 1 0 1 read corrupt 3", "bios 2 any cf AA times 0", "controller any status 40 20",
+          "controller any status 40 20 100", "controller seek seek_wrong", "drive seek seek_ec"}) {
         std::string error;
         EXPECT_FALSE(parse_diskette_fault_text(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
@@ -348,6 +357,26 @@ TEST(DisketteMedia, AnImageOfNoDisketteSizeIsRefusedAndTheDriveKeepsItsMedium) {
     testing::DisketteMachine at_power_on;
     at_power_on.start(at_power_on.raw("odd.img", 1000000));
     EXPECT_EQ(int13(at_power_on.m(), {0x02, 1, 0x0001}).ah(), 0x80) << "the drive stays empty";
+}
+
+TEST(DisketteMedia, ADamagedSideRecordIsRefusedAndTheDriveKeepsItsMedium) {
+    testing::DisketteMachine dm;
+    std::string damaged = dm.formatted("damaged.img", storage::DisketteSize::m1_44);
+    std::FILE* f = std::fopen((damaged + ".side").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("not a side record", f);
+    std::fclose(f);
+    std::string past = dm.formatted("past.img", storage::DisketteSize::m1_44);
+    storage::make_unformatted(past, 90);
+    dm.start(dm.formatted("a.img", storage::DisketteSize::m1_44));
+    Machine& m = dm.m();
+    for (const std::string& bad : {damaged, past}) {
+        std::string error;
+        EXPECT_FALSE(storage::insert_media(m, 0, bad, &error)) << bad;
+        EXPECT_NE(error.find(bad + ".side"), std::string::npos) << error;
+    }
+    take_change(m);
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0001}).ah(), 0x00) << "the old medium stays";
 }
 
 TEST(DisketteMedia, AnImageThenTheDirectoryAgain) {

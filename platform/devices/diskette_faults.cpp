@@ -37,6 +37,9 @@ constexpr EffectName kEffects[] = {
     {"noindex", DisketteEffect::noindex, 0, 10, DisketteWhere::drive},
     {"norqm", DisketteEffect::norqm, 0, 10, DisketteWhere::controller},
     {"noirq", DisketteEffect::noirq, 0, 10, DisketteWhere::controller},
+    {"seek_wrong", DisketteEffect::seek_wrong, 1, 10, DisketteWhere::controller},
+    {"seek_ec", DisketteEffect::seek_ec, 0, 10, DisketteWhere::controller},
+    {"status", DisketteEffect::status, 3, 16, DisketteWhere::controller},
     {"unserved", DisketteEffect::unserved, 0, 10, DisketteWhere::dma},
     {"stuck", DisketteEffect::stuck, 3, 16, DisketteWhere::dma},
     {"cf", DisketteEffect::cf, 1, 16, DisketteWhere::bios},
@@ -127,7 +130,19 @@ std::optional<DisketteFault> parse_diskette_fault_text(const std::string& text, 
         f.arg[0] = port;
         f.arg[1] = bit << 8 | value;
     }
-    for (int i = 0; i < (f.effect == DisketteEffect::stuck ? 0 : e->args); ++i) {
+    if (f.effect == DisketteEffect::status) {
+        uint32_t st[3] = {0, 0, 0};
+        for (uint32_t& x : st) {
+            if (!number(next(), 16, &x) || x > 0xFF) {
+                *error = "\"status\" needs three result bytes ST0 ST1 ST2 (hexadecimal)";
+                return std::nullopt;
+            }
+        }
+        f.arg[0] = st[0];
+        f.arg[1] = st[1] << 8 | st[2];
+    }
+    bool own_args = f.effect == DisketteEffect::stuck || f.effect == DisketteEffect::status;
+    for (int i = 0; i < (own_args ? 0 : e->args); ++i) {
         if (!number(next(), e->base, &f.arg[i])) {
             *error =
                 "\"" + effect + "\" needs " + std::to_string(e->args) + " number" + (e->args > 1 ? "s" : "");

@@ -11,7 +11,10 @@
 //   effects  medium: unc (a data CRC error), corrupt OFF XOR (byte OFF read back XORed, CRC good),
 //            idnf (the sector's ID missing), amnf (the track unformatted);
 //            drive: wp_stuck 0|1, change_stuck 0|1, head_stuck C (no step past cylinder C),
-//            noindex; controller: norqm, noirq; dma: unserved (channel 2 never served),
+//            noindex; controller: norqm, noirq, seek_wrong C (a seek ends on cylinder C),
+//            seek_ec (a seek or recalibrate ends with an equipment check),
+//            status ST0 ST1 ST2 (a data or format command ends at once with these results,
+//            the unit and head bits of ST0 its own); dma: unserved (channel 2 never served),
 //            stuck PORT BIT VALUE (a bit of an address, count or page register reads VALUE),
 //            corrupt OFF XOR (the transfer's byte OFF XORed on its way);
 //            bios: cf SS (the call answers status SS with the carry)
@@ -38,6 +41,9 @@ enum class DisketteEffect : uint8_t {
     noindex,
     norqm,
     noirq,
+    seek_wrong,  // arg0 the cylinder the seek reports
+    seek_ec,
+    status,  // arg0 ST0, arg1 ST1 << 8 | ST2
     unserved,
     stuck,  // arg0 port, arg1 bit << 8 | value
     cf,     // arg0 the status

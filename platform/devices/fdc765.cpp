@@ -86,6 +86,10 @@ bool Fdc765::fault(DisketteWhere where, DisketteEffect effect) {
     return !faults_.empty() && faults_.fire(s_->dor & kDorSelect, where, effect) != nullptr;
 }
 
+const DisketteFault* Fdc765::fired(int unit, DisketteEffect effect, uint8_t op) {
+    return faults_.empty() ? nullptr : faults_.fire(unit, DisketteWhere::controller, effect, op);
+}
+
 void Fdc765::set_irq(bool on) {
     s_->irq = on ? 1 : 0;
     if (on && fault(DisketteWhere::controller, DisketteEffect::noirq)) return;
@@ -326,6 +330,11 @@ void Fdc765::step_unit(int unit, uint64_t t) {
         m_.mark_progress();
     };
     if (us.seeking == 2) {
+        if (us.steps == 0 && fired(unit, DisketteEffect::seek_ec, kDisketteSeek)) {
+            us.pcn = 0;
+            end(kSt0SeekEnd | kSt0EquipCheck | kSt0Abnormal);
+            return;
+        }
         if (u && u->track0()) {
             us.pcn = 0;
             end(kSt0SeekEnd);
@@ -340,7 +349,13 @@ void Fdc765::step_unit(int unit, uint64_t t) {
         if (u) u->step(true);
     } else {
         if (us.pcn == us.target) {
-            end(kSt0SeekEnd);
+            if (fired(unit, DisketteEffect::seek_ec, kDisketteSeek)) {
+                end(kSt0SeekEnd | kSt0EquipCheck | kSt0Abnormal);
+            } else {
+                if (const DisketteFault* f = fired(unit, DisketteEffect::seek_wrong, kDisketteSeek))
+                    us.pcn = uint8_t(f->arg[0]);
+                end(kSt0SeekEnd);
+            }
             return;
         }
         bool outward = us.target < us.pcn;
@@ -381,7 +396,20 @@ void Fdc765::finish_execution() {
         s_->done_ns = kNever;
         return;
     }
-    switch (s_->command[0] & 0x1F) {
+    uint8_t cmd = s_->command[0] & 0x1F;
+    if (cmd != kCmdReadId) {
+        uint8_t op = cmd == kCmdWrite    ? uint8_t(kDisketteWrite)
+                     : cmd == kCmdFormat ? uint8_t(kDisketteFormat)
+                                         : uint8_t(kDisketteRead | kDisketteVerify);
+        if (const DisketteFault* f = fired(s_->command[1] & 3, DisketteEffect::status, op)) {
+            const uint8_t* c = s_->command;
+            FdcId at = cmd == kCmdFormat ? FdcId{0, 0, 0, c[2]} : FdcId{c[2], c[3], c[4], c[5]};
+            result7(uint8_t((f->arg[0] & 0xF8) | (c[1] & 7)), uint8_t(f->arg[1] >> 8), uint8_t(f->arg[1]),
+                    at);
+            return;
+        }
+    }
+    switch (cmd) {
         case kCmdReadId:
             read_id();
             return;

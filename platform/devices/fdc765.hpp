@@ -132,6 +132,8 @@ class Fdc765 : public Device {
     // The sector's bytes by DMA: the cycles served (fewer than the sector: an overrun unless TC).
     size_t dma_sector(std::span<uint8_t> data, bool* terminal);
     bool fault(DisketteWhere where, DisketteEffect effect);
+    // The controller fault of `unit` with `effect` for an operation of `op` that fires, or nullptr.
+    const DisketteFault* fired(int unit, DisketteEffect effect, uint8_t op);
 
     Machine& m_;
     FdcState* s_;

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/machine/error.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/diskette_side.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/media_path.hpp"
 
@@ -81,14 +83,22 @@ bool insert_dir(MediaState& media, const MediaPath& path, bool wp, std::string* 
     return storage::insert_medium(media, path.kept, storage::DiskGeometry{}, wp);
 }
 
-// A diskette drive's image has the size of a diskette.
+// A diskette drive's image has the size of a diskette, and its side record passes its checks.
 bool diskette_sized(const MediaPath& path, std::string* error) {
     struct stat st {};
     if (::stat(path.host.c_str(), &st) != 0) return true;  // insert_image names what is missing
     storage::DiskGeometry g = geometry_of_size(uint64_t(st.st_size));
-    if (g.heads == 2) return true;
-    if (error) *error = path.host + ": its size fits no diskette";
-    return false;
+    if (g.heads != 2) {
+        if (error) *error = path.host + ": its size fits no diskette";
+        return false;
+    }
+    try {
+        DisketteSide side(path.host, uint16_t(g.cylinders));
+    } catch (const MachineError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return true;
 }
 
 // The kind of medium a drive takes for `path`: a diskette drive (A:, B:) takes an image or a host
