@@ -106,8 +106,8 @@ class Vga : public Device, public MmioHandler {
     Vga(Machine& m, VgaState* s, VideoMemoryState* mem, VideoAdapter kind, bool mono_monitor, VgaChip chip);
     const char* name() const override { return "video adapter"; }
     // Its ports are polled (retrace) and written for the cursor while programs wait; a program's
-    // drawing shows as progress through video memory instead.
-    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }
+    // drawing shows as progress through video memory and the colours it writes into the DAC.
+    bool shows_progress(uint16_t port, bool write) const override { return write && port == vga::kDacDataPort; }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
