@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/runtime/test_machine.hpp"
+#include "platform/terminal/half_blocks.hpp"
 
 namespace pcsim {
 namespace {
@@ -67,6 +68,25 @@ void BM_FullScreenRowByRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullScreenRowByRow);
+
+// A 640 x 480 frame of 16 colours with lines and a filled box, as half blocks on an 80 x 24 terminal
+// (the terminal front-end's work for each graphics frame it draws).
+void BM_HalfBlocks640x480(benchmark::State& state) {
+    screen::IndexedFrame f;
+    f.width = 640;
+    f.height = 480;
+    f.pixels.assign(640 * 480, 1);
+    for (int i = 0; i < 256; ++i) f.colour[size_t(i)] = uint32_t(i * 0x010101);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (x % 37 == 0 || y % 29 == 0) f.pixels[size_t(y) * 640 + size_t(x)] = uint8_t(2 + (x + y) % 14);
+            if (x > 200 && x < 400 && y > 100 && y < 300) f.pixels[size_t(y) * 640 + size_t(x)] = 9;
+        }
+    }
+    const screen::TextScreenView no_text{nullptr, 0, 0, 0, 0, false, 0, 0, 16, false, false};
+    for (auto _ : state) benchmark::DoNotOptimize(terminal::half_block_picture(f, no_text, 80, 24));
+}
+BENCHMARK(BM_HalfBlocks640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pcsim

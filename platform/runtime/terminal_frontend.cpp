@@ -7,6 +7,7 @@
 #include <optional>
 #include <variant>
 
+#include "platform/bios/graphics_screen.hpp"
 #include "platform/bios/text_screen.hpp"
 #include "platform/devices/kbc8042.hpp"
 #include "platform/dos/exec.hpp"
@@ -26,8 +27,19 @@ struct Frontend {
 
     // At every idle: a changed screen is drawn at once, or a frame after the last draw.
     void draw(Machine& m, bool force) {
-        const screen::TextScreenView view = current_text_screen(m);
         const uint64_t t = Clock::host_monotonic_ns();
+        if (std::optional<screen::IndexedFrame> frame = current_graphics_frame(m)) {
+            if (!force && !pacer.frame_due(t)) return;
+            const terminal::HalfBlockPicture picture =
+                terminal::half_block_picture(*frame, graphics_text_screen(m), screen->cols(), screen->rows());
+            if (force)
+                pacer.drawn(t);
+            else if (!pacer.should_draw(t, !screen->shows_picture(picture)))
+                return;
+            screen->render_picture(picture);
+            return;
+        }
+        const screen::TextScreenView view = current_text_screen(m);
         if (force)
             pacer.drawn(t);
         else if (!pacer.should_draw(t, !screen->shows(view)))

@@ -19,6 +19,9 @@ class RedrawPacer {
         return true;
     }
 
+    // Whether a frame's time has passed since the last draw (what to draw may then be worked out).
+    bool frame_due(uint64_t now_ns) const { return !drawn_ || now_ns - last_draw_ns_ >= kFrameNs; }
+
     // A draw made outside the pacing (a resize, the terminal taken back from a child).
     void drawn(uint64_t now_ns) {
         last_draw_ns_ = now_ns;

@@ -114,6 +114,7 @@ void TerminalScreen::resume() {
     if (mouse_reporting_) write_to_terminal(kMouseReportsOn);
     clearok(curscr, TRUE);
     shown_.clear();
+    shown_picture_ = {};
     cursor_mode_ = -1;
     check_size();
 }
@@ -137,6 +138,7 @@ bool TerminalScreen::check_size() {
     term_rows_ = rows;
     term_cols_ = cols;
     shown_.clear();
+    shown_picture_ = {};
     resized_ = true;
     return true;
 }
@@ -185,10 +187,61 @@ bool TerminalScreen::shows(const screen::TextScreenView& view) const {
            (mode == 0 || (view.cursor_row == shown_cursor_row_ && view.cursor_col == shown_cursor_col_));
 }
 
+int TerminalScreen::colour_number(uint32_t rgb) const {
+    if (colours_ >= 0x1000000) return int(rgb);  // a direct-colour terminal
+    if (colours_ >= 256) return nearest_256(rgb);
+    // The eight basic colours: a component counts from half its range.
+    return (rgb >> 23 & 1) | (rgb >> 14 & 2) | (rgb >> 5 & 4);
+}
+
+bool TerminalScreen::shows_picture(const HalfBlockPicture& picture) const {
+    return closed_ || suspended_ || picture == shown_picture_;
+}
+
+void TerminalScreen::render_picture(const HalfBlockPicture& picture) {
+    if (closed_ || suspended_) return;
+    set_term(term_);
+    check_size();
+    const bool full =
+        shown_picture_.cols != picture.cols || shown_picture_.rows != picture.rows || !shown_.empty();
+    if (full) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    const int rows = std::min(picture.rows, term_rows_);
+    const int cols = std::min(picture.cols, term_cols_);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const std::size_t at = static_cast<std::size_t>(r) * picture.cols + c;
+            const HalfBlockCell& cell = picture.cells[at];
+            if (!full && shown_picture_.cells[at] == cell) continue;
+            const bool text = cell.overlay != 0;
+            int pair = 0;
+            if (colours_ >= 8) {
+                pair = alloc_pair(colour_number(text ? cell.overlay_colour : cell.top),
+                                  colour_number(cell.bottom));
+                if (pair < 0) pair = 0;
+            }
+            const wchar_t ch[2] = {static_cast<wchar_t>(text ? cell.overlay : U'\u2580'), L'\0'};
+            cchar_t out;
+            setcchar(&out, ch, A_NORMAL, 0, &pair);
+            mvwadd_wch(stdscr, r, c, &out);
+        }
+    }
+    shown_picture_ = picture;
+    shown_.clear();  // the text screen is drawn whole when it comes back
+    if (cursor_mode_ != 0) {
+        curs_set(0);
+        cursor_mode_ = 0;
+    }
+    wrefresh(stdscr);
+}
+
 void TerminalScreen::render(const screen::TextScreenView& view) {
     if (closed_ || suspended_) return;
     set_term(term_);
     check_size();
+    shown_picture_ = {};
     const std::size_t cell_bytes = static_cast<std::size_t>(view.rows) * view.cols * 2;
     const bool full = shown_.size() != cell_bytes || view.rows != shown_rows_ || view.cols != shown_cols_ ||
                       view.blink_enabled != shown_blink_ || view.mono != shown_mono_;

@@ -17,6 +17,7 @@
 
 #include "platform/screen/text_view.hpp"
 #include "platform/terminal/cell_style.hpp"
+#include "platform/terminal/half_blocks.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 struct screen;  // curses' SCREEN
@@ -41,6 +42,13 @@ class TerminalScreen {
     // at all (suspended or closed), so that render() has nothing to do.
     bool shows(const screen::TextScreenView& view) const;
 
+    // A graphics frame as half blocks (24-bit colour where the terminal has it, else the nearest
+    // of 256, else of 8), drawing the cells that changed; the next text view is drawn whole.
+    void render_picture(const HalfBlockPicture& picture);
+    bool shows_picture(const HalfBlockPicture& picture) const;
+    int rows() const { return term_rows_; }
+    int cols() const { return term_cols_; }
+
     // The keys and mouse reports that arrived since the last call. Does not wait, except a few
     // milliseconds for the rest of an escape sequence whose first bytes arrived.
     std::vector<TerminalInput> poll_input();
@@ -64,6 +72,7 @@ class TerminalScreen {
     explicit TerminalScreen(struct ::screen* term);
 
     void draw_cell(int row, int col, uint8_t ch, uint8_t attr, bool blink_enabled, bool mono);
+    int colour_number(uint32_t rgb) const;
     int cursor_mode(const screen::TextScreenView& view) const;  // curs_set()'s 0, 1 or 2
     void update_cursor(const screen::TextScreenView& view);
     bool check_size();
@@ -87,6 +96,7 @@ class TerminalScreen {
     int shown_cols_ = 0;
     bool shown_blink_ = false;
     bool shown_mono_ = false;
+    HalfBlockPicture shown_picture_;  // empty unless a picture is shown
 };
 
 }  // namespace pcsim::terminal
