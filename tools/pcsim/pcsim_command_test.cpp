@@ -335,6 +335,16 @@ TEST(PcsimNew, InspectingANamedMachineNeverMakesOne) {
     EXPECT_FALSE(fs::exists(scratch / "typo/machine.toml"));
 }
 
+// A machine made with the default profile (real time) and run in virtual time: its clock chip
+// updates from the first second, so the system-board module passes its default subtests.
+TEST(PcsimNew, ADefaultMachineRunInVirtualTimeKeepsItsClockRunning) {
+    ScratchDir scratch;
+    const std::string m = scratch / "m";
+    ASSERT_EQ(pcsim({"new", m}).exit_code, 0);
+    SpawnResult r = pcsim({"--machine", m, "run", "--clock", "virtual", "B:\\MAN_TST.EXE", "/N"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+}
+
 TEST(PcsimDisk, FilesGoInAndComeOutOfAnImage) {
     ScratchDir scratch;
     const std::string img = scratch / "util.img";
