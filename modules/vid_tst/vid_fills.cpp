@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "modules/vid_tst/vid_tst.hpp"
+#include "platform/doscall/transfer.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/program_io.hpp"
+#include "platform/machine/protected_mode.hpp"
 
 using pcsim::inb;
 using pcsim::outb;
@@ -19,19 +21,21 @@ constexpr uint8_t kBankTable[6] = {0x00, 0x04, 0x08, 0x0C, 0x10, 0x14};
 constexpr uint8_t kLeftMask[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 constexpr uint8_t kRightMask[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
 
-// A byte at a 32-bit linear address through a segment of base 0 and a 4 GB limit. The segment
-// limits themselves are not modelled here: the access reaches physical memory as the flat
-// segment's would.
+// Bytes and dwords at 32-bit linear addresses through FS: base 0 and, after vid_flat_on, a 4 GB
+// limit. An offset past the limit faults as it would on the processor.
 uint8_t flat_read(uint32_t linear) {
-    pcsim::Machine& m = pcsim::machine();
-    m.poll_interrupts();
-    return m.mem().read8(linear);
+    pcsim::machine().poll_interrupts();
+    return pcsim::cpu::read8(pcsim::Seg::fs, linear);
 }
 
 void flat_write(uint32_t linear, uint8_t v) {
-    pcsim::Machine& m = pcsim::machine();
-    m.poll_interrupts();
-    m.mem().write8(linear, v);
+    pcsim::machine().poll_interrupts();
+    pcsim::cpu::write8(pcsim::Seg::fs, linear, v);
+}
+
+void flat_write32(uint32_t linear, uint32_t v) {
+    pcsim::machine().poll_interrupts();
+    pcsim::cpu::write32(pcsim::Seg::fs, linear, v);
 }
 
 void reg_write(uint16_t port, uint8_t index, uint8_t v) {
@@ -44,22 +48,53 @@ uint8_t reg_read(uint16_t port, uint8_t index) {
     return inb(uint16_t(port + 1));
 }
 
-// The pseudo-descriptor and the three descriptors: null, 4 GB data, 64 KB data.
+// The pseudo-descriptor (limit word, base dword) and three descriptors: null, 08h base 0 with a
+// 4 GB limit (4 KB units), 10h base 0 with a 64 KB limit; both data, access 92h.
+constexpr uint8_t kFlatSelector = 0x08, kSmallSelector = 0x10;
+constexpr uint16_t kGdtOffset = 8, kGdtBytes = 24;
+constexpr uint8_t kDescriptors[kGdtBytes] = {
+    0,    0,    0, 0, 0, 0,    0,    0,  // null
+    0xFF, 0xFF, 0, 0, 0, 0x92, 0x8F, 0,  // 4 GB
+    0xFF, 0xFF, 0, 0, 0, 0x92, 0x00, 0,  // 64 KB
+};
+
+// LGDT; interrupts off and the flags 0002h; CR0 bit 0 on; the selector into DS and ES (and FS and
+// GS for the 4 GB one); CR0 back; DS and ES reloaded in real mode, which keeps their limits.
 void load_limits(uint8_t selector) {
-    (void)selector;
-    uint32_t flags = pcsim::pushf();
-    pcsim::cli();
-    pcsim::popf(flags);
+    pcsim::Machine& m = pcsim::machine();
+    pcsim::doscall::TransferFrame frame(kGdtOffset + kGdtBytes);
+    if (!frame.ok()) return;
+    const uint32_t pseudo = m.mem().linear(frame.at());
+    const uint32_t gdt = m.mem().linear(frame.at(kGdtOffset));
+    for (uint16_t i = 0; i < kGdtBytes; ++i) m.mem().write8(gdt + i, kDescriptors[i]);
+    m.mem().write16(pseudo, kGdtBytes - 1);
+    m.mem().write32(pseudo + 2, gdt);
+    pcsim::cpu::lgdt(frame.at());
+    pcsim::popf(0x0002);
+    const uint16_t ds = pcsim::segment(m, pcsim::Seg::ds).selector;
+    const uint16_t es = pcsim::segment(m, pcsim::Seg::es).selector;
+    const uint32_t cr0 = m.core().cpu.cr0;
+    pcsim::write_cr0(m, cr0 | pcsim::kCr0ProtectionEnable);
+    pcsim::cpu::load_seg(pcsim::Seg::ds, selector);
+    pcsim::cpu::load_seg(pcsim::Seg::es, selector);
+    if (selector == kFlatSelector) {
+        pcsim::cpu::load_seg(pcsim::Seg::fs, selector);
+        pcsim::cpu::load_seg(pcsim::Seg::gs, selector);
+    }
+    pcsim::write_cr0(m, cr0);
+    pcsim::cpu::load_seg(pcsim::Seg::ds, ds);
+    pcsim::cpu::load_seg(pcsim::Seg::es, es);
+    pcsim::sti();
 }
 
 }  // namespace
 
 void vid_flat_on() {
-    load_limits(0x08);
+    load_limits(kFlatSelector);
 }
 
 void vid_flat_off() {
-    load_limits(0x10);
+    load_limits(kSmallSelector);
 }
 
 void vid_ct_mode_set(uint8_t mode) {
@@ -133,7 +168,7 @@ void vid_flat_fill(int x1, int y1, int x2, int y2, uint8_t colour) {
     for (int y = y1; y <= y2; ++y, start += 1024) {
         uint32_t a = start;
         for (int i = 0; i < lead_bytes; ++i) flat_write(a++, colour);
-        for (int i = 0; i < dwords * 4; ++i) flat_write(a++, colour);
+        for (int i = 0; i < dwords; ++i, a += 4) flat_write32(a, colour * 0x01010101u);
         for (int i = 0; i < tail; ++i) flat_write(a++, colour);
     }
 }
