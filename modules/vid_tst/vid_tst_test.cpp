@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "modules/vid_tst/vid_rate.hpp"
 #include "platform/dos/exec.hpp"
+#include "platform/drives/scratch_dir.hpp"
+#include "platform/runtime/snapshots.hpp"
+#include "platform/screen/png_test_reader.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
@@ -146,6 +151,70 @@ TEST(VidTst, NonInteractiveRunPassesEverySubtestAndRestoresWhatItMay) {
         << "only IRQ 2 may be left open";
     EXPECT_EQ(rec->pic_mask_after[1] | 0x01, rec->pic_mask_before[1] | 0x01) << "IRQ 8 is the BIOS wait's";
     EXPECT_EQ(rec->port92_after, rec->port92_before);
+}
+
+// The same whole pass on the other chip, a mono monitor and a type-B board: whatever each offers passes.
+TEST(VidTst, NonInteractiveRunPassesOnEachFixture) {
+    struct Case {
+        const char* name;
+        std::string profile;
+    } cases[] = {
+        {"Chip451", virtual_profile(chip("82c452"), chip("82c451"))},
+        {"MonoMonitor", virtual_profile("monitor = \"color\"", "monitor = \"mono\"")},
+        {"TypeBBoard",
+         edited(virtual_profile("eisa = true", "eisa = false"), "board_id = 0xF9FF", "board_id = 0xFBFF")},
+    };
+    for (const Case& c : cases) {
+        VidMachine vm(c.profile);
+        RunResult r = vm.run({"/n"});
+        EXPECT_EQ(r.result.term, pcsim::TermType::normal) << c.name;
+        EXPECT_EQ(r.result.exit_code, 0) << c.name << "\n" << r.screen;
+        EXPECT_NE(r.screen.find("Pattern Test Passed"), std::string::npos) << c.name << "\n" << r.screen;
+        EXPECT_EQ(r.screen.find("Failed"), std::string::npos) << c.name << "\n" << r.screen;
+    }
+}
+
+// The interrupt subtest counts frames against the timer on the host's clock as well.
+TEST(VidTst, InterruptSubtestPassesInRealClockMode) {
+    VidMachine vm(pcsim::testing::virtual_profile("mode = \"virtual\"", "mode = \"real\""));
+    vm.only(9);
+    RunResult r = vm.run({"/n"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    EXPECT_NE(r.screen.find("Video Interrupt Test Passed"), std::string::npos) << r.screen;
+}
+
+// The non-interactive mode subtest's snapshots, after the status line's screen: its 12 instruction
+// screens and 90 pictures, the graphics modes' in table order at their own sizes (04h, 06h, 0Dh,
+// 0Eh, 0Fh, 10h, 11h, 12h, 13h), every one read back by libpng.
+TEST(VidTst, ModeSubtestSnapshotsAreItsScreensAndPictures) {
+    pcsim::drives::ScratchDir dir("vid-snapshots");
+    ::setenv(pcsim::kSnapshotsVariable, dir.path().c_str(), 1);
+    VidMachine vm;
+    vm.only(10);
+    RunResult r = vm.run({"/n"});
+    ::unsetenv(pcsim::kSnapshotsVariable);
+    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
+    std::vector<std::filesystem::path> shots;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) shots.push_back(e.path());
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 1u + 12u + 90u);
+    std::vector<std::pair<int, int>> graphics;
+    int text = 0;
+    for (size_t i = 1; i < shots.size(); ++i) {
+        pcsim::screen::Image img = pcsim::screen::read_png_rgb(shots[i]);
+        if (img.width == 720 || img.height == 400)
+            ++text;
+        else
+            graphics.emplace_back(img.width, img.height);
+    }
+    const struct {
+        int width, height, pictures;
+    } modes[] = {{320, 200, 2}, {640, 200, 2}, {320, 200, 16}, {640, 200, 8}, {640, 350, 4},
+                 {640, 350, 4}, {640, 480, 2}, {640, 480, 2},  {320, 200, 2}};
+    std::vector<std::pair<int, int>> expected;
+    for (const auto& m : modes) expected.insert(expected.end(), size_t(m.pictures), {m.width, m.height});
+    EXPECT_EQ(graphics, expected);
+    EXPECT_EQ(text, 12 + 48) << "the instruction screens and the three text modes' 16 pictures each";
 }
 
 TEST(VidTst, ShadowingWarningAnsweredWithEscEndsTheRun) {
