@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos/exec.hpp"
+#include "platform/storage/diskette_side.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/media_state.hpp"
 #include "platform/storage/test_support.hpp"
@@ -167,6 +168,28 @@ TEST(DupdiskCopy, UnreadableSourceEndsWithTheReadMessage) {
     d.insert(1, d.blank());
     Outcome r = d.run({}, "Enter Esc");  // A: empty: not ready three times, Esc in the box
     EXPECT_EQ(r.exit_code, 1) << r.text();
+}
+
+TEST(DupdiskCopy, FailuresEndBeforeTheTargetIsTouched) {
+    struct Case {
+        const char* name;
+        bool unformatted_source;
+        const char* keys;
+        int code;
+    } cases[] = {
+        {"unformatted source, Esc in the read box", true, "Enter Esc", 1},
+        {"write-protected target, Esc in its box", false, "protect B: on Enter Esc", 2},
+    };
+    for (const Case& c : cases) {
+        Dup d;
+        std::string src = d.source(), dst = d.blank();
+        if (c.unformatted_source) st::make_unformatted(src, 80);
+        d.insert(0, src);
+        d.insert(1, dst);
+        Outcome r = d.run({}, c.keys);
+        EXPECT_EQ(r.exit_code, c.code) << c.name;
+        EXPECT_EQ(read_file(dst), std::vector<uint8_t>(1474560, 0)) << c.name;
+    }
 }
 
 }  // namespace
