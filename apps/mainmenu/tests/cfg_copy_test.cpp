@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/test_support.hpp"
 #include "tools/pcsim/test_machine_dir.hpp"
 
 namespace {
@@ -330,6 +331,90 @@ TEST_F(CfgCopy, AbortOnAWriteProtectedDisketteLeavesNoFile) {
     EXPECT_FALSE(fs::exists(setup("!KES3001.CFG")));
     EXPECT_NE(screen().find("Configure Computer"), std::string::npos) << screen();
     expect_no_temporary_files();
+}
+
+// A machine whose A: is an image drive holding diskette images; the shell runs from the User
+// Diskette's files on a directory drive D:.
+class ImageCopy : public BigCopy {
+  protected:
+    void SetUp() override {
+        BigCopy::SetUp();
+        std::string profile = read_host_file(m.file("machine.toml"));
+        const std::string a = "letter = \"A\"\ndir = \"diskettes/setup\"\nboot = true";
+        ASSERT_NE(profile.find(a), std::string::npos) << profile;
+        profile.replace(profile.find(a), a.size(), "letter = \"A\"\nimage = \"opt.img\"");
+        profile += "\n[[drive]]\nletter = \"D\"\ndir = \"diskettes/setup\"\n";
+        write_host_file(m.file("image.toml"), profile);
+        fs::create_directories(img_);
+        new_image("opt.img", "OPTION", "1440K");
+        ASSERT_EQ(pcsim({"new", "--profile", m.file("image.toml"), img_}).exit_code, 0);
+        ASSERT_EQ(pcsim({"disk", "copy-in", at("opt.img"), m.file("diskettes/big/!KES3001.CFG"),
+                         m.file("diskettes/big/BIG.OVL"), "\\"})
+                      .exit_code,
+                  0);
+    }
+    SpawnResult pcsim(std::vector<std::string> args) const {
+        args.insert(args.begin(), {PCSIM_BINARY, "--machine", img_});
+        return pcsim::tool::testing::spawn_and_wait(args, {"PCSIM_MACHINE="});
+    }
+    std::string at(const std::string& name) const { return img_ + "/" + name; }
+    void new_image(const std::string& name, const std::string& label, const std::string& size) {
+        fs::remove(at(name));
+        ASSERT_EQ(pcsim({"disk", "new", "--size", size, "--label", label, at(name)}).exit_code, 0);
+    }
+    // Configure computer, Copy from an option diskette; the diskettes as the shell asks for them.
+    SpawnResult copy(const std::string& more) {
+        write_host_file(m.file("keys.txt"),
+                        "Enter Enter Enter\ninsert A: opt.img\nEnter\ninsert A: user.img\nEnter\n" + more);
+        return pcsim({"run", "--keys-file", m.file("keys.txt"), "--screen-text", m.file("screen.txt"),
+                      "D:\\LNCHR.EXE", "/P:A:\\"});
+    }
+    std::string file_on(const std::string& image, const std::string& name) {
+        const std::string out = m.file("out");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        pcsim::storage::testing::ToolRun r =
+            pcsim::storage::testing::run_tool({"mcopy", "-n", "-i", at(image), "::" + name, out + "/"});
+        return r.exit_code == 0 ? read_host_file(out + "/" + name) : "";
+    }
+    void expect_sound(const std::string& image) {
+        pcsim::storage::testing::ToolRun fsck =
+            pcsim::storage::testing::run_tool({"fsck.fat", "-n", at(image)});
+        EXPECT_EQ(fsck.exit_code, 0) << fsck.output;
+        pcsim::storage::testing::ToolRun dir =
+            pcsim::storage::testing::run_tool({"mdir", "-i", at(image), "::"});
+        EXPECT_EQ(dir.output.find("CFGCOPY"), std::string::npos) << dir.output;
+    }
+    std::string img_ = m.file("img");
+};
+
+TEST_F(ImageCopy, SeventyKilobytesReachAFat12ImageWhole) {
+    new_image("user.img", "SETUPDISK", "1440K");
+    const SpawnResult r = copy("insert A: opt.img\nEnter\ninsert A: user.img\nEnter\nUp Enter Up Enter\n");
+    EXPECT_EQ(r.exit_code, 128) << r.err << screen();
+    expect_sound("user.img");
+    EXPECT_TRUE(file_on("user.img", "!KES3001.CFG") == big("!KES3001.CFG"));
+    EXPECT_TRUE(file_on("user.img", "BIG.OVL") == big("BIG.OVL"));
+}
+
+TEST_F(ImageCopy, AFullDisketteKeepsTheOlderTargetAndNoPartialFile) {
+    // A 360 KB User Diskette nearly full, holding an older copy of the board's file.
+    new_image("user.img", "SETUPDISK", "360K");
+    write_host_file(m.file("FILL.BIN"), std::string(340 * 1024, 'f'));
+    const std::string older = std::string(kBoard) + "; the older one\n";
+    write_host_file(m.file("!KES3001.CFG"), older);
+    fs::last_write_time(m.file("!KES3001.CFG"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    ASSERT_EQ(pcsim({"disk", "copy-in", at("user.img"), m.file("FILL.BIN"), m.file("!KES3001.CFG"), "\\"})
+                  .exit_code,
+              0);
+    // The older file is to be updated without a question; the disk fills up; the warning.
+    copy("");
+    EXPECT_NE(screen().find("could not be copied"), std::string::npos) << screen();
+    copy("Enter\n");
+    expect_sound("user.img");
+    EXPECT_EQ(file_on("user.img", "!KES3001.CFG"), older);
+    EXPECT_EQ(file_on("user.img", "BIG.OVL"), "");
 }
 
 }  // namespace
