@@ -11,6 +11,7 @@
 #include "platform/devices/device_states.hpp"
 #include "platform/devices/disk_test_support.hpp"
 #include "platform/machine/error.hpp"
+#include "platform/runtime/tape_media.hpp"
 #include "platform/storage/side_record.hpp"
 #include "platform/storage/tape_image.hpp"
 
@@ -183,6 +184,30 @@ TEST_F(Tape, ACartridgeChangeRaisesUnitAttention) {
     EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x02);
     EXPECT_EQ(sense().byte2, 0x06);
     EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x08) << "loading";
+}
+
+TEST_F(Tape, MediaItemsReachTheDriveAndTheTrace) {
+    start();
+    settle();
+    uint64_t from = m().trace().total();
+    ASSERT_TRUE(change_tape(m(), input::kScsiTapeDevice, input::KeyEventKind::EjectMedia));
+    EXPECT_FALSE(change_tape(m(), input::kScsiTapeDevice + 1, input::KeyEventKind::EjectMedia))
+        << "no STAPE2:";
+    EXPECT_FALSE(change_tape(m(), input::kFloppyTapeDevice, input::KeyEventKind::EjectMedia));
+    EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x02);
+    EXPECT_EQ(sense().byte2, 0x06) << "the change first";
+    EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x02);
+    Sense s = sense();
+    EXPECT_EQ(s.byte2, 0x02);
+    EXPECT_EQ(s.byte8, tape_sense::kNoCartridge);
+    ASSERT_TRUE(change_tape(m(), input::kScsiTapeDevice, input::KeyEventKind::InsertMedia));
+    ASSERT_TRUE(change_tape(m(), input::kScsiTapeDevice, input::KeyEventKind::WriteProtect, true));
+    settle();
+    EXPECT_EQ(sense().byte8, tape_sense::kProtected);
+    int events = 0;
+    for (const TraceEntry& e : m().trace().since(from))
+        events += e.kind == uint8_t(TraceKind::media) && e.port == input::kScsiTapeDevice;
+    EXPECT_EQ(events, 3);
 }
 
 TEST_F(Tape, A5150LearnsTheDensityAtItsFirstWrite) {

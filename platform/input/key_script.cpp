@@ -225,6 +225,7 @@ class Parser {
         if (equal_ignoring_case(t, "insert")) return insert(w);
         if (equal_ignoring_case(t, "eject")) return eject(w);
         if (equal_ignoring_case(t, "protect")) return protect(w);
+        if (equal_ignoring_case(t, "erase")) return erase(w);
         if (equal_ignoring_case(t, "mouse")) return mouse(w);
         if (equal_ignoring_case(t, "cib")) return cib(w);
         return key(w);
@@ -308,6 +309,10 @@ class Parser {
         if (!d)
             return SyntaxError{keyword.line, keyword.column, "missing drive after " + quote(keyword.text)};
         take_word();
+        if (!d->quoted && equal_ignoring_case(d->text, "ftape:")) return kFloppyTapeDevice;
+        if (!d->quoted && d->text.size() == 7 && equal_ignoring_case(d->text.substr(0, 5), "stape") &&
+            d->text[5] >= '1' && d->text[5] <= '7' && d->text[6] == ':')
+            return static_cast<uint8_t>(kScsiTapeDevice + (d->text[5] - '1'));
         const char letter = d->text.size() == 2 ? lower_ascii(d->text[0]) : '\0';
         if (d->quoted || letter < 'a' || letter > 'z' || d->text[1] != ':') {
             return SyntaxError{d->line, d->column, "bad drive " + quote(d->text)};
@@ -318,6 +323,11 @@ class Parser {
     std::optional<SyntaxError> insert(const Word& w) {
         auto d = drive(w);
         if (auto* e = std::get_if<SyntaxError>(&d)) return *e;
+        if (is_tape_device(std::get<uint8_t>(d))) {
+            KeyScriptEvent e = blank_event(KeyEventKind::InsertMedia);
+            e.drive = std::get<uint8_t>(d);
+            return push(w, e);
+        }
         const std::string drive_text = words_[at_ - 1].text;
         const Word* path = peek_on_line(w.line);
         if (!path || path->text.empty()) {
@@ -345,6 +355,19 @@ class Parser {
         auto d = drive(w);
         if (auto* e = std::get_if<SyntaxError>(&d)) return *e;
         KeyScriptEvent e = blank_event(KeyEventKind::EjectMedia);
+        e.drive = std::get<uint8_t>(d);
+        return push(w, e);
+    }
+
+    std::optional<SyntaxError> erase(const Word& w) {
+        auto d = drive(w);
+        if (auto* e = std::get_if<SyntaxError>(&d)) return *e;
+        if (!is_tape_device(std::get<uint8_t>(d))) {
+            const Word& dw = words_[at_ - 1];
+            return SyntaxError{dw.line, dw.column,
+                               "erase takes a tape (FTAPE:, STAPE1: to STAPE7:), not " + quote(dw.text)};
+        }
+        KeyScriptEvent e = blank_event(KeyEventKind::EraseMedia);
         e.drive = std::get<uint8_t>(d);
         return push(w, e);
     }
@@ -527,7 +550,10 @@ std::string store_damage(const KeyScriptStore& store) {
         if (e.kind == static_cast<uint8_t>(KeyEventKind::Key) && e.length > kMaxScanBytes)
             return "a key script event is out of range";
         if (e.kind >= static_cast<uint8_t>(KeyEventKind::InsertMedia) &&
-            e.kind <= static_cast<uint8_t>(KeyEventKind::WriteProtect) && e.drive >= 26)
+            e.kind <= static_cast<uint8_t>(KeyEventKind::WriteProtect) && e.drive >= 26 &&
+            !is_tape_device(e.drive))
+            return "a key script event names no drive";
+        if (e.kind == static_cast<uint8_t>(KeyEventKind::EraseMedia) && !is_tape_device(e.drive))
             return "a key script event names no drive";
     }
     return {};
@@ -537,8 +563,8 @@ std::string_view media_path(const KeyScriptStore& store, const KeyScriptEvent& e
     const std::size_t used = std::min<std::size_t>(store.header.pool_used, kKeyScriptPoolSize);
     const std::size_t offset = event.path.offset;
     const std::size_t length = event.path.length;
-    if (event.kind != static_cast<uint8_t>(KeyEventKind::InsertMedia) || offset > used ||
-        length > used - offset) {
+    if (event.kind != static_cast<uint8_t>(KeyEventKind::InsertMedia) || is_tape_device(event.drive) ||
+        offset > used || length > used - offset) {
         return {};
     }
     return {store.pool + offset, length};

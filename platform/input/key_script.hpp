@@ -14,6 +14,9 @@
 //   pause 500ms  pause 2s             machine time that passes before the next item is released
 //   insert A: disks/util.img          media events, executed by the diskette model; a path with
 //   eject A:  protect A: on|off       blanks is written in quotes
+//   insert STAPE1:  eject FTAPE:      tape cartridges (FTAPE: the floppy tape, STAPE1: to STAPE7:
+//   protect STAPE1: on|off            the SCSI tapes in profile order): a cartridge goes back in
+//   erase STAPE1:                     without a path; erase bulk-erases it (out, erased, in)
 //   mouse move X Y                    mouse events in text cells, executed by the mouse model
 //   mouse press|release|click|dblclick left|right
 //   cib press|release|click RESET|VOLUME|F1|F2, cib ups N   the console board's buttons, UPS reading
@@ -60,9 +63,17 @@ enum class KeyEventKind : uint8_t {
     MouseDoubleClick = 10,  // button
     CibPress = 11,          // console-board buttons (arg: bit 0 RESET, 1 VOLUME, 2 F1, 3 F2)
     CibRelease = 12,
-    CibClick = 13,          // pressed until the board has reported it once
-    CibUps = 14,            // the board's UPS reading (arg)
+    CibClick = 13,    // pressed until the board has reported it once
+    CibUps = 14,      // the board's UPS reading (arg)
+    EraseMedia = 15,  // a tape device: bulk erase
 };
+
+// Media events' devices beyond the drive letters: the tapes.
+inline constexpr uint8_t kFloppyTapeDevice = 0x80;  // FTAPE:
+inline constexpr uint8_t kScsiTapeDevice = 0x81;    // STAPE1: to STAPE7: are 81h-87h
+inline constexpr bool is_tape_device(uint8_t device) {
+    return device >= kFloppyTapeDevice && device <= 0x87;
+}
 
 enum class MouseButton : uint8_t { Left = 0, Right = 1 };
 

@@ -12,7 +12,11 @@ namespace {
 
 std::string describe(const KeyScriptEvent& e, std::string_view pool) {
     char buf[64];
-    const auto drive = [&] { return std::string(1, static_cast<char>('A' + e.drive)) + ":"; };
+    const auto drive = [&] {
+        if (e.drive == kFloppyTapeDevice) return std::string("FTAPE:");
+        if (is_tape_device(e.drive)) return "STAPE" + std::to_string(e.drive - kScsiTapeDevice + 1) + ":";
+        return std::string(1, static_cast<char>('A' + e.drive)) + ":";
+    };
     const char* const kButtons[] = {"left", "right"};
     switch (static_cast<KeyEventKind>(e.kind)) {
         case KeyEventKind::Key: {
@@ -26,7 +30,10 @@ std::string describe(const KeyScriptEvent& e, std::string_view pool) {
         case KeyEventKind::Pause:
             return "pause " + std::to_string(e.pause.duration_ns) + "ns";
         case KeyEventKind::InsertMedia:
+            if (is_tape_device(e.drive)) return "insert " + drive();
             return "insert " + drive() + " " + std::string(pool.substr(e.path.offset, e.path.length));
+        case KeyEventKind::EraseMedia:
+            return "erase " + drive();
         case KeyEventKind::EjectMedia:
             return "eject " + drive();
         case KeyEventKind::WriteProtect:
@@ -98,6 +105,8 @@ TEST(KeyScriptParse, GoodScripts) {
         {"a#comment\nb", "key 1E 9E | key 30 B0"},
         {"insert A: disks/util.img eject b: protect A: ON protect a: off",
          "insert A: disks/util.img | eject B: | protect A: on | protect A: off"},
+        {"insert stape1: eject FTAPE: protect Stape7: on erase STAPE2: insert A: x.img",
+         "insert STAPE1: | eject FTAPE: | protect STAPE7: on | erase STAPE2: | insert A: x.img"},
         {"insert B: \"my disks/one.img\"", "insert B: my disks/one.img"},
         {"mouse move 10 5 mouse press left mouse release RIGHT mouse click left mouse dblclick right",
          "mouse move 10 5 | mouse press left | mouse release right | mouse click left | mouse dblclick "
@@ -146,6 +155,9 @@ TEST(KeyScriptParse, BadScriptsNameLineColumnAndWord) {
         {"eject", "keys:1:1: missing drive after \"eject\""},
         {"protect A: maybe", "keys:1:12: expected \"on\" or \"off\", found \"maybe\""},
         {"protect b:", "keys:1:1: missing \"on\" or \"off\" after \"protect b:\""},
+        {"erase A:", "keys:1:7: erase takes a tape (FTAPE:, STAPE1: to STAPE7:), not \"A:\""},
+        {"eject STAPE8:", "keys:1:7: bad drive \"STAPE8:\""},
+        {"\n  erase", "keys:2:3: missing drive after \"erase\""},
         {"mouse", "keys:1:1: missing action after \"mouse\""},
         {"mouse jump", "keys:1:7: unknown mouse action \"jump\""},
         {"mouse move 3", "keys:1:1: missing coordinates after \"mouse move\""},

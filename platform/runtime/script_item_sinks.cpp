@@ -4,6 +4,7 @@
 #include "platform/devices/serial_ports.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/runtime/tape_media.hpp"
 #include "platform/storage/drive_media.hpp"
 
 namespace pcsim {
@@ -13,6 +14,11 @@ namespace {
 using input::KeyEventKind;
 
 void media_item(Machine& m, const input::KeyScriptEvent& e) {
+    if (input::is_tape_device(e.drive)) {
+        // A tape the machine lacks changes nothing.
+        change_tape(m, e.drive, KeyEventKind(e.kind), e.arg != 0);
+        return;
+    }
     switch (KeyEventKind(e.kind)) {
         case KeyEventKind::InsertMedia:
         case KeyEventKind::EjectMedia:

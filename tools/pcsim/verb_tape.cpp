@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/devices/device_states.hpp"
-#include "platform/devices/disks.hpp"
 #include "platform/machine/error.hpp"
-#include "platform/machine/machine.hpp"
+#include "platform/runtime/tape_media.hpp"
 #include "platform/storage/tape_image.hpp"
 #include "tools/pcsim/machine_access.hpp"
 #include "tools/pcsim/verbs.hpp"
@@ -71,23 +69,12 @@ int tape_device(Invocation& inv, const std::string& action, std::span<const std:
         protect = a.operands[1] == "on";
     }
     auto session = open_named_machine(machine_option(a, inv));
-    Machine& m = session->machine();
-    DiskSet* disks = m.find_device<DiskSet>();
-    if (!disks || n >= disks->tapes().size())
+    input::KeyEventKind kind = action == "insert"    ? input::KeyEventKind::InsertMedia
+                               : action == "eject"   ? input::KeyEventKind::EjectMedia
+                               : action == "protect" ? input::KeyEventKind::WriteProtect
+                                                     : input::KeyEventKind::EraseMedia;
+    if (!change_tape(session->machine(), uint8_t(input::kScsiTapeDevice + n), kind, protect))
         throw MachineError("the machine has no tape STAPE" + std::to_string(n + 1) + ":");
-    const std::string& image = disks->tapes()[n]->spec().image;
-    std::string path = image[0] == '/' ? image : m.dir() + "/" + image;
-    storage::TapeImage img(path,
-                           tape_side_serial(m.state().area<DeviceStates>(Area::devices).disks.tapes[n]));
-    if (action == "insert") {
-        img.set_present(true);
-    } else if (action == "eject") {
-        img.set_present(false);
-    } else if (action == "protect") {
-        img.set_protect(protect);
-    } else {
-        img.bulk_erase();
-    }
     return kExitOk;
 }
 
