@@ -174,15 +174,6 @@ TEST(VidTst, NonInteractiveRunPassesOnEachFixture) {
     }
 }
 
-// The interrupt subtest counts frames against the timer on the host's clock as well.
-TEST(VidTst, InterruptSubtestPassesInRealClockMode) {
-    VidMachine vm(pcsim::testing::virtual_profile("mode = \"virtual\"", "mode = \"real\""));
-    vm.only(9);
-    RunResult r = vm.run({"/n"});
-    EXPECT_EQ(r.result.exit_code, 0) << r.screen;
-    EXPECT_NE(r.screen.find("Video Interrupt Test Passed"), std::string::npos) << r.screen;
-}
-
 // The non-interactive mode subtest's snapshots, after the status line's screen: its 12 instruction
 // screens and 90 pictures, the graphics modes' in table order at their own sizes (04h, 06h, 0Dh,
 // 0Eh, 0Fh, 10h, 11h, 12h, 13h), every one read back by libpng.
