@@ -68,6 +68,15 @@ class Shell : public ::testing::Test {
             if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
         });
         ShellRun r;
+        // Ctrl-Break, the timer tick and the critical-error vectors, as the shell found them.
+        auto vectors = [] {
+            std::vector<uint32_t> v;
+            for (uint16_t n : {0x1B, 0x1C, 0x24})
+                v.push_back(uint32_t(pcsim::peekw({0, uint16_t(n * 4 + 2)})) << 16 |
+                            pcsim::peekw({0, uint16_t(n * 4)}));
+            return v;
+        };
+        const std::vector<uint32_t> before = vectors();
         {
             tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
             try {
@@ -78,6 +87,9 @@ class Shell : public ::testing::Test {
             r.out = out.text();
         }
         m().set_terminate_handler(nullptr);
+        if (r.result.term == pcsim::TermType::normal) {
+            EXPECT_EQ(vectors(), before) << "exit " << r.result.exit_code << ": a vector left changed";
+        }
         r.block = pcsim::doscall::load_far<LaunchBlock>(block_at_);
         for (int row = 0; row < 25; ++row) r.screen += tfwtest::row(m(), row) + "\n";
         return r;
