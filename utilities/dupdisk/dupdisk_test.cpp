@@ -179,6 +179,7 @@ TEST(DupdiskCopy, FailuresEndBeforeTheTargetIsTouched) {
     } cases[] = {
         {"unformatted source, Esc in the read box", true, "Enter Esc", 1},
         {"write-protected target, Esc in its box", false, "protect B: on Enter Esc", 2},
+        {"write-protected target, F2 asks again, then Esc", false, "protect B: on Enter F2 Esc", 2},
     };
     for (const Case& c : cases) {
         Dup d;
