@@ -380,6 +380,12 @@ void Fdc765::on_event(uint64_t t) {
 }
 
 void Fdc765::result7(uint8_t st0, uint8_t st1, uint8_t st2, const FdcId& at) {
+    FdcUnit* u = active();
+    if (u && !u->settle() && !(st0 & kSt0Invalid) && !(st0 & kSt0Abnormal)) {
+        st0 |= kSt0Abnormal;
+        st1 = kSt1DataError;
+        st2 = kSt2DataCrc;
+    }
     uint8_t r[7] = {st0, st1, st2, at.c, at.h, at.r, at.n};
     std::memcpy(s_->result, r, 7);
     s_->result_length = 7;

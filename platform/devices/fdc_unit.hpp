@@ -46,6 +46,8 @@ class FdcUnit {
     virtual FdcData write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) = 0;
     // Records the track under `head` at `rate` with these IDs, each sector filled with `filler`.
     virtual FdcData format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) = 0;
+    // The command's execution ends: sectors a unit held back reach the medium. False: they could not.
+    virtual bool settle() { return true; }
 };
 
 }  // namespace pcsim

@@ -170,6 +170,7 @@ int64_t FloppyDrive::block_of(int head, FdcRate rate, const FdcId& id) {
 }
 
 FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) {
+    if (!settle()) return FdcData::crc;
     int64_t lba = block_of(head, rate, id);
     if (lba < 0 || out.size() != kSectorBytes) return FdcData::not_found;
     if (!medium_->read(uint32_t(lba), out)) return FdcData::crc;
@@ -186,10 +187,22 @@ FdcData FloppyDrive::write(int head, FdcRate rate, const FdcId& id, std::span<co
     if (write_protected()) return FdcData::unwritable;
     int64_t lba = block_of(head, rate, id);
     if (lba < 0 || in.size() != kSectorBytes) return FdcData::not_found;
-    return medium_->write(uint32_t(lba), in) ? FdcData::ok : FdcData::crc;
+    if (!pending_.empty() && uint32_t(lba) != pending_lba_ + pending_.size() / kSectorBytes && !settle())
+        return FdcData::crc;
+    if (pending_.empty()) pending_lba_ = uint32_t(lba);
+    pending_.insert(pending_.end(), in.begin(), in.end());
+    return FdcData::ok;
+}
+
+bool FloppyDrive::settle() {
+    if (pending_.empty()) return true;
+    bool ok = medium_->write(pending_lba_, pending_);
+    pending_.clear();
+    return ok;
 }
 
 FdcData FloppyDrive::format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) {
+    if (!settle()) return FdcData::crc;
     if (write_protected()) return FdcData::unwritable;
     Reading r = reading();
     if (!r.readable || r.cylinder < 0 || head > 1) return FdcData::ok;
@@ -201,6 +214,11 @@ FdcData FloppyDrive::format(int head, FdcRate rate, const std::vector<FdcId>& id
         medium_->set_track(r.cylinder, head, std::nullopt);
     } else {
         medium_->set_track(r.cylinder, head, DisketteMedium::Track{!ids.empty(), rate, ids});
+    }
+    if (plain) {  // the whole track at once
+        std::vector<uint8_t> track(kSectorBytes * size_t(spt), filler);
+        uint32_t first = (uint32_t(r.cylinder) * 2 + uint32_t(head)) * uint32_t(spt);
+        return medium_->write(first, track) ? FdcData::ok : FdcData::crc;
     }
     std::vector<uint8_t> data(kSectorBytes, filler);
     for (const FdcId& id : ids) {

@@ -89,6 +89,7 @@ class FloppyDrive : public FdcUnit {
     FdcData read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) override;
     FdcData write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) override;
     FdcData format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) override;
+    bool settle() override;
 
     // How this drive reads the medium in it: the rate, the logical cylinder under the head
     // (-1: none there) and whether it reads anything at all.
@@ -111,6 +112,9 @@ class FloppyDrive : public FdcUnit {
     std::unique_ptr<DisketteMedium> medium_;
     Faulted faulted_;
     DisketteFault medium_hit_;  // the medium fault fault() last found
+    // Sectors written one after another in a command, written to the medium as one run at its end.
+    std::vector<uint8_t> pending_;
+    uint32_t pending_lba_ = 0;
 };
 
 }  // namespace pcsim

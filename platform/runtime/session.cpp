@@ -1,6 +1,8 @@
 #include "platform/runtime/session.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/bios/install.hpp"
@@ -191,11 +193,33 @@ class StorageDisketteMedium : public DisketteMedium {
     uint32_t events() override { return media() ? media()->events : 0; }
     uint16_t cylinders() override { return media() ? media()->cylinders : 0; }
     uint16_t sectors_per_track() override { return media() ? media()->sectors_per_track : 0; }
+    // Sectors are read a track at a time and kept until the medium, its generation or its events move.
     bool read(uint32_t lba, std::span<uint8_t> out) override {
-        return device() && device()->read(lba, out) == storage::IoStatus::ok;
+        storage::BlockDevice* d = device();
+        if (!d) return false;
+        if (out.size() == storage::kSectorSize && cached(d, lba)) {
+            std::memcpy(out.data(), track_.data() + size_t(lba - track_lba_) * storage::kSectorSize,
+                        out.size());
+            return true;
+        }
+        if (out.size() == storage::kSectorSize && fill_track(d, lba)) return read(lba, out);
+        return d->read(lba, out) == storage::IoStatus::ok;
     }
     bool write(uint32_t lba, std::span<const uint8_t> in) override {
-        return device() && device()->write(lba, in) == storage::IoStatus::ok;
+        storage::BlockDevice* d = device();
+        if (!d) return false;
+        uint32_t before = 0;
+        bool ok = d->write(lba, in, &before) == storage::IoStatus::ok;
+        uint32_t sectors = uint32_t(in.size() / storage::kSectorSize);
+        if (ok && before == track_generation_ && cached(d, lba, before) &&
+            cached(d, lba + sectors - 1, before)) {
+            std::memcpy(track_.data() + size_t(lba - track_lba_) * storage::kSectorSize, in.data(),
+                        in.size());
+            track_generation_ = d->generation();
+        } else {
+            track_.clear();
+        }
+        return ok;
     }
 
     std::optional<Track> track(int cylinder, int head) override {
@@ -248,12 +272,37 @@ class StorageDisketteMedium : public DisketteMedium {
     storage::BlockDevice* device() {
         storage::MediaState* m = media();
         if (!m) return nullptr;
-        if (!dev_ || &dev_->media() != m) dev_ = std::make_unique<storage::BlockDevice>(*m, m_.dir());
+        if (!dev_ || &dev_->media() != m) {
+            dev_ = std::make_unique<storage::BlockDevice>(*m, m_.dir());
+            track_.clear();
+        }
         return dev_.get();
+    }
+    bool cached(storage::BlockDevice* d, uint32_t lba) { return cached(d, lba, d->generation()); }
+    bool cached(storage::BlockDevice* d, uint32_t lba, uint32_t generation) {
+        return !track_.empty() && generation == track_generation_ && d->media().events == track_events_ &&
+               lba >= track_lba_ && lba - track_lba_ < track_.size() / storage::kSectorSize;
+    }
+    bool fill_track(storage::BlockDevice* d, uint32_t lba) {
+        uint32_t spt = d->media().sectors_per_track;
+        if (!spt || lba >= d->total_sectors()) return false;
+        uint32_t first = lba / spt * spt;
+        uint32_t count = std::min(spt, d->total_sectors() - first);
+        track_.assign(size_t(count) * storage::kSectorSize, 0);
+        if (d->read(first, track_) != storage::IoStatus::ok) {
+            track_.clear();
+            return false;
+        }
+        track_lba_ = first;
+        track_generation_ = d->generation();
+        track_events_ = d->media().events;
+        return true;
     }
     Machine& m_;
     uint8_t drive_;
     std::unique_ptr<storage::BlockDevice> dev_;
+    std::vector<uint8_t> track_;
+    uint32_t track_lba_ = 0, track_generation_ = 0, track_events_ = 0;
 };
 
 ClockMode clock_mode_from(const Profile& p) {
