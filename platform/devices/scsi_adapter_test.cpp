@@ -237,5 +237,33 @@ TEST_F(Adapter, DefectDataListsThePrimaryList) {
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(m().mem().read8(kData + 4 + i), first[i]) << i;
 }
 
+// A reassigned block joins the grown list, which follows the P-list when byte 2 asks for both.
+TEST_F(Adapter, DefectDataListsTheGrownListAfterThePrimaryList) {
+    start("", "15360", {}, "p_list = [[12, 3, 8600]]");
+    constexpr uint32_t kList = kData + 0x100;
+    const uint8_t reassign[8] = {0, 0, 0, 4, 0, 0, 0x04, 0x72};  // LBA 1138
+    for (uint32_t i = 0; i < 8; ++i) m().mem().write8(kList + i, reassign[i]);
+    EXPECT_EQ(scsi(0, {0x07, 0, 0, 0, 0, 0}, 8, kList), 0);
+    struct Case {
+        uint8_t byte2;
+        uint8_t length;
+        std::vector<uint8_t> first;
+    };
+    // 1138 = cylinder 1, head 2, slot 4 of the 16-head, 63-sector view: 4 * 571 + 285 = 2569.
+    const std::vector<uint8_t> primary = {0, 0, 12, 3, 0, 0, 0x21, 0x98};
+    const std::vector<uint8_t> grown = {0, 0, 1, 2, 0, 0, 0x0A, 0x09};
+    for (const Case& c : {Case{0x1C, 16, primary}, Case{0x14, 8, primary}, Case{0x0C, 8, grown}}) {
+        for (uint32_t i = 0; i < 24; ++i) m().mem().write8(kData + i, 0xAA);
+        EXPECT_EQ(scsi(0, {0x37, 0, c.byte2, 0, 0, 0, 0, 0, 24, 0}, 24, kData, 0x40), 0);
+        EXPECT_EQ(m().mem().read8(kData + 1), c.byte2);
+        EXPECT_EQ(m().mem().read8(kData + 3), c.length) << int(c.byte2);
+        for (uint32_t i = 0; i < 8; ++i)
+            EXPECT_EQ(m().mem().read8(kData + 4 + i), c.first[i]) << int(c.byte2);
+        if (c.length == 16) {
+            for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(m().mem().read8(kData + 12 + i), grown[i]) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pcsim

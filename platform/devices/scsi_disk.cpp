@@ -24,6 +24,7 @@ uint32_t blocks_of(std::span<const uint8_t> cdb) {
 ScsiDisk::ScsiDisk(const DiskSpec& spec, std::unique_ptr<DiskMedium> medium, ScsiSense& sense,
                    std::vector<DiskFault> faults, DiskFaultCounters& counters)
     : last_lba_(uint32_t(spec.last_lba)),
+      raw_sector_bytes_(spec.raw_sector_bytes ? spec.raw_sector_bytes : 571),
       p_list_(spec.p_list),
       dev_(std::move(medium)),
       sense_(sense),
@@ -36,6 +37,9 @@ constexpr uint8_t kFmtData = 0x10;
 constexpr uint8_t kCmpLst = 0x08;
 constexpr uint32_t kMaxDefectListBytes = 4 + 256 * 4;
 constexpr uint32_t kClearBlocks = 64;
+constexpr uint8_t kPList = 0x10;
+constexpr uint8_t kGList = 0x08;
+constexpr size_t kMaxDefectDataBytes = 0xFFFF;
 
 // The LBAs of a defect list in block format: a 4-byte header whose bytes 2-3 give the length.
 std::vector<uint32_t> listed_blocks(std::span<const uint8_t> data) {
@@ -152,14 +156,24 @@ uint8_t ScsiDisk::rw(std::span<const uint8_t> cdb, std::span<uint8_t> data, uint
 
 uint8_t ScsiDisk::read_defects(std::span<const uint8_t> cdb, std::span<uint8_t> data) {
     std::vector<uint8_t> list(4, 0);
-    bool primary = cdb[2] & 0x10;
     list[1] = uint8_t(cdb[2] & 0x1F);
-    if (primary) {
-        for (const DefectPlace& p : p_list_) {
-            uint8_t d[8] = {
-                uint8_t(p.cylinder >> 16), uint8_t(p.cylinder >> 8), uint8_t(p.cylinder), uint8_t(p.head),
-                uint8_t(p.bfi >> 24),      uint8_t(p.bfi >> 16),     uint8_t(p.bfi >> 8), uint8_t(p.bfi)};
-            list.insert(list.end(), d, d + 8);
+    auto add = [&list](const DefectPlace& p) {
+        uint8_t d[8] = {
+            uint8_t(p.cylinder >> 16), uint8_t(p.cylinder >> 8), uint8_t(p.cylinder), uint8_t(p.head),
+            uint8_t(p.bfi >> 24),      uint8_t(p.bfi >> 16),     uint8_t(p.bfi >> 8), uint8_t(p.bfi)};
+        list.insert(list.end(), d, d + 8);
+    };
+    if (cdb[2] & kPList)
+        for (const DefectPlace& p : p_list_) add(p);
+    if (cdb[2] & kGList) {
+        // A grown block is placed by the C/H/S view, at the middle of its sector's raw slot.
+        Fdpt g = scsi_bios_geometry(last_lba_);
+        uint32_t per_cylinder = uint32_t(g.heads) * g.sectors;
+        for (uint32_t lba : dev_->grown_list()) {
+            if (list.size() + 8 > kMaxDefectDataBytes) break;
+            uint32_t slot = lba % g.sectors;
+            add({lba / per_cylinder, lba / g.sectors % g.heads,
+                 slot * raw_sector_bytes_ + raw_sector_bytes_ / 2});
         }
     }
     uint16_t length = uint16_t(list.size() - 4);

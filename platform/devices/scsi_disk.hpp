@@ -2,11 +2,11 @@
 // A SCSI direct-access disk: 512-byte blocks 0 to last_lba of an image (a raw sparse file of the
 // blocks in order). Commands: TEST UNIT READY, REZERO UNIT, REQUEST SENSE, INQUIRY, SEND
 // DIAGNOSTIC, READ CAPACITY, READ(10), WRITE(10), SEEK(10), VERIFY(10), READ DEFECT DATA (the
-// P-list as bytes-from-index descriptors), FORMAT UNIT (every block cleared, the disk's faults
-// healed; FmtData's listed blocks join the grown list, which CmpLst empties first) and REASSIGN
-// BLOCKS (each block joins the grown list and its faults heal; its data stays); others end in CHECK
-// CONDITION with ILLEGAL REQUEST, invalid command operation code. The grown list and the healed
-// places are the medium's side record.
+// P-list and the grown list as bytes-from-index descriptors), FORMAT UNIT (every block cleared, the disk's
+// faults healed; FmtData's listed blocks join the grown list, which CmpLst empties first) and REASSIGN BLOCKS
+// (each block joins the grown list and its faults heal; its data stays); others end in CHECK CONDITION with
+// ILLEGAL REQUEST, invalid command operation code. The grown list and the healed places are the medium's side
+// record.
 
 #include <memory>
 #include <vector>
@@ -51,6 +51,7 @@ class ScsiDisk : public ScsiTarget {
 
     uint32_t last_lba_;
     uint8_t adapter_status_ = 0;
+    uint32_t raw_sector_bytes_;
     std::vector<DefectPlace> p_list_;
     std::unique_ptr<DiskMedium> dev_;
     ScsiSense& sense_;
