@@ -80,8 +80,17 @@ class Fmt : public ::testing::Test {
 TEST_F(Fmt, BatchRunOnTheDefaultScsiDrivePasses) {
     start(scsi_machine());
     tfwtest::set_env(m(), "OPT_BLACK_BOX", "y");
+    uint16_t lpt = m().mem().read16(0x408);
+    ASSERT_NE(lpt, 0);
+    m().trace().set_enabled(true);
+    uint64_t from = m().trace().total();
     Outcome r = run({"/non", "/1"});
     EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    ASSERT_LE(m().trace().total() - from, pcsim::kTraceCapacity) << "the ring holds the whole run";
+    std::vector<uint32_t> black_box;
+    for (const pcsim::TraceEntry& e : m().trace().since(from))
+        if (e.kind == uint8_t(pcsim::TraceKind::port_out) && e.port == lpt) black_box.push_back(e.value);
+    EXPECT_EQ(black_box, (std::vector<uint32_t>{0x7E, 0xBE})) << "RUN, then PASS, on the black box";
     EXPECT_EQ(r.screen[20].find("FIELD FMTDISK PASS"), 0u) << r.screen[20];
     EXPECT_NE(r.out.find("Formatting in progress please wait..."), std::string::npos)
         << "window texts on stdout";
@@ -89,9 +98,7 @@ TEST_F(Fmt, BatchRunOnTheDefaultScsiDrivePasses) {
     EXPECT_TRUE(vectors_as_found());
     EXPECT_EQ(m().mem().read8(pcsim::ebda_base(m()) + pcsim::kEbdaScsiFeature), 1)
         << "the SCSI feature switched off for the run is on again";
-    uint16_t lpt = m().mem().read16(0x408);
-    ASSERT_NE(lpt, 0);
-    EXPECT_EQ(m().in8(lpt), 0xBE) << "PASS on the black box after RUN";
+    EXPECT_EQ(m().in8(lpt), 0xBE) << "PASS is what the black box shows at the end";
 }
 
 TEST_F(Fmt, CommandLineAnswers) {
