@@ -114,7 +114,9 @@ MoveDescriptor move_descriptor(Machine& m, FarPtr at) {
 }
 
 // CX words from the table's source descriptor (10h) to its destination (18h), by physical address:
-// the A20 gate does not apply. Nothing else of the table is written.
+// the A20 gate does not apply. Nothing else of the table is written. A read that raises an NMI (a
+// parity error) ends the move with AH=01h: the BIOS takes the NMI itself, the latch in port 61h
+// stays for the caller.
 void block_move(Machine& m, Regs& r) {
     FarPtr table{r.es, r.si()};
     uint32_t bytes = uint32_t(r.cx()) * 2;
@@ -126,7 +128,23 @@ void block_move(Machine& m, Regs& r) {
         return;
     }
     Memory& mem = m.mem();
-    for (uint32_t i = 0; i < bytes; ++i) mem.write8(dst.base + i, mem.read8(src.base + i));
+    CpuState& cpu = m.core().cpu;
+    const uint8_t blocked = cpu.nmi_blocked;
+    const uint32_t raises = cpu.nmi_raises;
+    cpu.nmi_blocked = 1;
+    bool parity = false;
+    for (uint32_t i = 0; i < bytes && !parity; ++i) {
+        uint8_t v = mem.read8(src.base + i);
+        parity = cpu.nmi_raises != raises;
+        if (!parity) mem.write8(dst.base + i, v);
+    }
+    cpu.nmi_blocked = blocked;
+    if (parity) {
+        cpu.nmi_pending = 0;
+        r.set_ah(0x01);
+        r.set_cf(true);
+        return;
+    }
     r.set_ah(0x00);
     r.set_cf(false);
 }

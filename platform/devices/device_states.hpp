@@ -6,6 +6,7 @@
 #include "platform/devices/diskettes.hpp"
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
+#include "platform/devices/eisa_slots_state.hpp"
 #include "platform/devices/kbc_state.hpp"
 #include "platform/devices/lpt_port_state.hpp"
 #include "platform/devices/pic_state.hpp"
@@ -39,6 +40,7 @@ struct [[gnu::packed]] DeviceStates {
     DmaState dma;
     DiskStates disks;
     DisketteStates diskettes;
+    EisaSlotsState eisa_slots;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -1,5 +1,6 @@
 #include "platform/devices/eisa_slots.hpp"
 
+#include "platform/devices/system_control.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -22,7 +23,7 @@ EisaId read_id(const ProfileTable& t, const char* text_key, const char* bytes_ke
 
 }  // namespace
 
-EisaSlotIds::EisaSlotIds(const Machine& m) {
+EisaSlotIds::EisaSlotIds(const Machine& m, EisaSlotsState* s) : s_(s) {
     const ProfileTable& root = m.profile().root();
     if (root.has("machine.eisa_id") || root.has("machine.eisa_id_bytes")) {
         ids_[0] = read_id(*root.table("machine"), "eisa_id", "eisa_id_bytes");
@@ -36,17 +37,36 @@ EisaSlotIds::EisaSlotIds(const Machine& m) {
     }
 }
 
+void EisaSlotIds::power_on() {
+    for (int z = 0; z < eisa_slots::kSlots; ++z) s_->control[z] = ids_[size_t(z)] ? eisa_slots::kEnable : 0;
+}
+
 void EisaSlotIds::claim(Machine& m) {
     for (uint16_t z = 0; z < eisa_slots::kSlots; ++z) {
         if (ids_[z])
             m.bus().claim(uint16_t(z << 12 | eisa_slots::kIdFirstPort),
-                          uint16_t(z << 12 | eisa_slots::kIdLastPort), this);
+                          uint16_t(z << 12 | (z ? eisa_slots::kControlPort : eisa_slots::kIdLastPort)), this);
     }
+    if (MemoryFaults* f = m.memory_faults()) {
+        f->set_channel_check_sink([this, &m](int slot) {
+            s_->control[slot] |= eisa_slots::kChannelCheck;
+            if (SystemControl* sc = m.find_device<SystemControl>()) sc->channel_check();
+        });
+    }
+}
+
+void EisaSlotIds::out8(uint16_t port, uint8_t v) {
+    if ((port & 0xFFF) != eisa_slots::kControlPort) return;
+    uint8_t& c = s_->control[port >> 12];
+    c = uint8_t((c & eisa_slots::kChannelCheck) | (v & eisa_slots::kEnable));
+    if (v & eisa_slots::kClearChannelCheck) c &= uint8_t(~eisa_slots::kChannelCheck);
 }
 
 uint8_t EisaSlotIds::in8(uint16_t port) {
     const auto& id = ids_[port >> 12];
-    return id ? (*id)[port & 3] : 0xFF;
+    if (!id) return 0xFF;
+    if ((port & 0xFFF) == eisa_slots::kControlPort) return s_->control[port >> 12];
+    return (*id)[port & 3];
 }
 
 }  // namespace pcsim

@@ -57,10 +57,17 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
     bool eisa = root.get_bool("machine.eisa", true);
     if (!eisa && !root.get_string("machine.maker", "").empty())
         m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup));
+    EisaSlotIds* slots = nullptr;
     if (eisa) {
-        m.add_device(std::make_unique<EisaSlotIds>(m));
+        slots = m.add_device(std::make_unique<EisaSlotIds>(m, &ds.eisa_slots));
         m.add_device(std::make_unique<EisaConfig>(m, &ds.eisa_config));
         m.add_device(std::make_unique<EisaTimer2>(m, &ds.timer2));
+    }
+    for (const ProfileTable& t : root.tables("faults.memory")) {
+        if (t.get_string("kind", "") != "channel_check") continue;
+        int64_t slot = t.get_int("slot", 0);
+        if (!slots || slot < 1 || slot > 15 || !slots->slot(int(slot)))
+            t.fail("slot", "no board in slot " + std::to_string(slot) + " to raise a channel check");
     }
     m.add_device(std::make_unique<X87>(m, &ds.x87));
     m.add_device(std::make_unique<Dma8237>(m, &ds.dma));

@@ -11,6 +11,7 @@ using namespace sysctl;
 void SystemControl::claim(Machine& m) {
     m.bus().claim(kPortB, kPortB, this);
     m.bus().claim(kPortA, kPortA, this);
+    if (MemoryFaults* f = m.memory_faults()) f->set_parity_sink([this] { parity_error(); });
 }
 
 SystemControl::SystemControl(Machine& m, SystemControlState* s, Pit& pit) : m_(m), s_(s), pit_(pit) {

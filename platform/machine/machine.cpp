@@ -48,6 +48,8 @@ Machine::Machine(StateFile state, Profile profile, std::string dir)
     mem_.set_page_kind(0xA0000, 0x20000, PageKind::ram);  // video memory
     mem_.set_page_kind(0xE0000, 0x20000, PageKind::rom);
     if (mem_.size() > 0x100000) mem_.set_page_kind(0x100000, uint32_t(mem_.size() - 0x100000), PageKind::ram);
+    mem_faults_ = std::make_unique<MemoryFaults>(profile_, mem_, clock_);
+    if (!mem_faults_->empty()) mem_.set_fault_handler(mem_faults_.get());
 }
 
 Machine::~Machine() = default;
@@ -323,7 +325,7 @@ void Machine::dispatch(FarPtr target, Regs& r, int vec) {
 void Machine::deliver_interrupts() {
     if (delivery_depth_ >= kMaxDeliveryDepth) return;
     ++delivery_depth_;
-    if (core_.cpu.nmi_pending && (!nmi_gate_ || nmi_gate_())) {
+    if (core_.cpu.nmi_pending && !core_.cpu.nmi_blocked && (!nmi_gate_ || nmi_gate_())) {
         core_.cpu.nmi_pending = 0;
         Regs r;
         uint8_t saved = core_.cpu.vif;

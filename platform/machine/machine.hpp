@@ -21,6 +21,7 @@
 #include "platform/machine/io_bus.hpp"
 #include "platform/machine/irq_line.hpp"
 #include "platform/machine/memory.hpp"
+#include "platform/machine/memory_faults.hpp"
 #include "platform/machine/profile.hpp"
 #include "platform/machine/regs.hpp"
 #include "platform/machine/state_file.hpp"
@@ -173,6 +174,7 @@ class Machine {
         if (core_.cpu.vif) deliver_interrupts();
     }
     void raise_nmi() {
+        ++core_.cpu.nmi_raises;
         core_.cpu.nmi_pending = 1;
         deliver_interrupts();
     }
@@ -180,6 +182,7 @@ class Machine {
     void set_nmi_gate(std::function<bool()> gate) { nmi_gate_ = std::move(gate); }
     // Delivers what the PIC lets through while IF is set, and a pending NMI.
     void deliver_interrupts();
+    MemoryFaults* memory_faults() const { return mem_faults_.get(); }
     void poll_interrupts() {
         if ((core_.cpu.vif && intc_ && intc_->any_request()) || core_.cpu.nmi_pending) deliver_interrupts();
     }
@@ -282,6 +285,7 @@ class Machine {
     Profile profile_;
     CoreState& core_;
     Memory mem_;
+    std::unique_ptr<MemoryFaults> mem_faults_;
     Clock clock_;
     Trace trace_;
     IoBus bus_;

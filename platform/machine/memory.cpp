@@ -170,9 +170,9 @@ void Memory::write_block(uint32_t phys, std::span<const uint8_t> in) {
 }
 
 // Runs `fast(first, n)` over runs of whole dwords in plain RAM pages (it returns the dwords passed)
-// and `slow(index)` for every other dword (kStop: not passed; kPass; kPassStop: passed, then stop),
-// in ascending or descending order; the result is the number of dwords passed.
-enum SlowStep { kStop, kPass, kPassStop };
+// and `slow(index)` for every other dword (kPass, or a stop: kMismatch, kNmi after an access that
+// raised an NMI), in ascending or descending order; the result is the number of dwords passed.
+enum SlowStep { kPass, kMismatch, kNmi };
 
 template <class Fast, class Slow>
 static uint32_t dword_runs(uint32_t phys, uint32_t count, bool down, const Memory& mem, uint64_t size,
@@ -198,18 +198,16 @@ static uint32_t dword_runs(uint32_t phys, uint32_t count, bool down, const Memor
             if (passed < run) return done;
             continue;
         }
-        SlowStep step = slow(i);
-        if (step == kStop) return done;
+        if (slow(i) != kPass) return done;
         ++done;
-        if (step == kPassStop) return done;
     }
     return done;
 }
 
-uint32_t Memory::fill32(uint32_t phys, uint32_t count, uint32_t value) {
+uint32_t Memory::fill32(uint32_t phys, uint32_t count, uint32_t value, bool down) {
     nmi_stop_ = false;
     return dword_runs(
-        phys, count, false, *this, size_,
+        phys, count, down, *this, size_,
         [&](uint32_t first, uint32_t n) {
             uint8_t* p = base_ + phys + uint64_t(first) * 4;
             if ((value & 0xFF) * 0x01010101u == value) {
@@ -220,9 +218,9 @@ uint32_t Memory::fill32(uint32_t phys, uint32_t count, uint32_t value) {
             return n;
         },
         [&](uint32_t i) {
-            bool before = cpu_->nmi_pending;
+            uint32_t before = cpu_->nmi_raises;
             write32(phys + i * 4, value);
-            return (nmi_stop_ = nmi_raised(before)) ? kPassStop : kPass;
+            return (nmi_stop_ = nmi_raised(before)) ? kNmi : kPass;
         },
         &Memory::plain_ram);
 }
@@ -241,9 +239,9 @@ uint32_t Memory::compare32(uint32_t phys, uint32_t count, uint32_t value) {
             return n;
         },
         [&](uint32_t i) {
-            bool before = cpu_->nmi_pending;
-            if (read32(phys + i * 4) != value) return kStop;
-            return (nmi_stop_ = nmi_raised(before)) ? kPassStop : kPass;
+            uint32_t before = cpu_->nmi_raises;
+            if (read32(phys + i * 4) != value) return kMismatch;
+            return (nmi_stop_ = nmi_raised(before)) ? kNmi : kPass;
         },
         &Memory::plain_ram);
 }
@@ -264,10 +262,10 @@ uint32_t Memory::march32(uint32_t phys, uint32_t count, uint32_t expect, uint32_
             return n;
         },
         [&](uint32_t i) {
-            bool before = cpu_->nmi_pending;
-            if (read32(phys + i * 4) != expect) return kStop;
+            uint32_t before = cpu_->nmi_raises;
+            if (read32(phys + i * 4) != expect) return kMismatch;
             write32(phys + i * 4, write);
-            return (nmi_stop_ = nmi_raised(before)) ? kPassStop : kPass;
+            return (nmi_stop_ = nmi_raised(before)) ? kNmi : kPass;
         },
         &Memory::plain_ram);
 }
@@ -276,6 +274,16 @@ void Memory::rom_write_block(uint32_t phys, std::span<const uint8_t> in) {
     if (phys >= size_) return;
     size_t n = std::min<uint64_t>(in.size(), size_ - phys);
     std::memcpy(base_ + phys, in.data(), n);
+}
+
+void Memory::copy(uint32_t from, uint32_t to, uint32_t bytes) {
+    uint8_t chunk[kPage];
+    for (uint32_t done = 0; done < bytes;) {
+        uint32_t n = std::min<uint32_t>(bytes - done, kPage);
+        read_block(from + done, {chunk, n});
+        write_block(to + done, {chunk, n});
+        done += n;
+    }
 }
 
 std::span<uint8_t> Memory::raw(uint32_t phys, uint32_t length) {

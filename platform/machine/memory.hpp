@@ -92,10 +92,12 @@ class Memory {
     //   march32    in the given direction, each dword must read `expect` and is then written
     //              `write`; the number of dwords passed before the first that did not read `expect`
     // `stopped_for_nmi()` tells an NMI stop from a mismatch.
-    uint32_t fill32(uint32_t phys, uint32_t count, uint32_t value);
+    uint32_t fill32(uint32_t phys, uint32_t count, uint32_t value, bool down = false);
     uint32_t compare32(uint32_t phys, uint32_t count, uint32_t value);
     uint32_t march32(uint32_t phys, uint32_t count, uint32_t expect, uint32_t write, bool down);
     bool stopped_for_nmi() const { return nmi_stop_; }
+    // REP MOVSD between two physical ranges (ascending; they do not overlap in any use here).
+    void copy(uint32_t from, uint32_t to, uint32_t bytes);
 
     // Writes that ignore ROM protection: the platform builds ROM contents with these.
     void rom_write8(uint32_t phys, uint8_t v) {
@@ -115,7 +117,7 @@ class Memory {
     const MmioRange* whole_mmio(uint32_t phys, uint32_t bytes) const;
     bool underneath_readable(uint32_t phys) const;
     bool plain_ram(uint32_t phys, uint32_t bytes) const;
-    bool nmi_raised(bool before) const { return !before && cpu_->nmi_pending; }
+    bool nmi_raised(uint32_t before) const { return cpu_->nmi_raises != before; }
 
     uint8_t* base_;
     uint64_t size_;

@@ -71,19 +71,6 @@ void store_pseudo(Machine& m, uint32_t at, uint16_t limit, uint32_t base) {
     raise_exception(m, s == Seg::ss ? exception::kStackFault : exception::kGeneralProtection, what);
 }
 
-// Runs a bulk operation that may stop for an NMI: takes the NMI and goes on after the access.
-template <class Op>
-uint32_t with_nmi_stops(Machine& m, uint32_t count, Op op) {
-    uint32_t done = 0;
-    while (done < count) {
-        uint32_t n = op(done, count - done);
-        done += n;
-        if (!m.mem().stopped_for_nmi()) break;
-        m.deliver_interrupts();
-    }
-    return done;
-}
-
 }  // namespace
 
 void reset_segments(CpuState& cpu) {
@@ -223,16 +210,22 @@ void seg_write32(Machine& m, Seg s, uint32_t offset, uint32_t v) {
 }
 
 // With A20 off a range that crosses bit 20 wraps; it goes dword by dword then.
-void seg_fill32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t value) {
+void seg_fill32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t value, bool down) {
     if (count == 0) return;
     uint32_t a = segment_address(m, s, offset, count * 4);
     m.poll_interrupts();
     if (!m.mem().a20()) {
-        for (uint32_t i = 0; i < count; ++i) seg_write32(m, s, offset + 4 * i, value);
+        for (uint32_t n = 0; n < count; ++n)
+            seg_write32(m, s, offset + 4 * (down ? count - 1 - n : n), value);
         return;
     }
-    with_nmi_stops(m, count,
-                   [&](uint32_t from, uint32_t n) { return m.mem().fill32(a + 4 * from, n, value); });
+    for (uint32_t done = 0; done < count;) {
+        uint32_t left = count - done;
+        done += m.mem().fill32(down ? a : a + 4 * done, left, value, down);
+        m.poll_interrupts();
+        if (!m.mem().stopped_for_nmi()) break;
+        ++done;  // that dword is written; the fill goes on after it
+    }
 }
 
 uint32_t seg_compare32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t value) {
@@ -240,12 +233,48 @@ uint32_t seg_compare32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint3
     uint32_t a = segment_address(m, s, offset, count * 4);
     m.poll_interrupts();
     if (!m.mem().a20()) {
-        for (uint32_t i = 0; i < count; ++i)
-            if (seg_read32(m, s, offset + 4 * i) != value) return i;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t raises = m.core().cpu.nmi_raises;
+            if (seg_read32(m, s, offset + 4 * i) != value || m.core().cpu.nmi_raises != raises) return i;
+        }
         return count;
     }
-    return with_nmi_stops(
-        m, count, [&](uint32_t from, uint32_t n) { return m.mem().compare32(a + 4 * from, n, value); });
+    uint32_t passed = m.mem().compare32(a, count, value);
+    m.poll_interrupts();
+    return passed;
+}
+
+uint32_t seg_march32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t expect, uint32_t write,
+                     bool down) {
+    if (count == 0) return 0;
+    uint32_t a = segment_address(m, s, offset, count * 4);
+    m.poll_interrupts();
+    if (!m.mem().a20()) {
+        for (uint32_t n = 0; n < count; ++n) {
+            uint32_t at = offset + 4 * (down ? count - 1 - n : n);
+            uint32_t raises = m.core().cpu.nmi_raises;
+            if (seg_read32(m, s, at) != expect || m.core().cpu.nmi_raises != raises) return n;
+            seg_write32(m, s, at, write);
+        }
+        return count;
+    }
+    uint32_t passed = m.mem().march32(a, count, expect, write, down);
+    m.poll_interrupts();
+    return passed;
+}
+
+void seg_copy32(Machine& m, Seg dst, uint32_t doffset, Seg src, uint32_t soffset, uint32_t count) {
+    if (count == 0) return;
+    uint32_t from = segment_address(m, src, soffset, count * 4);
+    uint32_t to = segment_address(m, dst, doffset, count * 4);
+    m.poll_interrupts();
+    if (!m.mem().a20()) {
+        for (uint32_t i = 0; i < count; ++i)
+            seg_write32(m, dst, doffset + 4 * i, seg_read32(m, src, soffset + 4 * i));
+        return;
+    }
+    m.mem().copy(from, to, count * 4);
+    m.poll_interrupts();
 }
 
 std::optional<FarPtr> gate_target(Machine& m, uint8_t vector, std::string* why) {

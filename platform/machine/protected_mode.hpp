@@ -68,10 +68,16 @@ uint32_t seg_read32(Machine& m, Seg s, uint32_t offset);
 void seg_write8(Machine& m, Seg s, uint32_t offset, uint8_t v);
 void seg_write16(Machine& m, Seg s, uint32_t offset, uint16_t v);
 void seg_write32(Machine& m, Seg s, uint32_t offset, uint32_t v);
-// REP STOSD and REPE SCASD over `count` dwords; the compare returns the index of the first dword
-// that differs, or `count`. An NMI raised by an access is taken right after it.
-void seg_fill32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t value);
+// REP STOSD (descending with DF set), REPE SCASD and a march (each dword must read `expect` and is
+// then written `write`, ascending or descending) over `count` dwords; the compare and the march
+// return the dwords passed before the first that did not read as expected, or before the access
+// that raised an NMI (the NMI is taken there and the operation stops), or `count`.
+void seg_fill32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t value, bool down = false);
 uint32_t seg_compare32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t value);
+uint32_t seg_march32(Machine& m, Seg s, uint32_t offset, uint32_t count, uint32_t expect, uint32_t write,
+                     bool down);
+// REP MOVSD: `count` dwords from src:soffset to dst:doffset.
+void seg_copy32(Machine& m, Seg dst, uint32_t doffset, Seg src, uint32_t soffset, uint32_t count);
 
 // Where interrupt `vector` goes with PE set: the callback stub at the gate's selector base plus its
 // offset. Empty (and `why` filled) without a usable gate.
@@ -118,11 +124,17 @@ inline void write16(Seg s, uint32_t offset, uint16_t v) {
 inline void write32(Seg s, uint32_t offset, uint32_t v) {
     seg_write32(machine(), s, offset, v);
 }
-inline void fill32(Seg s, uint32_t offset, uint32_t count, uint32_t value) {
-    seg_fill32(machine(), s, offset, count, value);
+inline void fill32(Seg s, uint32_t offset, uint32_t count, uint32_t value, bool down = false) {
+    seg_fill32(machine(), s, offset, count, value, down);
 }
 inline uint32_t compare32(Seg s, uint32_t offset, uint32_t count, uint32_t value) {
     return seg_compare32(machine(), s, offset, count, value);
+}
+inline uint32_t march32(Seg s, uint32_t offset, uint32_t count, uint32_t expect, uint32_t write, bool down) {
+    return seg_march32(machine(), s, offset, count, expect, write, down);
+}
+inline void copy32(Seg dst, uint32_t doffset, Seg src, uint32_t soffset, uint32_t count) {
+    seg_copy32(machine(), dst, doffset, src, soffset, count);
 }
 }  // namespace cpu
 

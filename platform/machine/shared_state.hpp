@@ -54,11 +54,14 @@ struct [[gnu::packed]] CpuState {
     uint8_t a20_stuck;  // a planted fault: 0 none, 1 A20 always on, 2 always off
     uint8_t reserved[10];
     SegmentCache seg[kSegmentRegisters];  // indexed by Seg
-    uint8_t reserved2[32];
+    uint32_t nmi_raises;                  // counts every NMI raised, taken or not
+    uint8_t nmi_blocked;  // NMI is held pending (the BIOS's block move takes a parity error itself)
+    uint8_t reserved2[27];
 };
 static_assert(sizeof(CpuState) == 136);
 static_assert(offsetof(CpuState, slowed) == 20);
 static_assert(offsetof(CpuState, seg) == 32);
+static_assert(offsetof(CpuState, nmi_raises) == 104);
 
 enum class ProcState : uint8_t { free = 0, running = 1, waiting = 2, ended = 3 };
 
