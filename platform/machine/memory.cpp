@@ -213,7 +213,9 @@ uint32_t Memory::fill32(uint32_t phys, uint32_t count, uint32_t value, bool down
             if ((value & 0xFF) * 0x01010101u == value) {
                 std::memset(p, int(value & 0xFF), size_t(n) * 4);
             } else {
-                for (uint32_t j = 0; j < n; ++j) std::memcpy(p + size_t(j) * 4, &value, 4);
+                const uint8_t* block = pattern_block(value);
+                for (uint32_t j = 0; j < n; j += kPatternDwords)
+                    std::memcpy(p + size_t(j) * 4, block, size_t(std::min(n - j, kPatternDwords)) * 4);
             }
             return n;
         },
@@ -231,10 +233,15 @@ uint32_t Memory::compare32(uint32_t phys, uint32_t count, uint32_t value) {
         phys, count, false, *this, size_,
         [&](uint32_t first, uint32_t n) {
             const uint8_t* p = base_ + phys + uint64_t(first) * 4;
-            for (uint32_t j = 0; j < n; ++j) {
-                uint32_t v;
-                std::memcpy(&v, p + size_t(j) * 4, 4);
-                if (v != value) return j;
+            const uint8_t* block = pattern_block(value);
+            for (uint32_t j = 0; j < n; j += kPatternDwords) {
+                uint32_t k = std::min(n - j, kPatternDwords);
+                if (std::memcmp(p + size_t(j) * 4, block, size_t(k) * 4) == 0) continue;
+                for (uint32_t i = j;; ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, p + size_t(i) * 4, 4);
+                    if (v != value) return i;
+                }
             }
             return n;
         },
@@ -276,12 +283,26 @@ void Memory::rom_write_block(uint32_t phys, std::span<const uint8_t> in) {
     std::memcpy(base_ + phys, in.data(), n);
 }
 
+const uint8_t* Memory::pattern_block(uint32_t value) {
+    if (pattern_value_ != value || pattern_.empty()) {
+        pattern_.resize(size_t(kPatternDwords) * 4);
+        for (uint32_t i = 0; i < kPatternDwords; ++i) std::memcpy(pattern_.data() + size_t(i) * 4, &value, 4);
+        pattern_value_ = value;
+    }
+    return pattern_.data();
+}
+
 void Memory::copy(uint32_t from, uint32_t to, uint32_t bytes) {
     uint8_t chunk[kPage];
     for (uint32_t done = 0; done < bytes;) {
-        uint32_t n = std::min<uint32_t>(bytes - done, kPage);
-        read_block(from + done, {chunk, n});
-        write_block(to + done, {chunk, n});
+        // Up to the nearer page end, so that each piece lies in one page of either range.
+        uint32_t n = std::min({bytes - done, kPage - (from + done) % kPage, kPage - (to + done) % kPage});
+        if (plain_ram(to + done, n) && plain_ram(from + done, n)) {
+            std::memcpy(base_ + to + done, base_ + from + done, n);
+        } else {
+            read_block(from + done, {chunk, n});
+            write_block(to + done, {chunk, n});
+        }
         done += n;
     }
 }

@@ -125,6 +125,11 @@ class Memory {
     std::vector<uint8_t> pages_;
     std::vector<MmioRange> mmio_;
     MemoryFaultHandler* faults_ = nullptr;
+    // A run of one dword value for bulk fills and compares.
+    static constexpr uint32_t kPatternDwords = 1024;
+    const uint8_t* pattern_block(uint32_t value);
+    std::vector<uint8_t> pattern_;
+    uint32_t pattern_value_ = 0;
     bool nmi_stop_ = false;
 };
 
