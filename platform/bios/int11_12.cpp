@@ -6,8 +6,10 @@
 
 namespace pcsim {
 
+// EAX bit 24 tells a Weitek coprocessor; bits 16-31 are clear otherwise.
 void bios_int11(Machine& m, Regs& r) {
-    r.set_ax(bda(m).equipment);
+    r.eax = bda(m).equipment;
+    if (m.profile().root().get_bool("coprocessor.weitek", false)) r.eax |= 1u << 24;
 }
 
 void bios_int12(Machine& m, Regs& r) {

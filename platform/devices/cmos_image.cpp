@@ -77,6 +77,7 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
     cmos[kCmosEquipment] =
         uint8_t((drives ? kCmosEquipDiskettes | (drives - 1) << 6 : 0) | display_bits(root));
     if (root.get_bool("coprocessor.x87", false)) cmos[kCmosEquipment] |= kCmosEquipCoprocessor;
+    if (root.get_bool("coprocessor.weitek", false)) cmos[kCmosBoardOptions] |= kCmosWeitekPresent;
     uint32_t ext = std::min<uint32_t>(profile.extended_memory_kb(), 0xFFFF);
     put16(cmos, kCmosBaseMemory, profile.base_memory_kb());
     put16(cmos, kCmosExtendedMemory, ext);

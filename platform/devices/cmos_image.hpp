@@ -30,6 +30,9 @@ inline constexpr uint8_t kCmosChecksum = 0x2E;            // the sum, high byte 
 inline constexpr uint8_t kCmosPostExtendedMemory = 0x30;  // KB the POST found, a word
 inline constexpr uint8_t kCmosCrc = 0x32;                 // without EISA: the CRC, high byte first
 inline constexpr uint8_t kCmosCrcLast = 0x31;             // the CRC covers kCmosSumFirst-31h
+// The maker's board options on EISA machines: bit 0 a Weitek coprocessor, bit 1 the i860 board.
+inline constexpr uint8_t kCmosBoardOptions = 0x34;
+inline constexpr uint8_t kCmosWeitekPresent = 0x01, kCmosI860Present = 0x02;
 
 // CRC-16 with polynomial 1021h, initial FFFFh, most significant bit first, no final inversion.
 uint16_t crc16_ccitt_false(std::span<const uint8_t> bytes);

@@ -16,6 +16,7 @@
 #include "platform/devices/sysboard_state.hpp"
 #include "platform/devices/system_control_state.hpp"
 #include "platform/devices/vga_state.hpp"
+#include "platform/devices/weitek_state.hpp"
 #include "platform/devices/x87_state.hpp"
 #include "platform/devices/xcmos_state.hpp"
 #include "platform/machine/shared_state.hpp"
@@ -41,6 +42,7 @@ struct [[gnu::packed]] DeviceStates {
     DiskStates disks;
     DisketteStates diskettes;
     EisaSlotsState eisa_slots;
+    WeitekState weitek;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -24,6 +24,7 @@
 #include "platform/devices/system_control.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/devices/video_board.hpp"
+#include "platform/devices/weitek4167.hpp"
 #include "platform/devices/x87.hpp"
 #include "platform/devices/xcmos.hpp"
 #include "platform/machine/machine.hpp"
@@ -70,6 +71,7 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
             t.fail("slot", "no board in slot " + std::to_string(slot) + " to raise a channel check");
     }
     m.add_device(std::make_unique<X87>(m, &ds.x87));
+    if (root.get_bool("coprocessor.weitek", false)) m.add_device(std::make_unique<Weitek4167>(m, &ds.weitek));
     m.add_device(std::make_unique<Dma8237>(m, &ds.dma));
 
     m.add_device(std::make_unique<Kbc8042>(m, &ds.kbc));

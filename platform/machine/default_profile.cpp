@@ -32,6 +32,7 @@ c01 = 0x02
 
 [coprocessor]
 x87 = true
+weitek = true              # the Weitek 4167, its window at C0000000h
 
 # EISA boards: the identifier at ports zC80h-zC83h of slot z (three letters and four hex digits,
 # compressed as EISA does; or id_bytes = 0x2CB32110 with the bytes of zC80h-zC83h). Empty slots read FFh.

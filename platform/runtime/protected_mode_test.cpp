@@ -231,12 +231,12 @@ TEST(WholeWidthMmio, WordsAndDwordsReachTheHandlerWhole) {
     testing::TestMachine tm;
     Machine& m = tm.m();
     WidthRecorder dev;
-    m.mem().map_mmio(0xC0000000, 0x10000, &dev);
-    EXPECT_EQ(m.mem().read32(0xC0000C06), 0xC0000C06u) << "a misaligned dword is not split";
-    m.mem().write32(0xC0000402, 0x3F800000);
-    EXPECT_EQ(dev.last, std::make_pair(0xC0000402u, 0x3F800000u));
-    EXPECT_EQ(m.mem().read16(0xC0000010), 0x1111) << "by default a word is its bytes";
-    m.mem().write8(0xC0000010, 1);
+    m.mem().map_mmio(0xF0000000, 0x10000, &dev);
+    EXPECT_EQ(m.mem().read32(0xF0000C06), 0xF0000C06u) << "a misaligned dword is not split";
+    m.mem().write32(0xF0000402, 0x3F800000);
+    EXPECT_EQ(dev.last, std::make_pair(0xF0000402u, 0x3F800000u));
+    EXPECT_EQ(m.mem().read16(0xF0000010), 0x1111) << "by default a word is its bytes";
+    m.mem().write8(0xF0000010, 1);
     EXPECT_EQ(dev.log, (std::vector<int>{4, 4, 1, 1, 1}));
 }
 
