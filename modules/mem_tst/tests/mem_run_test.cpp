@@ -106,6 +106,14 @@ TEST(MemTst, TheDefaultSixteenMegabytesPassAllFiveSubtests) {
     EXPECT_EQ(r.result.exit_code, 0) << r.log;
 }
 
+// ADDRESS covers the first 4096 blocks (64 MB) of the 79 MB; PATTERN all of them.
+TEST(MemTst, EightyMegabytesPassAddressingAndPattern) {
+    MemRun mr("", "extended_kb = 80896");
+    EXPECT_EQ(mr.run({"/c"}).out, "MEM Y 80MB\r\n");
+    MemResult r = mr.run({"/n"}, {"ADDRESS", "PATTERN"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.log;
+}
+
 struct FaultRow {
     const char* fault;
     const char* subtest;
