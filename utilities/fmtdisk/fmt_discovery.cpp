@@ -42,31 +42,7 @@ uint8_t tf_check_status() {
     uint8_t st = pcsim::inb(0x1F7);
     poke_bda(0x8C, st);
     if (st & 0x80) return 0;
-    if (st & 0x01) {
-        switch (pcsim::inb(0x1F1)) {
-            case 0x01:
-                return 0x02;
-            case 0x02:
-                return 0x40;
-            case 0x04:
-                return 0x01;
-            case 0x10:
-                return 0x04;
-            case 0x40:
-                return 0x10;
-            case 0x80:
-                return 0x0A;
-            case 0x00:
-                return 0xE0;  // an error bit without an error: never success
-            default:
-                return 0xBB;
-        }
-    }
-    if (st & 0x04) return 0x11;
-    if (!(st & 0x10)) return 0x40;
-    if (st & 0x20) return 0xCC;
-    if (!(st & 0x40)) return 0xAA;
-    return 0;
+    return tf_status_decode(st, [] { return pcsim::inb(0x1F1); });
 }
 
 bool tf_wait_irq() {

@@ -120,6 +120,35 @@ DriveTypeRecord drive_type_record(uint16_t cmos_type, const Fdpt& fdpt) {
     return r;
 }
 
+uint8_t tf_status_decode(uint8_t st, const std::function<uint8_t()>& error) {
+    if (st & 0x80) return 0;
+    if (st & 0x01) {
+        switch (error()) {
+            case 0x01:
+                return 0x02;
+            case 0x02:
+                return 0x40;
+            case 0x04:
+                return 0x01;
+            case 0x10:
+                return 0x04;
+            case 0x40:
+                return 0x10;
+            case 0x80:
+                return 0x0A;
+            case 0x00:
+                return 0xE0;  // an error bit without an error: never success
+            default:
+                return 0xBB;
+        }
+    }
+    if (st & 0x04) return 0x11;
+    if (!(st & 0x10)) return 0x40;
+    if (st & 0x20) return 0xCC;
+    if (!(st & 0x40)) return 0xAA;
+    return 0;
+}
+
 const char* bios_status_text(uint8_t status) {
     switch (status) {
         case 0x01:

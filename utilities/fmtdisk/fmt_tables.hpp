@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ DriveTypeRecord drive_type_record(uint16_t cmos_type, const Fdpt& fdpt);
 
 // The disk-error window's texts.
 const char* bios_status_text(uint8_t status);
+// The task file's status register (the error register read through `error` when the error bit is
+// set) to a disk status: 0 go on, 11h corrected, else the failure code.
+uint8_t tf_status_decode(uint8_t status, const std::function<uint8_t()>& error);
 const char* esdi_command_error_text(int code);
 const char* esdi_device_error_text(int code);
 // A failed surface-analysis read with one of these statuses is a media defect.

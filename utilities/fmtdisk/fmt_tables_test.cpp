@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "modules/hdu_tst/hdu_codes.hpp"
 #include "utilities/fmtdisk/fmt_args.hpp"
 
 namespace fmt {
@@ -182,6 +183,28 @@ TEST(FmtTables, BadBlockRowsByLayoutAndInterface) {
     EXPECT_EQ(bbt_rows(many, 3, 254).size(), 254u) << "never beyond the table";
     std::string long_line = std::string(200, 'x') + "\nCYL LBA\n1 2 3 4 5\n";
     EXPECT_EQ(bbt_rows(long_line, 0, 254).size(), 1u);
+}
+
+// The task file's registers read as the hard-disk module reads them: one verdict for each status
+// with at most one failing condition and each error register of at most one bit; where the module
+// takes the lowest of several error bits, the utility calls the register undefined.
+TEST(FmtStatusDecode, AgreesWithTheHardDiskModule) {
+    constexpr uint8_t kReady = 0x50;  // DRDY, DSC
+    const uint8_t statuses[] = {kReady, 0x80, kReady | 0x04, 0x40, 0x10, kReady | 0x20};
+    for (uint8_t st : statuses) {
+        auto never = []() -> uint8_t {
+            ADD_FAILURE() << "error register read without ERR";
+            return 0;
+        };
+        EXPECT_EQ(tf_status_decode(st, never), at_status_decode(st, never)) << int(st);
+    }
+    for (int bit = -1; bit < 8; ++bit) {
+        uint8_t err = bit < 0 ? 0 : uint8_t(1 << bit);
+        auto error = [err] { return err; };
+        EXPECT_EQ(tf_status_decode(kReady | 0x01, error), at_status_decode(kReady | 0x01, error)) << int(err);
+    }
+    EXPECT_EQ(tf_status_decode(kReady | 0x01, [] { return uint8_t(0x14); }), 0xBB);
+    EXPECT_EQ(at_status_decode(kReady | 0x01, [] { return uint8_t(0x14); }), 0x01);
 }
 
 }  // namespace
