@@ -1,5 +1,6 @@
 #include "platform/bios/board_init.hpp"
 
+#include "platform/devices/kbc_profile.hpp"
 #include "platform/devices/pic.hpp"
 #include "platform/devices/pit.hpp"
 #include "platform/devices/rtc.hpp"
@@ -18,7 +19,9 @@ void init_interrupt_controllers(Machine& m) {
     m.out8(kSlaveDataPort, kCascadeIrq);  // ICW3: the slave's identity
     m.out8(kSlaveDataPort, kIcw4Mode8086);
     m.out8(kMasterDataPort, 0xB8);  // IRQ 0, 1, the cascade and the diskette controller's 6 open
-    m.out8(kSlaveDataPort, 0xFD);   // IRQ 9, the bus's IRQ 2, open: its masking is at the master
+    // IRQ 9, the bus's IRQ 2, open: its masking is at the master; IRQ 12 with a PS/2 mouse, whose
+    // stray bytes the default INT 74h then takes out of the keyboard's way.
+    m.out8(kSlaveDataPort, ps2_mouse_configured(m.profile().root()) ? 0xED : 0xFD);
 }
 
 void init_system_timer(Machine& m) {

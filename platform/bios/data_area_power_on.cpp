@@ -7,6 +7,7 @@
 #include "platform/bios/ebda.hpp"
 #include "platform/bios/video_bios.hpp"
 #include "platform/devices/cmos_image.hpp"
+#include "platform/devices/kbc_profile.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/devices/vga.hpp"
 #include "platform/machine/machine.hpp"
@@ -86,6 +87,7 @@ void init_data_area(Machine& m) {
     }
 
     b.equipment = uint16_t(equipment_from_cmos(m) | (coms << 9) | (lpts << 14));
+    if (ps2_mouse_configured(m.profile().root())) b.equipment |= 0x04;  // a pointing device on the aux port
     // The top 4 KB of conventional memory hold the platform's program stubs, and the extended BIOS
     // data area lies below them: the memory size leaves both out, so DOS allocates neither.
     init_ebda(m);

@@ -23,6 +23,7 @@ void bios_int02(Machine& m, Regs& r);           // NMI
 void bios_int75(Machine& m, Regs& r);           // IRQ 13, the coprocessor's error
 void bios_irq_slave(Machine& m, Regs& r);       // unexpected IRQ 9-15
 void bios_int71_redirect(Machine& m, Regs& r);  // IRQ 9: end of interrupt at the slave, then INT 0Ah
+void bios_int74(Machine& m, Regs& r);           // IRQ 12: the aux device's byte taken and dropped
 void bios_int40(Machine& m, Regs& r);           // the diskettes (INT 13h hands on DL below 80h)
 void bios_int0e(Machine& m, Regs& r);           // IRQ 6: the diskette controller
 void diskette_power_on(Machine& m);             // the controller's reset, the diskette bytes of the data area

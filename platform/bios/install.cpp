@@ -44,6 +44,7 @@ constexpr VectorHandler kHandlers[] = {
     {0x02, kBiosInt02Nmi, bios_int02},     {0x75, kBiosInt75Coprocessor, bios_int75},
     {0x13, kBiosInt13Disk, bios_int13},    {0x40, kBiosInt40Diskette, bios_int40},
     {0x76, kBiosInt76Disk, bios_int76},    {0x0E, kBiosInt0EDiskette, bios_int0e},
+    {0x74, kBiosInt74Aux, bios_int74},
 };
 
 // Data pointers in the vector table: video parameters, diskette parameters, the two halves of the

@@ -42,6 +42,14 @@ void bios_irq_slave(Machine& m, Regs&) {
     m.out8(pic::kMasterCommandPort, pic::kEoi);
 }
 
+// IRQ 12 without a driver: the aux device's byte is read and dropped (left waiting it would block
+// the keyboard's bytes behind it), and both controllers get their end of interrupt.
+void bios_int74(Machine& m, Regs&) {
+    (void)m.in8(0x60);
+    m.out8(pic::kSlaveCommandPort, pic::kEoi);
+    m.out8(pic::kMasterCommandPort, pic::kEoi);
+}
+
 // The bus's IRQ 2 arrives at the slave's line 1: the slave gets its end of interrupt and the
 // request goes on as INT 0Ah, whose handler answers the master.
 void bios_int71_redirect(Machine& m, Regs& r) {

@@ -1,5 +1,7 @@
 #include "platform/devices/kbc8042.hpp"
 
+#include <algorithm>
+
 #include "platform/devices/reset_request.hpp"
 #include "platform/machine/machine.hpp"
 
@@ -13,7 +15,13 @@ constexpr uint64_t kNextByteDelayNs = 500 * 1000;
 }  // namespace
 
 Kbc8042::Kbc8042(Machine& m, KbcState* s)
-    : m_(m), s_(s), keyboard_(s->keyboard), dead_(m.profile().root().get_bool("faults.kbc_dead", false)) {
+    : m_(m),
+      s_(s),
+      keyboard_(s->keyboard, read_keyboard_config(m.profile().root())),
+      mouse_(s->mouse, read_mouse_config(m.profile().root())),
+      faults_(read_kbc_faults(m.profile().root())),
+      dead_(m.profile().root().get_bool("faults.kbc_dead", false)),
+      maker_(!m.profile().root().get_string("machine.maker", "").empty()) {
     // Bit 7 keyboard not inhibited, 6 colour display (0), 5 no manufacturing jumper, 4 512 KB on board.
     bool mono = m.profile().root().get_string("video.adapter", "vga") == "mda";
     input_port_ = mono ? 0xF0 : 0xB0;
@@ -33,6 +41,7 @@ void Kbc8042::power_on() {
     s_->output_port = 0xCD;  // A20 off
     m_.core().cpu.a20_kbc = 0;
     keyboard_.power_on();
+    mouse_.power_on();
     keyboard_irq_.set(false);
     aux_irq_.set(false);
 }
@@ -40,6 +49,7 @@ void Kbc8042::power_on() {
 uint8_t Kbc8042::status() const {
     uint8_t st = kStatusNotInhibited;
     if (s_->source != uint8_t(KbcSource::none)) st |= kStatusOutputFull;
+    if (faults_.input_stuck) st |= kStatusInputFull;
     if (s_->system_flag) st |= kStatusSystemFlag;
     if (s_->last_was_command) st |= kStatusLastWasCommand;
     if (s_->source == uint8_t(KbcSource::aux)) st |= kStatusAuxData;
@@ -71,17 +81,23 @@ uint8_t Kbc8042::in8(uint16_t port) {
 }
 
 std::string Kbc8042::state_damage() const {
-    if (!s_->replies.in_range() || !s_->keyboard.replies.in_range() || !s_->keyboard.keys.in_range())
+    if (!s_->replies.in_range() || !s_->keyboard.replies.in_range() || !s_->keyboard.keys.in_range() ||
+        !s_->mouse.replies.in_range() || s_->keyboard.held_make_len > 4 || s_->keyboard.held_break_len > 4)
         return "a keyboard controller queue is out of range";
     return {};
 }
 
 uint64_t Kbc8042::next_event() const {
-    return s_->refill_at_ns ? s_->refill_at_ns : kNever;
+    uint64_t due = keyboard_.next_due();
+    uint64_t refill = s_->refill_at_ns;
+    if (!due) return refill ? refill : kNever;
+    return refill ? std::min(refill, due) : due;
 }
 
-void Kbc8042::on_event(uint64_t) {
-    s_->refill_at_ns = 0;
+void Kbc8042::on_event(uint64_t time_ns) {
+    if (s_->refill_at_ns && s_->refill_at_ns <= time_ns) s_->refill_at_ns = 0;
+    keyboard_.on_time(time_ns);
+    m_.reschedule();
     fill_output();
     update_irqs();
 }
@@ -94,7 +110,7 @@ void Kbc8042::out8(uint16_t port, uint8_t v) {
     } else if (s_->awaiting) {
         data(v);
     } else {
-        keyboard_.receive(v);
+        keyboard_.receive(v, m_.now());
     }
     fill_output();
     update_irqs();
@@ -106,6 +122,16 @@ void Kbc8042::reply(uint8_t v) {
 
 void Kbc8042::command(uint8_t cmd) {
     s_->awaiting = 0;
+    const bool maker_query = s_->maker_query;
+    s_->maker_query = 0;
+    if (maker_ && cmd == kMakerQuery) {
+        s_->maker_query = 1;
+        return;
+    }
+    if (maker_query && cmd == kMakerAuxPlug) {
+        reply(mouse_.device() == AuxDevice::loopback ? 0x00 : 0x01);
+        return;
+    }
     if (cmd >= kReadRam && cmd < kReadRam + 0x20) {
         reply(s_->ram[cmd & 0x1F]);
         return;
@@ -126,11 +152,11 @@ void Kbc8042::command(uint8_t cmd) {
             s_->ram[0] &= uint8_t(~kAuxOff);
             break;
         case kAuxTest:  // clock and data lines good
-            reply(kInterfaceTestPassed);
+            reply(faults_.aux_test_reply.value_or(kInterfaceTestPassed));
             break;
         case kSelfTest:
             s_->system_flag = 1;
-            reply(kSelfTestPassed);
+            if (!faults_.self_test_silent) reply(faults_.self_test_reply.value_or(kSelfTestPassed));
             break;
         case kKeyboardTest:
             reply(kInterfaceTestPassed);
@@ -171,7 +197,7 @@ void Kbc8042::data(uint8_t v) {
     if (cmd == kWriteOutputPort) {
         write_output_port(v);
     } else if (cmd == kWriteAux) {
-        // Auxiliary device: none is attached yet, so the byte goes nowhere.
+        mouse_.receive(v);  // it gets through while the aux interface is off, and its answers come
     } else {
         s_->ram[cmd & 0x1F] = v;
         if (cmd == kWriteCommandByte) s_->system_flag = (v & kSystemFlag) ? 1 : 0;
@@ -194,6 +220,9 @@ void Kbc8042::fill_output() {
     } else if (keyboard_.reply_waiting()) {
         s_->output = keyboard_.take_reply();
         s_->source = uint8_t(KbcSource::keyboard);
+    } else if (mouse_.reply_waiting()) {
+        s_->output = mouse_.take_reply();
+        s_->source = uint8_t(KbcSource::aux);
     } else if (!(s_->ram[0] & kKbdOff) && keyboard_.key_waiting()) {
         s_->output = keyboard_.take_key();
         s_->source = uint8_t(KbcSource::keyboard);
@@ -201,8 +230,11 @@ void Kbc8042::fill_output() {
 }
 
 void Kbc8042::update_irqs() {
-    bool irq1 = s_->source == uint8_t(KbcSource::keyboard) && (s_->ram[0] & kKbdInterrupt);
-    bool irq12 = s_->source == uint8_t(KbcSource::aux) && (s_->ram[0] & kAuxInterrupt);
+    bool irq1 = s_->source == uint8_t(KbcSource::keyboard) && (s_->ram[0] & kKbdInterrupt) &&
+                faults_.irq1 != IrqFault::never;
+    bool irq12 = s_->source == uint8_t(KbcSource::aux) &&
+                 (faults_.irq12 == IrqFault::always ||
+                  (faults_.irq12 == IrqFault::none && (s_->ram[0] & kAuxInterrupt)));
     if (irq1 != bool(s_->irq1)) {
         s_->irq1 = irq1;
         keyboard_irq_.set(irq1);
@@ -220,8 +252,33 @@ void Kbc8042::type_bytes(std::span<const uint8_t> scan_bytes) {
     update_irqs();
 }
 
+void Kbc8042::key_down(std::span<const uint8_t> make) {
+    if (dead_) return;
+    keyboard_.key_down(make, m_.now());
+    m_.reschedule();
+    fill_output();
+    update_irqs();
+}
+
+void Kbc8042::key_up(std::span<const uint8_t> brk) {
+    if (dead_) return;
+    keyboard_.key_up(brk);
+    m_.reschedule();
+    fill_output();
+    update_irqs();
+}
+
+void Kbc8042::key_hold(std::span<const uint8_t> make, std::span<const uint8_t> brk, uint64_t duration_ns) {
+    if (dead_) return;
+    keyboard_.key_hold(make, brk, duration_ns, m_.now());
+    m_.reschedule();
+    fill_output();
+    update_irqs();
+}
+
 bool Kbc8042::keyboard_quiet() const {
-    return keyboard_.idle() && s_->source != uint8_t(KbcSource::keyboard);
+    return keyboard_.idle() && !mouse_.reply_waiting() && s_->source != uint8_t(KbcSource::keyboard) &&
+           s_->source != uint8_t(KbcSource::aux);
 }
 
 }  // namespace pcsim

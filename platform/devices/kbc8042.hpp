@@ -11,21 +11,28 @@
 //              interface off/on, A9h aux interface test → 00h, AAh self test → 55h, ABh keyboard
 //              interface test → 00h, ADh/AEh keyboard interface off/on, C0h input port, D0h/D1h
 //              read/write output port (bit 0 = 0 resets the machine, bit 1 A20), D4h next byte to
-//              the aux device, DDh/DFh A20 off/on, F0h-FFh pulse output bits (bit 0 clear: reset)
+//              the aux device, DDh/DFh A20 off/on, F0h-FFh pulse output bits (bit 0 clear: reset);
+//              on the maker's machines (machine.maker set) CFh then 83h asks for the aux port's
+//              plug: 00h a loop-back plug, 01h none (another maker's controller gives no answer)
 //
 // Command byte: bit 0 keyboard interrupt, 1 aux interrupt, 2 system flag, 4 keyboard interface off,
 // 5 aux interface off, 6 translate. IRQ 1 is high while a keyboard byte waits in the output buffer
 // and bit 0 allows it (IRQ 12 likewise for aux bytes with bit 1); controller answers raise none.
-// Bytes the keyboard sends enter the output buffer one at a time when it is empty: answers to
-// commands at any time, keys only while the keyboard interface is enabled.
+// Bytes the keyboard and the aux device send enter the one output buffer one at a time when it is
+// empty (status bit 5 marks the aux device's), waiting in their device meanwhile: answers to
+// commands at any time, keys only while the keyboard interface is enabled. The aux device (the PS/2
+// mouse) sends only answers.
 //
-// Fault `faults.kbc_dead = true`: the controller answers nothing (ports read FFh, writes are lost).
+// Fault `faults.kbc_dead = true`: the controller answers nothing (ports read FFh, writes are lost);
+// the others are listed in kbc_profile.hpp.
 
 #include <cstdint>
 #include <span>
 
+#include "platform/devices/kbc_profile.hpp"
 #include "platform/devices/kbc_state.hpp"
 #include "platform/devices/ps2_keyboard.hpp"
+#include "platform/devices/ps2_mouse.hpp"
 #include "platform/machine/device.hpp"
 #include "platform/machine/irq_line.hpp"
 
@@ -47,7 +54,8 @@ inline constexpr uint8_t kAuxDisable = 0xA7, kAuxEnable = 0xA8, kAuxTest = 0xA9,
 inline constexpr uint8_t kKeyboardTest = 0xAB, kKeyboardDisable = 0xAD, kKeyboardEnable = 0xAE;
 inline constexpr uint8_t kReadInputPort = 0xC0, kReadOutputPort = 0xD0, kWriteOutputPort = 0xD1;
 inline constexpr uint8_t kWriteAux = 0xD4, kA20Off = 0xDD, kA20On = 0xDF;
-inline constexpr uint8_t kPulseOutput = 0xF0;  // bits 3-0 clear: pulse those output bits
+inline constexpr uint8_t kMakerQuery = 0xCF, kMakerAuxPlug = 0x83;  // the maker's pair: 00h plug, 01h none
+inline constexpr uint8_t kPulseOutput = 0xF0;                       // bits 3-0 clear: pulse those output bits
 // Answers.
 inline constexpr uint8_t kSelfTestPassed = 0x55, kInterfaceTestPassed = 0x00;
 // The command byte (RAM 00h).
@@ -78,8 +86,20 @@ class Kbc8042 : public Device {
 
     // Keyboard input (BIOS, front-ends, key scripts): scan bytes the keyboard sends, in order.
     void type_bytes(std::span<const uint8_t> scan_bytes);
-    // No byte queued in the keyboard and no keyboard byte waiting in the output buffer.
+    // Keys held down: pressed, released, or held for a time (Ps2Keyboard).
+    void key_down(std::span<const uint8_t> make);
+    void key_up(std::span<const uint8_t> brk);
+    void key_hold(std::span<const uint8_t> make, std::span<const uint8_t> brk, uint64_t duration_ns);
+    // No byte on its way from either device (queued, a timed hold, the mouse's answers) and none of
+    // theirs waiting in the output buffer.
     bool keyboard_quiet() const;
+
+    // Mouse input: movement in counts (Y up positive), the buttons held (ps2mouse::kLeft ...).
+    void mouse_move_by(int dx, int dy) { mouse_.move_by(dx, dy); }
+    void mouse_buttons(uint8_t buttons) { mouse_.set_buttons(buttons); }
+    uint8_t mouse_buttons() const { return mouse_.buttons(); }
+    // The mouse's state: the cell the last cell move (key script, terminal) put the pointer at.
+    Ps2MouseState& mouse_state() { return s_->mouse; }
 
     uint8_t command_byte() const { return s_->ram[0]; }
 
@@ -95,7 +115,9 @@ class Kbc8042 : public Device {
     Machine& m_;
     KbcState* s_;
     Ps2Keyboard keyboard_;
-    bool dead_;
+    Ps2Mouse mouse_;
+    KbcFaults faults_;
+    bool dead_, maker_;
     uint8_t input_port_;
     IrqLine keyboard_irq_, aux_irq_;
 };

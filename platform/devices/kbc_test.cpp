@@ -233,11 +233,12 @@ TEST_F(KbcTest, TypedBytesComeInOrderBehindCommandAnswers) {
     EXPECT_EQ(output(), (Bytes{kEcho, 0x9E, 0x30, 0xB0}));
     EXPECT_TRUE(kbc.keyboard_quiet());
 
-    // Keys wait while scanning is off (F5h) and while the interface is disabled.
+    // Keys wait while scanning is off (F5h) and while the interface is disabled; F4h drops those
+    // not yet sent.
     EXPECT_EQ(send({kDisableScanning}), Bytes{kAck});
     kbc.type_bytes(keys);
     EXPECT_EQ(output(), Bytes{});
-    EXPECT_EQ(send({kEnableScanning}), (Bytes{kAck, 0x1E, 0x9E, 0x30, 0xB0}));
+    EXPECT_EQ(send({kEnableScanning}), (Bytes{kAck}));
     command(kKeyboardDisable);
     kbc.type_bytes(keys);
     EXPECT_EQ(output(), Bytes{});

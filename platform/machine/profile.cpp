@@ -109,6 +109,11 @@ std::optional<std::string> ProfileTable::find_string(std::string_view key) const
     fail(key, "expected a string");
 }
 
+bool ProfileTable::is_string(std::string_view key) const {
+    const toml::node* n = as_node(find(key));
+    return n && n->is_string();
+}
+
 std::string ProfileTable::get_string(std::string_view key, std::string_view fallback) const {
     return find_string(key).value_or(std::string(fallback));
 }
@@ -190,7 +195,8 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     check_section("memory", {"base_kb", "extended_kb"});
     check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
     check_section("video", {"adapter", "monitor", "chip"});
-    check_section("keyboard", {"layout"});
+    check_section("keyboard", {"layout", "device"});
+    check_section("mouse", {"present", "aux"});
     check_section("post", {"diskette_a", "diskette_b", "cmos", "xcmos", "eisa"});
     // Checked as given, before any narrowing: 4294967936 is not 640.
     int64_t base_kb = p.root_.get_int("memory.base_kb", 640);

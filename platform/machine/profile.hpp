@@ -20,6 +20,8 @@ class ProfileTable {
     bool get_bool(std::string_view key, bool fallback) const;
     std::string get_string(std::string_view key, std::string_view fallback) const;
     std::optional<std::string> find_string(std::string_view key) const;
+    // the key is present and holds a string (a key that takes a word or a number)
+    bool is_string(std::string_view key) const;
     std::optional<int64_t> find_int(std::string_view key) const;
     // an array of integers ([1, 2, 3]); an element of another type is an error
     std::optional<std::vector<int64_t>> find_int_array(std::string_view key) const;

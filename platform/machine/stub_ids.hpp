@@ -30,6 +30,7 @@ enum BuiltinId : uint16_t {
     kBiosInt75Coprocessor = 31,
     kBiosInt71Redirect = 33,  // IRQ 9: the AT's redirect to INT 0Ah (bus IRQ 2)
     kBiosPowerOnEntry = 34,   // F000:E05B, where the reset vector's far jump lands
+    kBiosInt74Aux = 35,       // IRQ 12: the keyboard controller's aux device
     kBuiltinFirstDos = 64,
     kBuiltinFirstOther = 128,
     kOverlayBoardEntry = 128,  // the system-board configuration overlay's entry, in its loaded image
