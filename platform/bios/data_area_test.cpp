@@ -41,9 +41,11 @@ TEST(DataArea, AfterPowerOn) {
     EXPECT_EQ(b.lpt_timeout[0], 0x14);
     EXPECT_EQ(b.com_timeout[0], 0x01);
     EXPECT_EQ(m.mem().read16(0xB8000), 0x0720);
-    // Only the timer, the keyboard and the cascade are open, and IRQ 9 (the bus's IRQ 2) behind it.
+    // Only the timer, the keyboard, the cascade and the diskette controller are open, and IRQ 9 (the
+    // bus's IRQ 2) and the PS/2 mouse's IRQ 12 behind it.
     EXPECT_EQ(m.in8(pic::kMasterDataPort), 0xB8);
-    EXPECT_EQ(m.in8(pic::kSlaveDataPort) & 0xFE, 0xFC);
+    EXPECT_EQ(m.in8(pic::kSlaveDataPort) & 0xFE, 0xEC);
+    EXPECT_EQ(b.equipment & 0x04, 0x04) << "a pointing device";
     EXPECT_TRUE(m.interrupts_enabled());
 }
 

@@ -53,6 +53,7 @@ void Ps2Mouse::receive(uint8_t byte) {
         reply(byte);
         return;
     }
+    s_.replies.clear();  // a byte from the host ends what the mouse had still to send
     if (s_.awaiting) {
         uint8_t command = s_.awaiting;
         s_.awaiting = 0;
@@ -63,7 +64,6 @@ void Ps2Mouse::receive(uint8_t byte) {
     }
     switch (byte) {
         case kReset:
-            s_.replies.clear();
             defaults();
             s_.dx = s_.dy = 0;
             if (config_.reset_replies) {

@@ -11,8 +11,8 @@
 //       X and Y sign; bits 6-7 X and Y overflow), X, Y: 9-bit two's complement counts, Y up
 //       positive, clamped beyond ±255 with the overflow bit; the counters are cleared
 //   F4h, F5h, F6h → FAh (reporting on, off, defaults)         anything else → FEh
-// No stream packets are sent. With aux = "none" nothing answers; with "loopback" (a plug) every
-// byte sent comes back once.
+// A byte from the host drops the answers the mouse has not sent yet. No stream packets are sent. With aux =
+// "none" nothing answers; with "loopback" (a plug) every byte sent comes back once.
 
 #include <cstdint>
 #include <utility>
