@@ -30,6 +30,25 @@ void wait_a_while(Machine& m, WaitSource from) {
     m.popf(saved);
 }
 
+// A key item into the keyboard: bytes typed, or a key held down (repeated until its release).
+void type_key_item(Kbc8042& kbc, const input::KeyScriptEvent& e) {
+    switch (KeyEventKind(e.kind)) {
+        case KeyEventKind::KeyDown:
+            kbc.key_down({e.scan, e.length});
+            break;
+        case KeyEventKind::KeyUp:
+            kbc.key_up({e.scan, e.length});
+            break;
+        case KeyEventKind::KeyHold:
+            kbc.key_hold({e.hold.make, e.length}, {e.hold.brk, e.arg},
+                         uint64_t(e.hold.duration_ms) * 1'000'000);
+            break;
+        default:
+            kbc.type_bytes({e.scan, e.length});
+            break;
+    }
+}
+
 void end_poll_run(BiosState& st) {
     st.empty_polls = 0;
     st.first_empty_poll_ns = 0;
@@ -98,9 +117,12 @@ bool release_next(Machine& m, Kbc8042& kbc) {
         if (!ev) m.terminate(TermType::script_exhausted, 0);
         switch (KeyEventKind(ev->kind)) {
             case KeyEventKind::Key:
+            case KeyEventKind::KeyDown:
+            case KeyEventKind::KeyUp:
+            case KeyEventKind::KeyHold:
                 input::advance(store);
                 end_poll_run(st);
-                kbc.type_bytes({ev->scan, ev->length});
+                type_key_item(kbc, *ev);
                 return true;
             case KeyEventKind::Pause:
                 if (st.pause_end_ns == 0) st.pause_end_ns = m.now() + ev->pause.duration_ns;

@@ -228,7 +228,63 @@ class Parser {
         if (equal_ignoring_case(t, "erase")) return erase(w);
         if (equal_ignoring_case(t, "mouse")) return mouse(w);
         if (equal_ignoring_case(t, "cib")) return cib(w);
+        if (equal_ignoring_case(t, "press")) return held_key(w, KeyEventKind::KeyDown);
+        if (equal_ignoring_case(t, "release")) return held_key(w, KeyEventKind::KeyUp);
+        if (equal_ignoring_case(t, "hold")) return held_key(w, KeyEventKind::KeyHold);
+        if (equal_ignoring_case(t, "scan")) return scan(w);
         return key(w);
+    }
+
+    // press, release and hold: a key name alone (no modifiers) whose make and break are at most
+    // 4 bytes each; hold takes a duration after it.
+    std::optional<SyntaxError> held_key(const Word& w, KeyEventKind kind) {
+        const Word* n = peek_on_line(w.line);
+        if (!n) return SyntaxError{w.line, w.column, "missing key after " + quote(w.text)};
+        take_word();
+        const std::optional<Key> k = n->quoted ? std::nullopt : key_from_name(n->text);
+        if (!k) return SyntaxError{n->line, n->column, "unknown key name " + quote(n->text)};
+        const ScanBytes make = make_bytes(*k), brk = break_bytes(*k);
+        if (make.size() > 4 || brk.size() > 4 || brk.size() == 0)
+            return SyntaxError{n->line, n->column, "a key that cannot be held " + quote(n->text)};
+        KeyScriptEvent e = blank_event(kind);
+        if (kind != KeyEventKind::KeyHold) {
+            const ScanBytes& bytes = kind == KeyEventKind::KeyDown ? make : brk;
+            e.length = static_cast<uint8_t>(bytes.size());
+            std::copy(bytes.view().begin(), bytes.view().end(), e.scan);
+            return push(w, e);
+        }
+        const Word* d = peek_on_line(w.line);
+        if (!d)
+            return SyntaxError{w.line, w.column, "missing duration after " + quote(w.text + " " + n->text)};
+        take_word();
+        const std::optional<uint64_t> ns = duration_ns(d->text);
+        if (d->quoted || !ns) return SyntaxError{d->line, d->column, "bad duration " + quote(d->text)};
+        e.length = static_cast<uint8_t>(make.size());
+        e.arg = static_cast<uint8_t>(brk.size());
+        std::copy(make.view().begin(), make.view().end(), e.hold.make);
+        std::copy(brk.view().begin(), brk.view().end(), e.hold.brk);
+        e.hold.duration_ms = static_cast<uint32_t>(*ns / 1'000'000);
+        return push(w, e);
+    }
+
+    // scan: 1 to 12 bytes of two hex digits each, on the keyword's line.
+    std::optional<SyntaxError> scan(const Word& w) {
+        KeyScriptEvent e = blank_event(KeyEventKind::Key);
+        while (const Word* b = peek_on_line(w.line)) {
+            take_word();
+            unsigned v = 0;
+            const char* first = b->text.data();
+            const char* last = first + b->text.size();
+            const auto [end, ec] = std::from_chars(first, last, v, 16);
+            if (b->quoted || b->text.size() != 2 || ec != std::errc{} || end != last)
+                return SyntaxError{b->line, b->column, "bad scan byte " + quote(b->text)};
+            if (e.length == kMaxScanBytes)
+                return SyntaxError{b->line, b->column,
+                                   "too many scan bytes (at most " + std::to_string(kMaxScanBytes) + ")"};
+            e.scan[e.length++] = static_cast<uint8_t>(v);
+        }
+        if (e.length == 0) return SyntaxError{w.line, w.column, "missing bytes after " + quote(w.text)};
+        return push(w, e);
     }
 
     std::optional<SyntaxError> key(const Word& w) {
@@ -286,8 +342,8 @@ class Parser {
         return std::nullopt;
     }
 
-    std::optional<SyntaxError> pause(const Word& w) {
-        const std::string_view t = w.text;
+    // A whole number with "ms" or "s", at most 1,000,000 seconds.
+    static std::optional<uint64_t> duration_ns(std::string_view t) {
         uint64_t value = 0;
         const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
         const std::string_view unit(end, static_cast<std::size_t>(t.data() + t.size() - end));
@@ -295,11 +351,16 @@ class Parser {
         if (equal_ignoring_case(unit, "ms")) scale = 1'000'000;
         if (equal_ignoring_case(unit, "s")) scale = 1'000'000'000;
         constexpr uint64_t kMaxSeconds = 1'000'000;
-        if (ec != std::errc{} || scale == 0 || value > kMaxSeconds * (1'000'000'000 / scale)) {
-            return SyntaxError{w.line, w.column, "bad duration " + quote(t)};
-        }
+        if (ec != std::errc{} || scale == 0 || value > kMaxSeconds * (1'000'000'000 / scale))
+            return std::nullopt;
+        return value * scale;
+    }
+
+    std::optional<SyntaxError> pause(const Word& w) {
+        const std::optional<uint64_t> ns = duration_ns(w.text);
+        if (!ns) return SyntaxError{w.line, w.column, "bad duration " + quote(w.text)};
         KeyScriptEvent e = blank_event(KeyEventKind::Pause);
-        e.pause.duration_ns = value * scale;
+        e.pause.duration_ns = *ns;
         return push(w, e);
     }
 
@@ -442,6 +503,25 @@ class Parser {
         if (!action) return SyntaxError{w.line, w.column, "missing action after " + quote(w.text)};
         take_word();
         const std::string after = w.text + " " + action->text;
+        if (equal_ignoring_case(action->text, "by")) {
+            KeyScriptEvent e = blank_event(KeyEventKind::MouseBy);
+            int16_t d[2];
+            for (int16_t& v : d) {
+                const Word* n = peek_on_line(w.line);
+                if (!n) return SyntaxError{w.line, w.column, "missing counts after " + quote(after)};
+                take_word();
+                const char* first = n->text.data();
+                const char* last = first + n->text.size();
+                const auto [end, ec] = std::from_chars(first, last, v);
+                if (n->quoted || ec != std::errc{} || end != last || v < -255 || v > 255) {
+                    return SyntaxError{n->line, n->column,
+                                       "expected counts of -255 to 255, found " + quote(n->text)};
+                }
+            }
+            e.counts.dx = d[0];
+            e.counts.dy = d[1];
+            return push(w, e);
+        }
         if (equal_ignoring_case(action->text, "move")) {
             KeyScriptEvent e = blank_event(KeyEventKind::MouseMove);
             uint16_t xy[2];
@@ -547,7 +627,11 @@ std::string store_damage(const KeyScriptStore& store) {
         return "the key script's counts are out of range";
     for (std::size_t i = 0; i < h.count; ++i) {
         const KeyScriptEvent& e = store.events[i];
-        if (e.kind == static_cast<uint8_t>(KeyEventKind::Key) && e.length > kMaxScanBytes)
+        const bool scan = e.kind == static_cast<uint8_t>(KeyEventKind::Key) ||
+                          e.kind == static_cast<uint8_t>(KeyEventKind::KeyDown) ||
+                          e.kind == static_cast<uint8_t>(KeyEventKind::KeyUp);
+        if ((scan && e.length > kMaxScanBytes) ||
+            (e.kind == static_cast<uint8_t>(KeyEventKind::KeyHold) && (e.length > 4 || e.arg > 4)))
             return "a key script event is out of range";
         if (e.kind >= static_cast<uint8_t>(KeyEventKind::InsertMedia) &&
             e.kind <= static_cast<uint8_t>(KeyEventKind::WriteProtect) && e.drive >= 26 &&

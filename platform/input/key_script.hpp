@@ -20,6 +20,10 @@
 //   mouse move X Y                    mouse events in text cells, executed by the mouse model
 //   mouse press|release|click|dblclick left|right
 //   cib press|release|click RESET|VOLUME|F1|F2, cib ups N   the console board's buttons, UPS reading
+//   press KEY  release KEY            a key's make alone (held: the keyboard repeats it), its break
+//   hold KEY 2s                       the make, held for that machine time (pause's syntax), the break
+//   scan E0 2A E0 37                  1-12 raw bytes as the keyboard sends them
+//   mouse by DX DY                    the PS/2 mouse moved by counts, -255 to 255, Y up positive
 //
 // "pause" followed by a word that starts with a digit is a wait and the word must be a duration;
 // otherwise "pause" is the Pause key.
@@ -66,6 +70,10 @@ enum class KeyEventKind : uint8_t {
     CibClick = 13,    // pressed until the board has reported it once
     CibUps = 14,      // the board's UPS reading (arg)
     EraseMedia = 15,  // a tape device: bulk erase
+    KeyDown = 16,     // a key pressed and held: its make in scan, repeated by the keyboard
+    KeyUp = 17,       // a held key released: its break in scan
+    KeyHold = 18,     // make, break and duration in hold: held, repeated, then released
+    MouseBy = 19,     // the PS/2 mouse moved by counts (counts.dx, counts.dy; Y up positive)
 };
 
 // Media events' devices beyond the drive letters: the tapes.
@@ -100,6 +108,15 @@ struct KeyScriptEvent {
             uint16_t y;  // text row
             uint8_t reserved[8];
         } mouse;
+        struct {
+            int16_t dx, dy;
+            uint8_t reserved[8];
+        } counts;
+        struct {
+            uint8_t make[4];  // length: its bytes
+            uint8_t brk[4];   // arg: its bytes
+            uint32_t duration_ms;
+        } hold;
     };
 };
 static_assert(sizeof(KeyScriptEvent) == 16);

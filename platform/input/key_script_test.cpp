@@ -56,6 +56,30 @@ std::string describe(const KeyScriptEvent& e, std::string_view pool) {
             return "cib click " + std::to_string(e.arg);
         case KeyEventKind::CibUps:
             return "cib ups " + std::to_string(e.arg);
+        case KeyEventKind::KeyDown:
+        case KeyEventKind::KeyUp: {
+            std::string s = e.kind == uint8_t(KeyEventKind::KeyDown) ? "down" : "up";
+            for (int i = 0; i < e.length; ++i) {
+                std::snprintf(buf, sizeof buf, " %02X", e.scan[i]);
+                s += buf;
+            }
+            return s;
+        }
+        case KeyEventKind::KeyHold: {
+            std::string s = "hold";
+            for (int i = 0; i < e.length; ++i) {
+                std::snprintf(buf, sizeof buf, " %02X", e.hold.make[i]);
+                s += buf;
+            }
+            s += " /";
+            for (int i = 0; i < e.arg; ++i) {
+                std::snprintf(buf, sizeof buf, " %02X", e.hold.brk[i]);
+                s += buf;
+            }
+            return s + " " + std::to_string(e.hold.duration_ms) + "ms";
+        }
+        case KeyEventKind::MouseBy:
+            return "mouse by " + std::to_string(e.counts.dx) + " " + std::to_string(e.counts.dy);
         default:
             return "invalid";
     }
@@ -114,6 +138,11 @@ TEST(KeyScriptParse, GoodScripts) {
         {"\tEnter\r\n\tEsc\r\n", "key 1C 9C | key 01 81"},
         {"cib press RESET cib release volume cib click F1 cib click f2 cib ups 0 cib ups 255",
          "cib press 1 | cib release 2 | cib click 4 | cib click 8 | cib ups 0 | cib ups 255"},
+        {"press Up release up press Shift release RSHIFT", "down E0 48 | up E0 C8 | down 2A | up B6"},
+        {"hold Space 11s hold PrtSc 500ms", "hold 39 / B9 11000ms | hold E0 2A E0 37 / E0 B7 E0 AA 500ms"},
+        {"scan 2b ab\nscan E1 1D 45 E1 9D C5 00 01 02 03 04 05",
+         "key 2B AB | key E1 1D 45 E1 9D C5 00 01 02 03 04 05"},
+        {"mouse by -255 255 mouse by 0 -1", "mouse by -255 255 | mouse by 0 -1"},
     };
     for (const GoodCase& c : cases) {
         const KeyScriptParseResult r = parse_key_script(c.script, "keys");
@@ -171,6 +200,19 @@ TEST(KeyScriptParse, BadScriptsNameLineColumnAndWord) {
         {"cib push F1", "keys:1:5: unknown cib action \"push\""},
         {"cib ups 256", "keys:1:9: expected a UPS reading of 0 to 255, found \"256\""},
         {"cib ups -1", "keys:1:9: expected a UPS reading of 0 to 255, found \"-1\""},
+        {"press Entr", "keys:1:7: unknown key name \"Entr\""},
+        {"release", "keys:1:1: missing key after \"release\""},
+        {"press Pause", "keys:1:7: a key that cannot be held \"Pause\""},
+        {"hold Space", "keys:1:1: missing duration after \"hold Space\""},
+        {"hold Space 1.5s", "keys:1:12: bad duration \"1.5s\""},
+        {"scan", "keys:1:1: missing bytes after \"scan\""},
+        {"scan 1", "keys:1:6: bad scan byte \"1\""},
+        {"scan 0x1C", "keys:1:6: bad scan byte \"0x1C\""},
+        {"scan GG", "keys:1:6: bad scan byte \"GG\""},
+        {"scan 00 01 02 03 04 05 06 07 08 09 0A 0B 0C", "keys:1:42: too many scan bytes (at most 12)"},
+        {"mouse by 5", "keys:1:1: missing counts after \"mouse by\""},
+        {"mouse by 256 0", "keys:1:10: expected counts of -255 to 255, found \"256\""},
+        {"mouse by 0 -256", "keys:1:12: expected counts of -255 to 255, found \"-256\""},
         // The first error in the text is the one reported, however the text goes on.
         {"Entr \"abc", "keys:1:1: unknown key name \"Entr\""},
         {"a\nb\npause 1x\n\"caf\xC3\xA9\"\n\"ab", "keys:3:7: bad duration \"1x\""},
