@@ -20,12 +20,14 @@ struct [[gnu::packed]] BiosState {
     uint64_t progress_at_poll;  // Machine::progress_mark at the last poll
     // The MCA ESDI BIOS's last command-complete status of drives 80h and 81h.
     uint8_t esdi_status[2][14];
-    uint8_t reserved[188];
+    uint64_t screen_checked_ns;  // when a run of polls that counts as waiting last compared the screen
+    uint8_t reserved[180];
 };
 static_assert(offsetof(BiosState, first_empty_poll_ns) == 8);
 static_assert(offsetof(BiosState, pause_end_ns) == 16);
 static_assert(offsetof(BiosState, progress_at_poll) == 24);
 static_assert(offsetof(BiosState, esdi_status) == 32);
+static_assert(offsetof(BiosState, screen_checked_ns) == 60);
 static_assert(sizeof(BiosState) == 248);
 
 // Binds the BIOS area (once per process) and returns its record.

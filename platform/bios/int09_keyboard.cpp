@@ -124,7 +124,13 @@ void bios_int09(Machine& m, Regs&) {
 void install_keyboard_bios(Machine& m) {
     m.state().bind_area(Area::input, sizeof(input::KeyScriptStore), "key script");
     // The 8042's reads of an empty buffer come here through the machine.
-    m.set_input_wait_handler([&m](InputWait kind) { return keyboard_found_empty(m, kind, WaitSource::port); });
+    m.set_input_wait_handler([&m](InputWait kind) {
+        if (kind == InputWait::taken) {
+            keyboard_found_key(m);
+            return false;
+        }
+        return keyboard_found_empty(m, kind, WaitSource::port);
+    });
 }
 
 }  // namespace pcsim

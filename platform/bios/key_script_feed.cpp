@@ -21,11 +21,11 @@ bool headless(Machine& m) {
     return (m.core().run_flags & kRunHeadless) != 0;
 }
 
-// Lets machine time move on while the program waits. A BIOS call waits with interrupts on, as the
-// BIOS does; a program polling a port keeps its own interrupt flag.
-void wait_a_while(Machine& m, WaitSource from) {
+// Lets machine time move on while the program waits in a BIOS call, with interrupts on, as the
+// BIOS does.
+void wait_a_while(Machine& m, WaitSource) {
     uint32_t saved = m.pushf();
-    if (from == WaitSource::bios_call) m.sti();
+    m.sti();
     m.idle();
     m.popf(saved);
 }
@@ -82,23 +82,44 @@ bool idles_after_empty_poll(Machine& m) {
            text_screen_hash(m) == st.screen_at_poll;
 }
 
-// Another empty poll: true once the program has polled without progress for the wait span.
+constexpr uint64_t kScreenRecheckNs = 10'000'000;  // 10 ms
+
+void start_poll_run(Machine& m, BiosState& st) {
+    st.empty_polls = 1;
+    st.first_empty_poll_ns = m.now();
+    st.progress_at_poll = m.progress_mark();
+    st.screen_at_poll = text_screen_hash(m);
+}
+
+// Another empty poll: true once the program has polled without progress for the wait span. The
+// screen is compared when the run starts and when it would count as waiting (a poll must stay
+// cheap: programs poll the controller in tight counted loops).
 bool polled_long_enough(Machine& m, WaitSource from) {
     BiosState& st = bios_state(m);
-    uint64_t progress = m.progress_mark();
-    uint32_t screen = text_screen_hash(m);
-    if (st.empty_polls == 0 || progress != st.progress_at_poll || screen != st.screen_at_poll) {
-        st.empty_polls = 1;
-        st.first_empty_poll_ns = m.now();
-        st.progress_at_poll = progress;
-        st.screen_at_poll = screen;
+    if (st.empty_polls == 0 || m.progress_mark() != st.progress_at_poll) {
+        start_poll_run(m, st);
         return false;
     }
     ++st.empty_polls;
-    if (m.now() - st.first_empty_poll_ns >= kPollWaitSpan) return true;
-    if (st.empty_polls > kPollsBeforeIdle) {
+    if (m.now() - st.first_empty_poll_ns >= kPollWaitSpan) {
+        // Past the span the program waits; the screen is looked at again now and then.
+        if (st.screen_checked_ns > st.first_empty_poll_ns &&
+            m.now() - st.screen_checked_ns < kScreenRecheckNs)
+            return true;
+        st.screen_checked_ns = m.now();
+        if (text_screen_hash(m) == st.screen_at_poll) return true;
+        start_poll_run(m, st);
+        return false;
+    }
+    // The controller's ports are polled by counted waits whose rounds last their reads' time: time
+    // moves on by the polls themselves there, so a wait that runs out ends on time.
+    if (st.empty_polls > kPollsBeforeIdle && from == WaitSource::bios_call) {
         wait_a_while(m, from);
         st.progress_at_poll = m.progress_mark();  // what idle ran (timer ticks) is no work of the program
+        if (text_screen_hash(m) != st.screen_at_poll) {
+            start_poll_run(m, st);
+            return false;
+        }
     }
     return m.now() - st.first_empty_poll_ns >= kPollWaitSpan;
 }
@@ -159,7 +180,8 @@ bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
     if (!waiting && !at_pause(m)) return false;
     uint64_t before = input::remaining(key_script_store(m));
     bool key = release_next(m, *kbc);
-    if (!key && kind == InputWait::poll) wait_a_while(m, from);  // a pause runs on
+    if (!key && kind == InputWait::poll && from == WaitSource::bios_call)
+        wait_a_while(m, from);  // a pause runs on
     if (kind == InputWait::idle && waiting) end_poll_run(bios_state(m));
     return key || input::remaining(key_script_store(m)) != before;
 }

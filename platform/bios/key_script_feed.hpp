@@ -12,7 +12,12 @@
 //     the keyboard, timer, interrupt and clock chips (Machine::mark_progress). A flush between a
 //     module's subtests therefore takes no key, and a working program that looks for Esc now and
 //     then runs on when the script is dry. After kPollsBeforeIdle polls in a row without progress,
-//     each further one lets machine time move on (in virtual time to the next event).
+//     each further one in a BIOS call lets machine time move on (in virtual time to the next
+//     event); polls of the controller's ports move it by their own cost, so a counted wait there
+//     (65536 reads, 10 x 65536 for the aux device) runs out on time without a release. A read of
+//     port 64h counts only while the status shows the controller idle (bits 0 and 1 clear) and
+//     neither device has a byte on its way (queued keys, a timed hold, the mouse's answers).
+//   - A read of port 60h that takes a device's byte ends the run of polls, as a key found does.
 //   - A poll that finds nothing followed by the program's own pause in its busy-wait loop
 //     (pcsim::idle), with no progress between them, is a wait too: an event loop waits.
 //   - A read or a poll that finds a key ends the run of polls.
@@ -20,7 +25,7 @@
 //
 // A pause item runs by time alone: it starts at the program's first poll or read once it is the
 // next item (waiting or not) and holds the next item until its time has passed; that item goes at
-// the first poll or read after. Each waiting call meanwhile lets machine time move on.
+// the first poll or read after. Each waiting BIOS call meanwhile lets machine time move on.
 // Items that are no keys (media, mouse) go to the sinks the runtime registers (add_script_item_sink):
 // the feed itself knows keys only.
 // When the program waits and the script has nothing left, the run ends at once with

@@ -59,9 +59,11 @@ uint8_t Kbc8042::status() const {
 uint8_t Kbc8042::in8(uint16_t port) {
     if (dead_) return 0xFF;
     // A read that finds nothing new is a poll of the keyboard: the key-script feed hears of it.
+    // The status counts only while it shows the controller idle (the feed itself waits for both
+    // devices to have nothing on its way); a device's byte taken ends the run of polls.
     if (port == kStatusPort) {
         uint8_t st = status();
-        if (!(st & kStatusOutputFull)) m_.report_empty_input(InputWait::poll);
+        if (!(st & (kStatusOutputFull | kStatusInputFull))) m_.report_empty_input(InputWait::poll);
         return st;
     }
     uint8_t v = s_->output;
@@ -69,6 +71,7 @@ uint8_t Kbc8042::in8(uint16_t port) {
         m_.report_empty_input(InputWait::poll);
     } else {
         bool from_device = s_->source != uint8_t(KbcSource::controller);
+        if (from_device) m_.report_empty_input(InputWait::taken);
         s_->source = uint8_t(KbcSource::none);
         if (from_device) {
             s_->refill_at_ns = m_.now() + kNextByteDelayNs;
@@ -274,6 +277,14 @@ void Kbc8042::key_hold(std::span<const uint8_t> make, std::span<const uint8_t> b
     m_.reschedule();
     fill_output();
     update_irqs();
+}
+
+void Kbc8042::mouse_move_to_cell(int col, int row, int per_column, int per_row) {
+    Ps2MouseState& ms = s_->mouse;
+    const int from_col = ms.cell_x < 0 ? 40 : ms.cell_x, from_row = ms.cell_y < 0 ? 12 : ms.cell_y;
+    mouse_.move_by((col - from_col) * per_column, (from_row - row) * per_row);
+    ms.cell_x = int16_t(col);
+    ms.cell_y = int16_t(row);
 }
 
 bool Kbc8042::keyboard_quiet() const {

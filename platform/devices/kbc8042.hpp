@@ -69,8 +69,8 @@ class Kbc8042 : public Device {
   public:
     Kbc8042(Machine& m, KbcState* s);
     const char* name() const override { return "8042 keyboard controller"; }
-    // Reads are polled while programs wait; commands sent are work.
-    bool shows_progress(uint16_t /*port*/, bool write) const override { return write; }
+    // A keyboard chip: reads are polled while programs wait, and commands sent are no work either.
+    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }
     void claim(Machine& m) override;
     // The data port both ways, and the commands written to 64h.
     bool carries_keys(uint16_t port, bool write) const override {
@@ -98,8 +98,10 @@ class Kbc8042 : public Device {
     void mouse_move_by(int dx, int dy) { mouse_.move_by(dx, dy); }
     void mouse_buttons(uint8_t buttons) { mouse_.set_buttons(buttons); }
     uint8_t mouse_buttons() const { return mouse_.buttons(); }
-    // The mouse's state: the cell the last cell move (key script, terminal) put the pointer at.
-    Ps2MouseState& mouse_state() { return s_->mouse; }
+    // Input front-ends that place the pointer on text cells (key script, terminal): the mouse moves
+    // by `per_column` and `per_row` counts a cell from the cell of the last such move (the screen's
+    // centre, 40, 12, before the first), Y inverted.
+    void mouse_move_to_cell(int col, int row, int per_column, int per_row);
 
     uint8_t command_byte() const { return s_->ram[0]; }
 

@@ -28,6 +28,7 @@ std::string profile_with(const std::string& faults, const std::string& sections 
 class Ports {
   public:
     explicit Ports(const std::string& profile = virtual_profile()) : tm(profile) {
+        m.core().run_flags &= ~kRunHeadless;  // no key script: polling the status is no wait here
         m.cli();
         output();
     }

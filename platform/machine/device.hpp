@@ -22,8 +22,9 @@ class Machine;
 inline constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 // How a program met an empty input: a read that waits for it, a look that does not, or its own
-// pause in a busy-wait loop (pcsim::idle) after such a look.
-enum class InputWait : uint8_t { blocking, poll, idle };
+// pause in a busy-wait loop (pcsim::idle) after such a look; or that it took input (a device's
+// byte read), which ends a run of looks as a key found does.
+enum class InputWait : uint8_t { blocking, poll, idle, taken };
 
 class Device {
   public:

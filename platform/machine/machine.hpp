@@ -206,6 +206,7 @@ class Machine {
     uint64_t progress_mark() const { return core_.progress; }
     // A device found its input empty when the program read it (the keyboard controller's buffer):
     // the input-wait handler (the key-script feed) hears of it once the port access is done.
+    // (InputWait::taken: the program took a byte instead.)
     void report_empty_input(InputWait kind) { pending_input_wait_ = int(kind); }
     // The handler answers whether it released input for the program.
     void set_input_wait_handler(std::function<bool(InputWait)> h) { input_wait_handler_ = std::move(h); }

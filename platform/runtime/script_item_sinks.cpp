@@ -1,6 +1,7 @@
 #include "platform/runtime/script_item_sinks.hpp"
 
 #include "platform/bios/key_script_feed.hpp"
+#include "platform/devices/kbc8042.hpp"
 #include "platform/devices/serial_ports.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/mouse/mouse.hpp"
@@ -54,6 +55,32 @@ void mouse_item(Machine& m, const input::KeyScriptEvent& e) {
     }
 }
 
+// The PS/2 mouse on the keyboard controller's aux port: moves by counts, cell moves at 8 counts a
+// cell, and its buttons.
+void ps2_mouse_item(Machine& m, const input::KeyScriptEvent& e) {
+    Kbc8042* kbc = m.find_device<Kbc8042>();
+    if (!kbc) return;
+    const uint8_t bit = e.arg == uint8_t(input::MouseButton::Right) ? ps2mouse::kRight : ps2mouse::kLeft;
+    switch (KeyEventKind(e.kind)) {
+        case KeyEventKind::MouseBy:
+            kbc->mouse_move_by(e.counts.dx, e.counts.dy);
+            break;
+        case KeyEventKind::MouseMove:
+            kbc->mouse_move_to_cell(e.mouse.x, e.mouse.y, 8, 8);
+            break;
+        case KeyEventKind::MousePress:
+            kbc->mouse_buttons(uint8_t(kbc->mouse_buttons() | bit));
+            break;
+        case KeyEventKind::MouseRelease:
+        case KeyEventKind::MouseClick:  // pressed and let go at once
+        case KeyEventKind::MouseDoubleClick:
+            kbc->mouse_buttons(uint8_t(kbc->mouse_buttons() & ~bit));
+            break;
+        default:
+            break;
+    }
+}
+
 void console_board_item(Machine& m, const input::KeyScriptEvent& e) {
     switch (KeyEventKind(e.kind)) {
         case KeyEventKind::CibPress:
@@ -77,6 +104,7 @@ void console_board_item(Machine& m, const input::KeyScriptEvent& e) {
 void add_script_item_sinks(Machine& m) {
     add_script_item_sink(m, media_item);
     add_script_item_sink(m, mouse_item);
+    add_script_item_sink(m, ps2_mouse_item);
     add_script_item_sink(m, console_board_item);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where the key script's items that are no keys go: media events to the drives, mouse items to the
-// mouse driver, console-board items to the board. Registered with the key-script feed for each process of a run.
+// mouse driver and the PS/2 mouse, console-board items to the board. Registered with the key-script feed for
+// each process of a run.
 
 namespace pcsim {
 
