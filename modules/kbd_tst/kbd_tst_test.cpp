@@ -3,6 +3,8 @@
 // rates from held keys, and what a run leaves of the command byte and IRQ 1.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "testfw/tests/module_run.hpp"
 
 namespace {
@@ -38,10 +40,43 @@ TEST(KbdTst, ConfigurationLine) {
     }
 }
 
-TEST(KbdTst, NonInteractiveRunPasses) {
+TEST(KbdTst, NonInteractiveRunPassesTheFirstTwoSubtestsOnly) {
     KbdTst t;
     Outcome r = t.run({"/n"});
     EXPECT_EQ(r.exit_code, 0) << r.log;
+    KbdTst plug(with("", "device = \"loopback\""));
+    plug.only({"SELF_TEST"});
+    EXPECT_EQ(plug.run({"/n"}).exit_code, 0) << "a loop-back plug passes the self test at once";
+}
+
+TEST(KbdTst, SelfTestFaultsGiveTheirCodes) {
+    struct Case {
+        const char* fault;
+        int code;
+    } cases[] = {
+        {"kbc_self_test = \"silent\"", 1}, {"kbc_input_stuck = true", 2},
+        {"kbc_self_test = 0x54", 4},       {"keyboard_reset_reply = 0xFE", 5},
+        {"keyboard_bat = \"none\"", 6},    {"keyboard_echo_reply = 0x00", 7},
+        {"keyboard_nak = \"ED\"", 8},      {"keyboard_nak = \"ED_value\"", 9},
+        {"keyboard_nak = \"F4\"", 10},
+    };
+    for (const Case& c : cases) {
+        KbdTst t(with(c.fault));
+        t.only({"SELF_TEST"});
+        Outcome r = t.run({"/n"});
+        EXPECT_EQ(r.exit_code, 1) << c.fault;
+        char want[64];
+        std::snprintf(want, sizeof want, "|Keyboard Self Test|%02d\r\nKeyboard Self Test error", c.code);
+        EXPECT_NE(r.log.find(want), std::string::npos) << c.fault << "\n" << r.log;
+    }
+}
+
+TEST(KbdTst, InterruptTestNeedsIrq1) {
+    KbdTst t(with("kbc_irq1 = \"never\""));
+    t.only({"INTERRUPT_TEST"});
+    Outcome r = t.run({"/n"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.log.find("Keyboard Interrupt Test error"), std::string::npos) << r.log;
 }
 
 }  // namespace

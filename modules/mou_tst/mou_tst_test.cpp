@@ -2,6 +2,8 @@
 // against the mouse's and the controller's faults, and the operator test driven by mouse items.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "testfw/tests/module_run.hpp"
 
 namespace {
@@ -49,6 +51,33 @@ TEST(MouTst, HealthyAndLoopbackRunsPass) {
     Outcome r = none.run({"/n"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.log.find("Mouse Is Not Present"), std::string::npos) << r.log;
+}
+
+TEST(MouTst, FaultsGiveTheirErrors) {
+    struct Case {
+        const char* fault;
+        const char* subtest;
+        int error;
+        const char* text;
+    } cases[] = {
+        {"kbc_self_test = \"silent\"", "SELF_TEST", 1, "Keyboard Controller Error"},
+        {"kbc_input_stuck = true", "SELF_TEST", 1, "Keyboard Controller Error"},
+        {"mouse_reset_replies = [0xFA, 0xAA]", "SELF_TEST", 2, "Mouse Self Test Error"},
+        {"mouse_scaling = \"stuck\"", "SELF_TEST", 3, "Reset Scaling Error"},
+        {"mouse_rate = \"stuck\"", "SELF_TEST", 4, "Set Sampling Error"},
+        {"kbc_aux_test = 0x01", "SELF_TEST", 2, "Mouse Self Test Error"},
+        {"kbc_irq12 = \"always\"", "INTERRUPT_TEST", 5, "Interrupt Error Extra Interrupt"},
+        {"kbc_irq12 = \"never\"", "INTERRUPT_TEST", 6, "Interrupt Error No Interrupt"},
+    };
+    for (const Case& c : cases) {
+        MouTst t(with(c.fault));
+        t.only({c.subtest});
+        Outcome r = t.run({"/n"});
+        EXPECT_EQ(r.exit_code, 1) << c.fault;
+        char want[96];
+        std::snprintf(want, sizeof want, "|%02d\r\n%s\r\n", c.error, c.text);
+        EXPECT_NE(r.log.find(want), std::string::npos) << c.fault << "\n" << r.log;
+    }
 }
 
 }  // namespace
