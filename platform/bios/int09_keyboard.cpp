@@ -124,12 +124,17 @@ void bios_int09(Machine& m, Regs&) {
 void install_keyboard_bios(Machine& m) {
     m.state().bind_area(Area::input, sizeof(input::KeyScriptStore), "key script");
     // The 8042's reads of an empty buffer come here through the machine.
-    m.set_input_wait_handler([&m](InputWait kind) {
+    m.set_input_wait_handler([&m, kbc = static_cast<Kbc8042*>(nullptr)](InputWait kind) mutable {
         if (kind == InputWait::taken) {
             keyboard_found_key(m);
             return false;
         }
-        return keyboard_found_empty(m, kind, WaitSource::port);
+        if (kind == InputWait::exchange) {
+            end_port_poll_run(m);
+            return false;
+        }
+        if (!kbc) kbc = m.find_device<Kbc8042>();
+        return keyboard_found_empty(m, kbc, kind, WaitSource::port);
     });
 }
 

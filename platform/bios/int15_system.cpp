@@ -10,6 +10,7 @@
 #include "platform/bios/ebda.hpp"
 #include "platform/bios/event_wait.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/bios/key_script_feed.hpp"
 #include "platform/bios/power_on_log.hpp"
 #include "platform/bios/rom_layout.hpp"
 #include "platform/devices/eisa_config.hpp"
@@ -48,6 +49,7 @@ void event_wait(Machine& m, Regs& r) {
 // with CF set, once twice its time and a second more have passed.
 void wait(Machine& m, Regs& r) {
     BiosDataArea& b = bda(m);
+    end_port_poll_run(m);
     constexpr uint32_t kPresentedWaitUs = 500000;  // a pause that long shows the operator a screen
     const uint32_t us = uint32_t(r.cx()) << 16 | r.dx();
     if (us >= kPresentedWaitUs) m.present();

@@ -49,9 +49,9 @@ void type_key_item(Kbc8042& kbc, const input::KeyScriptEvent& e) {
     }
 }
 
-void end_poll_run(BiosState& st) {
-    st.empty_polls = 0;
-    st.first_empty_poll_ns = 0;
+void end_poll_runs(BiosState& st) {
+    st.bios_run = {};
+    st.port_run = {};
 }
 
 // FNV-1a over the active text page: a change of the screen is progress too.
@@ -74,54 +74,48 @@ uint32_t text_screen_hash(Machine& m) {
     return h;
 }
 
+constexpr uint64_t kScreenRecheckNs = 10'000'000;  // 10 ms
+
+void start(Machine& m, PollRun& run) {
+    run.polls = 1;
+    run.first_ns = m.now();
+    run.progress = m.progress_mark();
+    run.screen = text_screen_hash(m);
+    run.screen_checked_ns = 0;
+}
+
 // The program pauses in its busy-wait loop: it waits when a poll found nothing just before and it
 // has shown no progress since.
 bool idles_after_empty_poll(Machine& m) {
     BiosState& st = bios_state(m);
-    return st.empty_polls > 0 && m.progress_mark() == st.progress_at_poll &&
-           text_screen_hash(m) == st.screen_at_poll;
-}
-
-constexpr uint64_t kScreenRecheckNs = 10'000'000;  // 10 ms
-
-void start_poll_run(Machine& m, BiosState& st) {
-    st.empty_polls = 1;
-    st.first_empty_poll_ns = m.now();
-    st.progress_at_poll = m.progress_mark();
-    st.screen_at_poll = text_screen_hash(m);
+    const PollRun& run = st.bios_run.polls ? st.bios_run : st.port_run;
+    return run.polls > 0 && m.progress_mark() == run.progress && text_screen_hash(m) == run.screen;
 }
 
 // Another empty poll: true once the program has polled without progress for the wait span. The
-// screen is compared when the run starts and when it would count as waiting (a poll must stay
-// cheap: programs poll the controller in tight counted loops).
+// screen is compared when the run starts and, once the span is over, now and then (a poll must
+// stay cheap: programs poll the controller in tight counted loops).
 bool polled_long_enough(Machine& m, WaitSource from) {
     BiosState& st = bios_state(m);
-    if (st.empty_polls == 0 || m.progress_mark() != st.progress_at_poll) {
-        start_poll_run(m, st);
+    PollRun& run = from == WaitSource::port ? st.port_run : st.bios_run;
+    if (run.polls == 0 || m.progress_mark() != run.progress) {
+        start(m, run);
         return false;
     }
-    ++st.empty_polls;
-    if (m.now() - st.first_empty_poll_ns >= kPollWaitSpan) {
-        // Past the span the program waits; the screen is looked at again now and then.
-        if (st.screen_checked_ns > st.first_empty_poll_ns &&
-            m.now() - st.screen_checked_ns < kScreenRecheckNs)
-            return true;
-        st.screen_checked_ns = m.now();
-        if (text_screen_hash(m) == st.screen_at_poll) return true;
-        start_poll_run(m, st);
-        return false;
-    }
-    // The controller's ports are polled by counted waits whose rounds last their reads' time: time
-    // moves on by the polls themselves there, so a wait that runs out ends on time.
-    if (st.empty_polls > kPollsBeforeIdle && from == WaitSource::bios_call) {
+    ++run.polls;
+    if (m.now() - run.first_ns < kPollWaitSpan && run.polls > kPollsBeforeIdle &&
+        from == WaitSource::bios_call) {
+        // Polls in a BIOS call let time move on; the controller's ports are polled by counted waits
+        // whose rounds last their reads' time, so time moves on by the polls themselves there.
         wait_a_while(m, from);
-        st.progress_at_poll = m.progress_mark();  // what idle ran (timer ticks) is no work of the program
-        if (text_screen_hash(m) != st.screen_at_poll) {
-            start_poll_run(m, st);
-            return false;
-        }
+        run.progress = m.progress_mark();  // what idle ran (timer ticks) is no work of the program
     }
-    return m.now() - st.first_empty_poll_ns >= kPollWaitSpan;
+    if (m.now() - run.first_ns < kPollWaitSpan) return false;
+    if (run.screen_checked_ns && m.now() - run.screen_checked_ns < kScreenRecheckNs) return true;
+    run.screen_checked_ns = m.now();
+    if (text_screen_hash(m) == run.screen) return true;
+    start(m, run);
+    return false;
 }
 
 bool at_pause(Machine& m) {
@@ -142,7 +136,7 @@ bool release_next(Machine& m, Kbc8042& kbc) {
             case KeyEventKind::KeyUp:
             case KeyEventKind::KeyHold:
                 input::advance(store);
-                end_poll_run(st);
+                end_poll_runs(st);
                 type_key_item(kbc, *ev);
                 return true;
             case KeyEventKind::Pause:
@@ -166,12 +160,19 @@ input::KeyScriptStore& key_script_store(Machine& m) {
 }
 
 void keyboard_found_key(Machine& m) {
-    end_poll_run(bios_state(m));
+    end_poll_runs(bios_state(m));
+}
+
+void end_port_poll_run(Machine& m) {
+    bios_state(m).port_run = {};
 }
 
 bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
+    return keyboard_found_empty(m, m.find_device<Kbc8042>(), kind, from);
+}
+
+bool keyboard_found_empty(Machine& m, Kbc8042* kbc, InputWait kind, WaitSource from) {
     if (!headless(m)) return false;
-    Kbc8042* kbc = m.find_device<Kbc8042>();
     if (!kbc || !kbc->keyboard_quiet()) return false;
     bool waiting = kind == InputWait::blocking ||
                    (kind == InputWait::poll ? polled_long_enough(m, from) : idles_after_empty_poll(m));
@@ -182,7 +183,7 @@ bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
     bool key = release_next(m, *kbc);
     if (!key && kind == InputWait::poll && from == WaitSource::bios_call)
         wait_a_while(m, from);  // a pause runs on
-    if (kind == InputWait::idle && waiting) end_poll_run(bios_state(m));
+    if (kind == InputWait::idle && waiting) end_poll_runs(bios_state(m));
     return key || input::remaining(key_script_store(m)) != before;
 }
 

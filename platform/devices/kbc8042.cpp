@@ -60,18 +60,18 @@ uint8_t Kbc8042::in8(uint16_t port) {
     if (dead_) return 0xFF;
     // A read that finds nothing new is a poll of the keyboard: the key-script feed hears of it.
     // The status counts only while it shows the controller idle (the feed itself waits for both
-    // devices to have nothing on its way); a device's byte taken ends the run of polls.
+    // devices to have nothing on its way). A read of the data port is no poll: it takes a key, or
+    // it is a step of the program's exchange with the chip.
     if (port == kStatusPort) {
         uint8_t st = status();
         if (!(st & (kStatusOutputFull | kStatusInputFull))) m_.report_empty_input(InputWait::poll);
         return st;
     }
     uint8_t v = s_->output;
-    if (s_->source == uint8_t(KbcSource::none)) {
-        m_.report_empty_input(InputWait::poll);
-    } else {
+    m_.report_empty_input(s_->output_is_key ? InputWait::taken : InputWait::exchange);
+    if (s_->source != uint8_t(KbcSource::none)) {
         bool from_device = s_->source != uint8_t(KbcSource::controller);
-        if (from_device) m_.report_empty_input(InputWait::taken);
+        s_->output_is_key = 0;
         s_->source = uint8_t(KbcSource::none);
         if (from_device) {
             s_->refill_at_ns = m_.now() + kNextByteDelayNs;
@@ -229,6 +229,7 @@ void Kbc8042::fill_output() {
     } else if (!(s_->ram[0] & kKbdOff) && keyboard_.key_waiting()) {
         s_->output = keyboard_.take_key();
         s_->source = uint8_t(KbcSource::keyboard);
+        s_->output_is_key = 1;
     }
 }
 

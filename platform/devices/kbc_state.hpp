@@ -57,7 +57,8 @@ struct [[gnu::packed]] KbcState {
     uint8_t irq1, irq12;       // line levels
     ByteRing<8> replies;       // controller answers waiting for the output buffer
     uint8_t maker_query;       // the maker's CFh came: 83h next asks for the aux port's plug
-    uint8_t reserved[3];
+    uint8_t output_is_key;     // the output buffer holds a key's byte (no answer to a command)
+    uint8_t reserved[2];
     uint64_t refill_at_ns;  // after a read of 60h: when the next waiting byte enters the buffer, 0 none
     Ps2KeyboardState keyboard;
     Ps2MouseState mouse;

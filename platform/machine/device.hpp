@@ -22,9 +22,9 @@ class Machine;
 inline constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 // How a program met an empty input: a read that waits for it, a look that does not, or its own
-// pause in a busy-wait loop (pcsim::idle) after such a look; or that it took input (a device's
-// byte read), which ends a run of looks as a key found does.
-enum class InputWait : uint8_t { blocking, poll, idle, taken };
+// pause in a busy-wait loop (pcsim::idle) after such a look; or that it took a key (which ends a
+// run of looks as a key found does), or read a device's data that was no key (an exchange with it).
+enum class InputWait : uint8_t { blocking, poll, idle, taken, exchange };
 
 class Device {
   public:

@@ -15,6 +15,7 @@ namespace tfwtest {
 
 struct ModuleOutcome {
     int exit_code = -1;
+    bool script_out = false;  // the key script ran out while the module waited: the screen stays
     std::string out, log;
 };
 
@@ -40,10 +41,19 @@ class ModuleRun {
         }
     }
     ModuleOutcome run(std::vector<std::string> args, const char* script = "pause 3600s") {
+        struct ScriptOut {};
         keys(dm_.m(), script);
+        dm_.m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
+            if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+        });
         ModuleOutcome r;
         Redirect out(dm_.m(), 1, "B:\\OUT.TXT");
-        r.exit_code = pcsim::doscall::exec("B:\\" + dos_name_, args).exit_code;
+        try {
+            r.exit_code = pcsim::doscall::exec("B:\\" + dos_name_, args).exit_code;
+        } catch (const ScriptOut&) {
+            r.script_out = true;
+        }
+        dm_.m().set_terminate_handler(nullptr);
         r.out = out.text();
         r.log = read_file(dm_.m(), "B:\\error.log");
         (void)pcsim::doscall::delete_file("B:\\error.log");
