@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "testfw/tests/module_run.hpp"
 
@@ -47,6 +48,12 @@ TEST(MouTst, HealthyAndLoopbackRunsPass) {
         Outcome r = t.run({"/n"});
         EXPECT_EQ(r.exit_code, 0) << r.log;
     }
+    // With the script dry: the aux waits that run out in the interrupt test release nothing and
+    // do not end the run.
+    MouTst dry;
+    Outcome d = dry.run({"/n"}, "");
+    EXPECT_FALSE(d.script_out);
+    EXPECT_EQ(d.exit_code, 0) << d.log;
     MouTst none(with("", "[mouse]\naux = \"none\"\n"));
     Outcome r = none.run({"/n"});
     EXPECT_EQ(r.exit_code, 1);
@@ -78,6 +85,36 @@ TEST(MouTst, FaultsGiveTheirErrors) {
         std::snprintf(want, sizeof want, "|%02d\r\n%s\r\n", c.error, c.text);
         EXPECT_NE(r.log.find(want), std::string::npos) << c.fault << "\n" << r.log;
     }
+}
+
+TEST(MouTst, ClickAndMoveFollowsThePs2Mouse) {
+    struct Case {
+        const char* keys;
+        bool passed;
+    } cases[] = {
+        {"mouse by -190 20 pause 2s mouse press left pause 2s mouse release left Esc", true},    // onto PASS
+        {"mouse by 130 20 pause 2s mouse press right pause 2s mouse release right Esc", false},  // onto Fail
+        {"pause 2s Esc", false},
+        // Far beyond the edges, then back by the distance to PASS from the clamped corner 0, 0.
+        {"mouse by -255 255 pause 2s mouse by -255 255 pause 2s mouse by 130 -75 pause 2s mouse press left "
+         "pause 2s Esc",
+         true},
+    };
+    for (const Case& c : cases) {
+        MouTst t;
+        t.only({"CLICK_MOVE"});
+        Outcome r = t.run({"/i"}, (std::string("Down Enter ") + c.keys).c_str());
+        const bool failed = r.log.find("|01\r\nClick and Move Test\r\n") != std::string::npos;
+        EXPECT_EQ(failed, !c.passed) << c.keys << "\n" << r.log;
+        t.m().out8(0x64, 0x20);
+        EXPECT_EQ(t.m().in8(0x60), 0x47) << "the normal command byte back";
+    }
+}
+
+TEST(MouTst, ClickAndMoveIsNotRunInABatch) {
+    MouTst t;
+    t.only({"CLICK_MOVE"});
+    EXPECT_EQ(t.run({"/n"}).exit_code, 2) << "nothing run";
 }
 
 }  // namespace
