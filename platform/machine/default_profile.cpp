@@ -67,6 +67,17 @@ id = "KES1011"
 # Faults of the board chips, in [faults]:
 #   board_id_zero_reads = 3    # the identifier reads 0 for its first three readings after power-on
 #   kbc_dead = true            # the keyboard controller answers nothing
+#   kbc_self_test = "silent"   # no answer to AAh; or a byte answered in place of 55h (0x54)
+#   kbc_input_stuck = true     # status bit 1 stays set
+#   kbc_aux_test = 0x01        # the answer to A9h
+#   kbc_irq1 = "never"         # kbc_irq12 = "always" or "never"
+#   keyboard_reset_reply = 0xFE            # FFh answers this in place of FAh AAh
+#   keyboard_bat = "none"                  # no AAh after the reset's FAh
+#   keyboard_echo_reply = 0x00             # EEh answers this
+#   keyboard_nak = "ED"                    # or "ED_value", "F4", "F3", "F3_rate": answered FEh
+#   keyboard_rate_cps = 30                 # a held key repeats at that rate whatever was set
+#   mouse_reset_replies = [0xFA, 0xAA]     # FFh to the PS/2 mouse answers these
+#   mouse_scaling = "stuck"                # E6h not taken; mouse_rate = "stuck": F3h not taken
 #   vga_stuck = { group = "crtc", index = 0x0C, bit = 2, value = 0 }   # seq, gc, attr, misc, feature, crtc, ext
 #   vga_dac = "index_readback"                # or "no_read_plus1", "state"
 #   vga_dac_stuck = { entry = 17, component = 2, bit = 5, value = 0 }
@@ -163,6 +174,8 @@ chip = "82c452"            # the VGA's extensions: 82c452 (512 KB), 82c451 (256 
 
 [keyboard]
 layout = "us"
+# device = "present"       # "absent" (no reply) or "loopback" (a plug: the reset answers FCh)
+# [mouse] aux = "ps2"      # the PS/2 mouse on the aux port; "none" or "loopback" (a plug)
 
 # Hard disks: a raw image of their 512-byte blocks, relative to the machine directory. kind is scsi
 # (slot and target on an adapter; last_lba defaults to the image's last block), tf (the AT task-file
