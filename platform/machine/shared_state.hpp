@@ -10,7 +10,7 @@ namespace pcsim {
 
 inline constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 'F'};
 // Bump whenever a struct of the state file changes shape.
-inline constexpr uint32_t kLayoutVersion = 7;
+inline constexpr uint32_t kLayoutVersion = 8;
 
 enum class ClockMode : uint8_t { real = 0, virtual_time = 1 };
 
