@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/bios/status_display.hpp"
-#include "platform/dos/datetime.hpp"
+#include "platform/doscall/clock.hpp"
+#include "platform/doscall/environment.hpp"
 #include "platform/doscall/exec.hpp"
 #include "platform/doscall/files.hpp"
 #include "testfw/tests/test_support.hpp"
@@ -26,13 +27,13 @@ class BatchaidMachine {
     explicit BatchaidMachine(const std::string& profile = pcsim::testing::virtual_profile()) : dm_(profile) {
         std::filesystem::copy_file(BATCHAID_EXE, dm_.drive_b() + "/BATCHAID.EXE");
         std::filesystem::copy_file(COMMAND_COM, dm_.drive_b() + "/COMMAND.COM");
-        EXPECT_TRUE(pcsim::dos::set_time(m(), 9, 5, 7, 0));
+        EXPECT_TRUE(pcsim::doscall::set_time({9, 5, 7, 0}));
         env("OPT_LOGGING", "Y");
     }
     pcsim::Machine& m() { return dm_.m(); }
     std::string drive_b() const { return dm_.drive_b(); }
     void env(const std::string& name, const std::string& value) { tfwtest::set_env(m(), name, value); }
-    void unset(const std::string& name) { pcsim::dos::set_env(m(), name, ""); }
+    void unset(const std::string& name) { (void)pcsim::doscall::set_env(name, ""); }
     void write(const std::string& dos_path, const std::string& bytes) {
         tfwtest::write_file(m(), dos_path, bytes);
     }
