@@ -530,7 +530,7 @@ std::vector<FsEntry> fs_select_library(const char* title, const char* prompt) {
     path_field.flags = kCuiReturnOnLeave | kCuiReturnOnEnter;
     path_field.help =
         "\x01Type new search path and file name or [Tab] to file selections. \nThis field shows the "
-        "current drive, directory, and file specification. \n\nTo change the current search path, "
+        "current drive, directory, and file name. \n\nTo change the current search path, "
         "type in a new drive, directory and file name and\\or press [Enter].";
     cui_field_def list{};
     list.type = kCuiCheckList;
