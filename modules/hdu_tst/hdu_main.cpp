@@ -93,6 +93,25 @@ void allocate_buffer() {
     std::memset(m.mem().raw(m.mem().linear(s.buffer), uint32_t(bytes)).data(), 0, bytes);
 }
 
+// Each task-file drive that answers IDENTIFY, its geometry read, with the controller's interrupt
+// hooked for the walk and everything put back after it.
+template <class Found>
+void for_each_task_file_drive(Found found) {
+    HduState& s = hdu();
+    s.access_mode = kAccessTaskFile;
+    at_irq_enable();
+    at_irq_hook();
+    for (int drive = 0; drive < 2; ++drive) {
+        s.drive = drive;
+        at_wait_ready();
+        if (at_select() == 0 && at_identify() == 0) {
+            at_geometry();
+            found(drive);
+        }
+    }
+    hdu_cleanup();
+}
+
 void hdu_register_drives() {
     HduState& s = hdu();
     if (qba_scan()) {
@@ -116,19 +135,10 @@ void hdu_register_drives() {
         return;
     }
     if (at_present()) {
-        s.access_mode = kAccessTaskFile;
-        at_irq_enable();
-        at_irq_hook();
-        for (int drive = 0; drive < 2; ++drive) {
-            s.drive = drive;
-            at_wait_ready();
-            if (at_select() == 0 && at_identify() == 0) {
-                at_geometry();
-                std::string text = hdu_format(hdu_msg(2), drive + 1, cur_drive().capacity, hdu_msg(3));
-                tm_register_device(uint16_t(drive + 1), 1, text.c_str());
-            }
-        }
-        hdu_cleanup();
+        for_each_task_file_drive([](int drive) {
+            std::string text = hdu_format(hdu_msg(2), drive + 1, cur_drive().capacity, hdu_msg(3));
+            tm_register_device(uint16_t(drive + 1), 1, text.c_str());
+        });
         return;
     }
     tm_register_device(1, 0, hdu_msg(54));
@@ -152,18 +162,9 @@ void hdu_print_config() {
         return;
     }
     if (at_present()) {
-        s.access_mode = kAccessTaskFile;
-        at_irq_enable();
-        at_irq_hook();
-        for (int drive = 0; drive < 2; ++drive) {
-            s.drive = drive;
-            at_wait_ready();
-            if (at_select() == 0 && at_identify() == 0) {
-                at_geometry();
-                tm_stdout(hdu_format("HDU %d %s %s %dMB\n", drive + 1, "Y", "ESDI", cur_drive().capacity));
-            }
-        }
-        hdu_cleanup();
+        for_each_task_file_drive([](int drive) {
+            tm_stdout(hdu_format("HDU %d %s %s %dMB\n", drive + 1, "Y", "ESDI", cur_drive().capacity));
+        });
         return;
     }
     tm_stdout("HDU N \n");
