@@ -1,6 +1,7 @@
 // INT 10h's text operations: scrolling a window, writing cells, the teletype.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/speaker.hpp"
@@ -21,14 +22,18 @@ void scroll_window(Machine& m, bool up, int lines, uint8_t attr, int top, int le
     const int page = b.active_page;
     const int width = right - left + 1;
     Memory& mem = m.mem();
+    // A row's cells lie side by side, so each row moves as one block.
+    std::vector<uint8_t> cells(size_t(width) * 2);
     auto copy_row = [&](int from, int to) {
-        for (int c = 0; c < width; ++c)
-            mem.write16(cell_address(m, page, to, left + c),
-                        mem.read16(cell_address(m, page, from, left + c)));
+        mem.read_block(cell_address(m, page, from, left), cells);
+        mem.write_block(cell_address(m, page, to, left), cells);
     };
     auto blank_row = [&](int row) {
-        for (int c = 0; c < width; ++c)
-            mem.write16(cell_address(m, page, row, left + c), uint16_t(attr << 8 | ' '));
+        for (size_t i = 0; i < cells.size(); i += 2) {
+            cells[i] = ' ';
+            cells[i + 1] = attr;
+        }
+        mem.write_block(cell_address(m, page, row, left), cells);
     };
     if (up) {
         for (int r = top; r + lines <= bottom; ++r) copy_row(r + lines, r);
