@@ -181,7 +181,9 @@ bool adopt_program(Machine& m, uint16_t psp) {
     bool owned = std::any_of(blocks.begin(), blocks.end(),
                              [psp](const BlockInfo& b) { return b.segment == psp && b.owner == psp; });
     if (!owned) return false;
-    kernel(m).own_psp = psp;
+    DosKernel& k = kernel(m);
+    k.own_psp = psp;
+    k.ending = false;  // a process that ran a program before (pcsim's first program) starts another
     if (m.slot() >= 0) m.core().procs.slot[m.slot()].psp = psp;
     return true;
 }

@@ -572,13 +572,20 @@ void Machine::fatal(const std::string& message) {
     terminate(TermType::abnormal, uint8_t(kExitAbnormal));
 }
 
-void Machine::terminate(TermType term, uint8_t exit_code) {
+int Machine::end_in_process(TermType term, uint8_t exit_code) {
     if (terminate_handler_) terminate_handler_(term, exit_code);
     clock_.save();
     end_process(term, exit_code);
     for (auto& hook : exit_hooks_) hook();
     std::fflush(nullptr);
-    _exit(term == TermType::script_exhausted ? kExitScriptExhausted : exit_code);
+    return term == TermType::script_exhausted ? kExitScriptExhausted : exit_code;
+}
+
+void Machine::terminate(TermType term, uint8_t exit_code) {
+    const bool unwind = ends_in_process_;
+    const int status = end_in_process(term, exit_code);
+    if (unwind) throw ProgramEnded{status};
+    _exit(status);
 }
 
 }  // namespace pcsim

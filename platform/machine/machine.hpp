@@ -261,6 +261,12 @@ class Machine {
     // DOS is installed, else the platform's record of the end and the host process's exit.
     // TermType::script_exhausted leaves the screen as it is and ends the whole run.
     [[noreturn]] void terminate(TermType term, uint8_t exit_code);
+    // The end of a program that runs inside the host process that holds the machine (pcsim's first
+    // program): the same steps as terminate, then the host exit status it would have ended with is
+    // returned. While `ends_in_process` is set, terminate throws ProgramEnded with that status
+    // instead of ending the host process.
+    int end_in_process(TermType term, uint8_t exit_code);
+    void set_ends_in_process(bool on) { ends_in_process_ = on; }
     void set_terminate_handler(std::function<void(TermType, uint8_t)> h) {
         terminate_handler_ = std::move(h);
     }
@@ -314,6 +320,7 @@ class Machine {
     uint8_t start_p61_ = 0, start_p92_ = 0;
     std::function<void(const std::string&)> fatal_handler_;
     std::function<void(TermType, uint8_t)> terminate_handler_;
+    bool ends_in_process_ = false;
     std::vector<std::function<void()>> exit_hooks_;
     int pending_input_wait_ = -1;  // an InputWait reported during the access under way
     std::function<bool(InputWait)> input_wait_handler_;
@@ -330,6 +337,11 @@ inline void IrqLine::pulse() const {
 
 // Host exit status of a program that ended through the platform rather than with its own code.
 inline constexpr int kExitScriptExhausted = 125;
+
+// Thrown by Machine::terminate for a program that ends in process: the host exit status.
+struct ProgramEnded {
+    int status;
+};
 inline constexpr int kExitAbnormal = 255;
 
 }  // namespace pcsim

@@ -1,11 +1,8 @@
 #include "tools/pcsim/run_support.hpp"
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -122,40 +119,32 @@ void prepare_run(Machine& m, const RunOptions& o) {
     input::load_into(key_script_store(m), o.keys.value_or(input::ParsedKeyScript{}));
 }
 
-int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
+int run_as_first_program(Machine& m, const std::function<uint8_t(Machine&)>& body,
                          std::optional<std::vector<std::string>> environment) {
-    std::fflush(nullptr);
-    const pid_t parent = ::getpid();
-    pid_t pid = ::fork();
-    if (pid < 0) throw MachineError("cannot start the run: fork failed");
-    if (pid == 0) {
-        // The run ends with the pcsim that started it, however that ends (its programs do the same
-        // with their parents), so a killed pcsim leaves no process holding the machine.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(kExitAbnormal);
-        try {
-            m.begin_process("PCSIM");
-            dos::ChildSpec self;
-            self.dos_path = "PCSIM";
-            self.environment = environment ? *environment : dos::first_environment(m);
-            if (!dos::start_program(m, self).ok()) throw MachineError("not enough memory to start the run");
-            body(m);
-            m.terminate(TermType::normal, 0);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "pcsim: %s\n", e.what());
-            std::fflush(nullptr);
-            ::_exit(kExitAbnormal);
-        }
+    // The first program runs in this process, so a run costs one process start (the program's)
+    // beyond pcsim's own; the programs it starts end with this process, however it ends.
+    int status = kExitAbnormal;
+    m.set_ends_in_process(true);
+    try {
+        m.begin_process("PCSIM");
+        dos::ChildSpec self;
+        self.dos_path = "PCSIM";
+        self.environment = environment ? *environment : dos::first_environment(m);
+        if (!dos::start_program(m, self).ok()) throw MachineError("not enough memory to start the run");
+        status = m.end_in_process(TermType::normal, body(m));
+    } catch (const ProgramEnded& e) {
+        status = e.status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pcsim: %s\n", e.what());
+        std::fflush(nullptr);
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    m.set_ends_in_process(false);
     m.reschedule();
     if (TermType(dos::take_return_code(m) >> 8) == TermType::critical) {
         std::fprintf(stderr, "pcsim: Abort at a critical error stopped the start\n");
         return kExitCannotStart;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kExitAbnormal;
+    return status;
 }
 
 bool power_was_cut(Machine& m) {

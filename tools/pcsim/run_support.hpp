@@ -52,14 +52,15 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv);
 // path of the script that the drive cannot take is refused naming its line, and then nothing is changed.
 void prepare_run(Machine& m, const RunOptions& o);
 
-// Runs `body` in a child process of pcsim registered as the machine's first program of the run
-// (a DOS program named PCSIM, the parent of what it starts); `body` ends by terminating that
-// program. Its environment, which the programs it starts inherit: COMSPEC names the first
-// COMMAND.COM found in the roots of the boot drive and then of drives A: to Z:; PATH holds the
-// boot drive's root and then the roots of the host-directory drives (the program diskettes).
-// `environment`, when given, replaces that one. Returns the host exit status of the child (255
-// when it did not exit; 126 when an Abort at a critical error ended it before its program started).
-int run_as_first_program(Machine& m, const std::function<void(Machine&)>& body,
+// Runs `body` in pcsim's own process as the machine's first program of the run (a DOS program
+// named PCSIM, the parent of what it starts); `body` returns that program's exit code, or ends it
+// early through Machine::terminate. Its environment, which the programs it starts inherit: COMSPEC
+// names the first COMMAND.COM found in the roots of the boot drive and then of drives A: to Z:;
+// PATH holds the boot drive's root and then the roots of the host-directory drives (the program
+// diskettes). `environment`, when given, replaces that one. Returns the host exit status the
+// program ended with (125 when the key script ran dry, 255 when the start failed; 126 when an
+// Abort at a critical error ended it before its program started).
+int run_as_first_program(Machine& m, const std::function<uint8_t(Machine&)>& body,
                          std::optional<std::vector<std::string>> environment = std::nullopt);
 
 // After a run: true when the profile's power cut ended it. The machine is then off: its memory is

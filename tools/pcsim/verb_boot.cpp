@@ -43,7 +43,7 @@ void note_reset_flag(Machine& m) {
                      m.mem().read16(kResetFlagAddress.linear()));
 }
 
-void start_command_processor(Machine& m) {
+uint8_t start_command_processor(Machine& m) {
     uint8_t boot = storage::boot_drive(m);
     dos::set_current_drive(m, boot);
     std::string comspec = dos::get_env(m, "COMSPEC").value_or("");
@@ -53,7 +53,7 @@ void start_command_processor(Machine& m) {
         std::fprintf(stderr, "pcsim boot: no command processor (%s)\n", comspec.c_str());
         m.terminate(TermType::normal, kExitNoCommandProcessor);
     }
-    m.terminate(TermType::normal, r.exit_code);
+    return r.exit_code;
 }
 
 int run_boot(Invocation& inv) {

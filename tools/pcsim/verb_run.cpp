@@ -90,8 +90,8 @@ std::vector<std::string> first_program_environment(Machine& m, const RunOptions&
     return env;
 }
 
-void run_program(Machine& m, const std::string& given, const std::vector<std::string>& given_args,
-                 const std::vector<std::string>& environment) {
+uint8_t run_program(Machine& m, const std::string& given, const std::vector<std::string>& given_args,
+                    const std::vector<std::string>& environment) {
     enter_program_directory(m, given);
     std::string program = given;
     std::vector<std::string> args = given_args;
@@ -120,7 +120,7 @@ void run_program(Machine& m, const std::string& given, const std::vector<std::st
         std::fprintf(stderr, "pcsim run: %s was ended by Abort at a critical error\n", program.c_str());
         m.terminate(TermType::normal, uint8_t(kExitAbnormal));
     }
-    m.terminate(TermType::normal, r.exit_code);
+    return r.exit_code;
 }
 
 int run_run(Invocation& inv) {
@@ -140,7 +140,7 @@ int run_run(Invocation& inv) {
     std::vector<std::string> environment = first_program_environment(m, o);
     prepare_run(m, o);
     int status = run_as_first_program(
-        m, [&](Machine& mm) { run_program(mm, program, args, environment); }, environment);
+        m, [&](Machine& mm) { return run_program(mm, program, args, environment); }, environment);
     if (power_was_cut(m)) {
         inv.err << "pcsim run: the power was cut\n";
         return kExitFailure;
