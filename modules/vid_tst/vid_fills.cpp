@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "modules/vid_tst/vid_tst.hpp"
+#include "modules/vid_tst/vid_fills.hpp"
 #include "platform/doscall/transfer.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/program_io.hpp"

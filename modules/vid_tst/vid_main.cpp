@@ -8,9 +8,6 @@
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 
-using pcsim::inb;
-using pcsim::outb;
-
 namespace {
 
 tm_subtest subtests[] = {
@@ -49,34 +46,11 @@ void vid_print_config() {
     tm_stdout(line + "\n");
 }
 
-// Board types A and B and the monitor, from the set-up ports of the maker's machines without an
-// EISA system board.
-void vid_setup_port_detect() {
-    vid_config& cfg = vid().cfg;
-    pcsim::cli();
-    uint8_t p96 = inb(0x96), p94 = inb(0x94);
-    outb(0x96, 0x00);
-    outb(0x94, 0x7F);
-    uint8_t id_high = inb(0x101), id_low = inb(0x100);
-    if (id_high == 0xF9 && id_low == 0xFF) {
-        cfg.board_a = 1;
-        outb(0x74, 0x00);
-        outb(0x75, 0x7F);
-        if (inb(0x76) & 0x01) cfg.color = 1;
-    } else if (id_high == 0xFB && id_low == 0xFF) {
-        cfg.board_b = 1;
-        if (inb(0x103) & 0x80) cfg.color = 1;
-    }
-    outb(0x94, p94);
-    outb(0x96, p96);
-    pcsim::sti();
-}
-
 void vid_run() {
     vid_config& cfg = vid().cfg;
     ct_chip_identify(&cfg);
     eisa_video_board_scan(&cfg);
-    if (!cfg.eisa_board) vid_setup_port_detect();
+    if (!cfg.eisa_board) vid_setup_port_detect(&cfg);
     if (cfg.interactive && cfg.eisa_board && !(cl_cmos_get(0x1D) & 0x20)) {
         const char* lines[] = {vid_msg_text(kVmShadow1), vid_msg_text(kVmShadow2), vid_msg_text(kVmShadow3)};
         if (!tm_warning_ask_lines(lines, 3)) tm_exit(1);

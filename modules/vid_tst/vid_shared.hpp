@@ -28,5 +28,8 @@ void ct_chip_identify(vid_config* cfg);
 // The maker's EISA system board (C82h, C83h), then slots 0-7 for the maker's video board; its
 // monitor ID bits give the colour flag.
 void eisa_video_board_scan(vid_config* cfg);
+// Board types A (F9FFh) and B (FBFFh) and the monitor, from the set-up ports of the maker's
+// machines without an EISA system board; another identifier leaves the flags alone.
+void vid_setup_port_detect(vid_config* cfg);
 // Waits for Enter; every other key beeps.
 void enter_key_wait();

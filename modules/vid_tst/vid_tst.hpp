@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "apps/testhub/screen_save.hpp"
+#include "modules/vid_tst/vid_fills.hpp"
 #include "modules/vid_tst/vid_msgs.hpp"
 #include "modules/vid_tst/vid_shared.hpp"
 
@@ -62,13 +63,6 @@ void vid_irq2_hook();
 void vid_irq2_unhook();
 void vid_vint_enable();
 void vid_vint_disable();
-void vid_flat_on();
-void vid_flat_off();
-void vid_ct_mode_set(uint8_t mode);
-void vid_planar_setup();
-void vid_planar_fill(int x1, int y1, int x2, int y2, uint8_t colour);
-void vid_banked_fill(int x1, int y1, int x2, int y2, uint8_t colour);
-void vid_flat_fill(int x1, int y1, int x2, int y2, uint8_t colour);
 void vid_dac_top_load(uint8_t mode);
 void vid_dac_top_clear();
 int vid_frame_rate();

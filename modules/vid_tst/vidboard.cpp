@@ -27,3 +27,23 @@ void eisa_video_board_scan(vid_config* cfg) {
     uint8_t monitor = pcsim::inb(uint16_t(cfg->board_base + 0x880)) & 0x70;
     if (monitor == 0x40 || monitor == 0x20) cfg->color = 1;
 }
+
+void vid_setup_port_detect(vid_config* cfg) {
+    pcsim::cli();
+    const uint8_t p96 = pcsim::inb(0x96), p94 = pcsim::inb(0x94);
+    pcsim::outb(0x96, 0x00);
+    pcsim::outb(0x94, 0x7F);
+    const uint8_t id_high = pcsim::inb(0x101), id_low = pcsim::inb(0x100);
+    if (id_high == 0xF9 && id_low == 0xFF) {
+        cfg->board_a = 1;
+        pcsim::outb(0x74, 0x00);
+        pcsim::outb(0x75, 0x7F);
+        if (pcsim::inb(0x76) & 0x01) cfg->color = 1;
+    } else if (id_high == 0xFB && id_low == 0xFF) {
+        cfg->board_b = 1;
+        if (pcsim::inb(0x103) & 0x80) cfg->color = 1;
+    }
+    pcsim::outb(0x94, p94);
+    pcsim::outb(0x96, p96);
+    pcsim::sti();
+}
