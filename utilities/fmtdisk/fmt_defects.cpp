@@ -557,6 +557,9 @@ void fmt_mfr_list_read() {
             else
                 cl_wait_seconds(1);
             fmt_win_close(w);
+            // The failed command's error stays in the status register, where the next request's
+            // status check would take it for its own (the spare remap's read among them).
+            fmt_reset();
             if (!go_on) return;
             continue;
         }

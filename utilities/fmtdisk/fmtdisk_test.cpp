@@ -175,10 +175,12 @@ namespace {
 // 10 x 8 x 17, a manufacturer's defect at cylinder 3, head 1, 1200 bytes from the index.
 class FmtEsdi : public Fmt {
   protected:
-    void start_esdi(const std::string& more = "", bool mfr_list = true) {
+    // `mfr_list` is the list's places (none when empty); `image` the image's name.
+    void start_esdi(const std::string& more = "", const std::string& mfr_list = "[[3, 1, 1200]]",
+                    const std::string& image = "e.img") {
         std::string disk = pcsim::testing::tf_disk(
-            "hd0", images_.image("e.img", 20 * 4 * 17), 0, 20, 4, 17,
-            std::string("cmos_type = 2\n") + (mfr_list ? "mfr_list = [[3, 1, 1200]]\n" : "") +
+            "hd0", images_.image(image, 20 * 4 * 17), 0, 20, 4, 17,
+            "cmos_type = 2\n" + (mfr_list.empty() ? "" : "mfr_list = " + mfr_list + "\n") +
                 "fdpt = { cylinders = 10, heads = 8, sectors = 17 }\n" + more);
         disk.replace(disk.find("kind = \"tf\""), 11, "kind = \"tf_esdi\"");
         start(pcsim::testing::without_adapter(pcsim::testing::disk_profile(
@@ -408,7 +410,7 @@ namespace {
 // onto its spare, appends DEFECTS.DR0 and deletes BBT.DR0; the same subtest then passes.
 TEST_F(FmtEsdi, SlotDefectHandOffRemapsTheTrack) {
     // Native cylinder 5, head 2, slot 7 (ID 7 on the factory's 1:1 track).
-    start_esdi("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"slot 5 2 7 any unc\"\n", false);
+    start_esdi("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"slot 5 2 7 any unc\"\n", "");
     std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
     const char* vars[9] = {
         "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
@@ -468,6 +470,53 @@ TEST_F(Fmt, DefectListPrintedAndTheManufacturersListSaved) {
     EXPECT_NE(pg.find("DRIVE 0 (80h)."), std::string::npos) << pg;
     EXPECT_NE(pg.find("        12       3                 8600"), std::string::npos) << pg;
     EXPECT_NE(file("BBT.DR0"), "<missing>") << "the menu keeps the file until a de-allocation";
+}
+
+}  // namespace
+
+namespace {
+
+// The format on the WDC ESDI drive whose manufacturer's list cannot be read for head 1: the warning
+// names the head and is logged; the batch run reads on after its wait, the menu's Enter reads on and
+// its Esc ends the reading. Head 0's defect goes onto its track's spare in every case: the failed
+// read leaves no error behind for the remap's own read.
+TEST_F(FmtEsdi, ManufacturersListUnreadableOnOneHead) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* keys;
+        bool head2_remapped;
+    };
+    const Case cases[] = {
+        {"batch", {"/NON", "/1"}, "pause 3600s", true},
+        {"menu-enter", {"/I"}, "Enter \"1234\" Enter Enter Enter Esc Esc", true},
+        {"menu-esc", {"/I"}, "Enter \"1234\" Enter Esc Enter Esc Esc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = std::string(c.name) + ".img";
+        start_esdi("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"a0 head 1 err\"\n",
+                   "[[3, 0, 1200], [4, 1, 1200], [5, 2, 1200]]", image);
+        tfwtest::set_env(m(), "OPT_LOGGING", "y");
+        if (c.args[0] == "/I") {
+            Outcome asking = run(c.args, "Enter \"1234\" Enter");
+            EXPECT_EQ(asking.result.term, pcsim::TermType::script_exhausted) << "the warning waits";
+            EXPECT_NE(asking.out.find("W A R N I N G  -  Unable to read the"), std::string::npos)
+                << asking.out;
+        }
+        Outcome r = run(c.args, c.keys);
+        EXPECT_EQ(r.result.exit_code, 0) << r.out;
+        EXPECT_NE(r.out.find("manufacturer's defect"), std::string::npos) << r.out;
+        EXPECT_NE(file("ERROR.LOG").find("|13\r\nERROR READING DEFECT LIST ON HEAD 1\r\n"), std::string::npos)
+            << file("ERROR.LOG");
+        std::string all;
+        for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/" + image))
+            all += l + "\n";
+        EXPECT_NE(all.find("track 3 0: 3: 80h 3 0 0 2; 4: 00h 3 0 3 2;"), std::string::npos)
+            << "head 0's defect on the spare: " << all;
+        EXPECT_EQ(all.find("track 4 1:"), std::string::npos) << "head 1's list was never read: " << all;
+        EXPECT_EQ(all.find("track 5 2: 3: 80h 5 2 0 2;") != std::string::npos, c.head2_remapped) << all;
+    }
 }
 
 }  // namespace
