@@ -476,6 +476,38 @@ TEST_F(Fmt, DefectListPrintedAndTheManufacturersListSaved) {
 
 namespace {
 
+// The defect list menu on an MCA ESDI drive: the bad-block file of drive 0 (BBT.DR1 on MCA, whose
+// files count drives from 1) loaded when the menu opens, its block translated to its ABA and handed
+// to the format unit in the defect map, spared and written into the secondary map, the file deleted.
+TEST_F(FmtMca, EsdiDeAllocateFormatsTheListedBlock) {
+    // Cylinder 3, head 1, sector 5 of 10 x 4 x 17: block (3 x 4 + 1) x 17 + 4 = 225.
+    start(mca_profile(kEsdiSlot,
+                      esdi("hd0") + "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 225 read unc\"\n"));
+    const std::string bbt =
+        "DRIVE_0\r\n                       BAD    BLOCK   TABLE \r\n"
+        "CYLINDER    HEAD     SECTOR                 LBA    ERROR CODE\r\n"
+        "       3       1          5                 225            16 \r\n";
+    std::ofstream(dm_->drive_b() + "/BBT.DR0") << bbt;
+    Outcome r = run({"/I"}, "\"3\" Enter \"5\" Enter");
+    EXPECT_EQ(r.result.term, pcsim::TermType::script_exhausted);
+    EXPECT_EQ(r.out.find("W A R N I N G"), std::string::npos)
+        << "drive 0's file on MCA is BBT.DR1: the list is empty, so nothing to de-allocate";
+    std::filesystem::rename(dm_->drive_b() + "/BBT.DR0", dm_->drive_b() + "/BBT.DR1");
+    r = run({"/I"}, "\"3\" Enter \"5\" Enter \"1234\" Enter Esc Esc Esc");
+    EXPECT_EQ(r.result.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("Translating Defects into ABA list"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Phase: "), std::string::npos) << "the format unit ran: " << r.out;
+    EXPECT_EQ(file("BBT.DR1"), "<missing>") << "deleted after the format";
+    std::string side;
+    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/hd0.img"))
+        side += l + "\n";
+    EXPECT_NE(side.find("secondary map: 225"), std::string::npos) << side;
+}
+
+}  // namespace
+
+namespace {
+
 // The format on the WDC ESDI drive whose manufacturer's list cannot be read for head 1: the warning
 // names the head and is logged; the batch run reads on after its wait, the menu's Enter reads on and
 // its Esc ends the reading. Head 0's defect goes onto its track's spare in every case: the failed
