@@ -11,6 +11,7 @@
 
 #include "apps/mainmenu/launch_block.hpp"
 #include "apps/mainmenu/main.hpp"
+#include "apps/mainmenu/tests/golden_screen.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/doscall/far_memory.hpp"
@@ -22,8 +23,33 @@ namespace {
 using mainmenu::LaunchBlock;
 namespace lf = mainmenu::launch_flag;
 
+// The mouse driver's event subroutine: its event mask and far address.
+struct MouseRoutine {
+    uint16_t mask = 0;
+    pcsim::FarPtr at;
+    bool operator==(const MouseRoutine& o) const { return mask == o.mask && at == o.at; }
+};
+
+// Function 14h: installs `routine` and gives back the one it replaced.
+MouseRoutine swap_mouse_routine(const MouseRoutine& routine) {
+    pcsim::Regs r;
+    r.set_ax(0x0014);
+    r.set_cx(routine.mask);
+    r.es = routine.at.seg;
+    r.set_dx(routine.at.off);
+    pcsim::intr(0x33, r);
+    return {r.cx(), {r.es, r.dx()}};
+}
+
+MouseRoutine mouse_routine() {
+    MouseRoutine seen = swap_mouse_routine({});
+    swap_mouse_routine(seen);
+    return seen;
+}
+
 struct ShellRun {
     pcsim::dos::ExecResult result;
+    MouseRoutine mouse;  // as the run left it
     LaunchBlock block{};
     std::string out;
     std::string screen;  // all rows, joined by newlines
@@ -77,6 +103,9 @@ class Shell : public ::testing::Test {
             return v;
         };
         const std::vector<uint32_t> before = vectors();
+        // None, as the launcher leaves it (a run that the script ended left its own behind).
+        swap_mouse_routine({});
+        const MouseRoutine mouse_before = mouse_routine();
         {
             tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
             try {
@@ -87,8 +116,10 @@ class Shell : public ::testing::Test {
             r.out = out.text();
         }
         m().set_terminate_handler(nullptr);
+        r.mouse = mouse_routine();
         if (r.result.term == pcsim::TermType::normal) {
             EXPECT_EQ(vectors(), before) << "exit " << r.result.exit_code << ": a vector left changed";
+            EXPECT_EQ(r.mouse, mouse_before) << "exit " << r.result.exit_code << ": the mouse subroutine";
         }
         r.block = pcsim::doscall::load_far<LaunchBlock>(block_at_);
         for (int row = 0; row < 25; ++row) r.screen += tfwtest::row(m(), row) + "\n";
@@ -365,6 +396,47 @@ TEST_F(Shell, TheLabelIsCheckedOnDrivesAAndBOnly) {
     ShellRun copy = run(block(kUsual), "Down Down Down Enter");
     EXPECT_EQ(copy.result.exit_code, 129) << copy.screen;
     EXPECT_STREQ(copy.block.command, "DUPDISK.EXE /I /p");
+}
+
+// The shell's own subroutine is installed while it runs (the run that the script ends leaves it
+// there); every end of its own (128, 129, 130) puts back what it found, which run() checks.
+TEST_F(Shell, TheMouseSubroutineIsTheShellsWhileItRuns) {
+    ShellRun waiting = run(block(kUsual), "");
+    EXPECT_EQ(waiting.mouse.mask, 0x00FF);
+    EXPECT_FALSE(waiting.mouse.at.is_null());
+    EXPECT_EQ(run(block(kUsual), "Up Enter").result.exit_code, 128);
+    EXPECT_EQ(run(block(kUsual | lf::kRunUnchanged), "Up Enter").result.exit_code, 130);
+    EXPECT_EQ(run(block(kUsual), "Down Down Enter").result.exit_code, 129);
+    ShellRun no_mouse = run(block(lf::kDirectVideo), "Up Enter");
+    EXPECT_EQ(no_mouse.mouse, MouseRoutine{}) << "told to run without the mouse, it touches none";
+}
+
+// Whole screens, cell by cell: the Welcome box with each text, the menus with
+// advanced mode off and on, the diskette prompt, the box left on the screen after 129, and a warning
+// on a 50-line screen.
+TEST_F(Shell, WholeScreens) {
+    struct Case {
+        const char* name;
+        LaunchBlock in;
+        const char* keys;
+        uint8_t drive;
+    } cases[] = {
+        {"welcome", block(kUsual | lf::kFirstStart), "", 2},
+        {"welcome_configuration_problem", block(kUsual | lf::kFirstStart | lf::kConfigProblem), "", 2},
+        {"main_menu", block(kUsual), "", 2},
+        {"configure_computer", block(kUsual), "Enter", 2},
+        {"configure_computer_advanced", block(kUsual | lf::kAdvanced), "Enter", 2},
+        {"set_features", block(kUsual), "Down Enter", 2},
+        {"insert_diskette", block(kUsual), "Down Down Enter", 0},
+        {"please_wait_after_launch", block(kUsual), "Down Down Enter", 2},
+        {"warning_50_lines", block(kUsual | lf::kLongScreen | lf::kLaunchFailed, 0, {0}, 2), "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pcsim::dos::set_current_drive(m(), c.drive);
+        run(c.in, c.keys);
+        golden::expect_screen(m(), c.name);
+    }
 }
 
 }  // namespace
