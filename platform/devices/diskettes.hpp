@@ -8,6 +8,7 @@
 #include "platform/devices/diskette_faults.hpp"
 #include "platform/devices/fdc765.hpp"
 #include "platform/devices/floppy_drive.hpp"
+#include "platform/devices/floppy_tape.hpp"
 
 namespace pcsim {
 
@@ -17,6 +18,7 @@ struct [[gnu::packed]] DisketteStates {
     FdcState fdc;
     FloppyDriveState drive[4];
     DisketteFaultCounters counters;
+    FloppyTapeState tape;
 };
 
 // `medium(unit)` gives the medium of drive A: (0) or B: (1), the record DOS shares.

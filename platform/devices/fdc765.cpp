@@ -288,6 +288,11 @@ void Fdc765::start_command() {
         return;
     }
     uint8_t cmd = c[0] & 0x1F;
+    if (std::optional<uint64_t> own =
+            u->execution_ns(std::span<const uint8_t>(c, s_->command_length), rate())) {
+        schedule_execution(*own);
+        return;
+    }
     uint64_t ns = turn;
     if (cmd == kCmdReadId) {
         ns = turn / 16;
@@ -475,6 +480,38 @@ void Fdc765::format_track() {
     result7(st0, 0, 0, last);
 }
 
+bool Fdc765::sector_fault(FdcData d, bool writing, uint8_t st0, const FdcId& id) {
+    uint8_t st1 = 0, st2 = 0;
+    switch (d) {
+        case FdcData::ok:
+        case FdcData::not_found:  // a diskette drive without the block: its data read as they come
+            return false;
+        case FdcData::crc:
+            if (writing) return false;  // a write-back failure shows at the command's end
+            st1 = kSt1DataError;
+            st2 = kSt2DataCrc;
+            break;
+        case FdcData::no_data:
+            st1 = kSt1NoData;
+            break;
+        case FdcData::unwritable:
+            st1 = kSt1NotWritable;
+            break;
+        case FdcData::id_crc:
+            st1 = kSt1DataError;
+            break;
+        case FdcData::no_id:
+            st1 = kSt1MissingAm;
+            break;
+        case FdcData::no_dam:
+            st1 = kSt1MissingAm;
+            st2 = kSt2MissingDam;
+            break;
+    }
+    result7(uint8_t(st0 | kSt0Abnormal), st1, st2, id);
+    return true;
+}
+
 void Fdc765::data_command() {
     const uint8_t* c = s_->command;
     bool writing = (c[0] & 0x1F) == kCmdWrite;
@@ -506,10 +543,7 @@ void Fdc765::data_command() {
         data.assign(size_t(128) << (id.n & 7), 0);
         bool terminal = false;
         if (!writing) {
-            if (u->read(head, rate(), id, data) == FdcData::crc) {
-                result7(st0() | kSt0Abnormal, kSt1DataError, kSt2DataCrc, id);
-                return;
-            }
+            if (sector_fault(u->read(head, rate(), id, data), false, st0(), id)) return;
         }
         size_t moved = dma_sector(data, &terminal);
         if (moved < data.size() && !terminal) {
@@ -518,11 +552,7 @@ void Fdc765::data_command() {
         }
         if (writing) std::fill(data.begin() + std::ptrdiff_t(moved), data.end(), uint8_t(0));
         if (writing) {
-            FdcData d = u->write(head, rate(), id, data);
-            if (d == FdcData::unwritable) {
-                result7(st0() | kSt0Abnormal, kSt1NotWritable, 0, id);
-                return;
-            }
+            if (sector_fault(u->write(head, rate(), id, data), true, st0(), id)) return;
         }
         bool last = id.r == eot;
         if (last) {

@@ -55,7 +55,8 @@ inline constexpr uint8_t kSt0Abnormal = 0x40, kSt0Invalid = 0x80, kSt0ReadyChang
 inline constexpr uint8_t kSt1EndOfCylinder = 0x80, kSt1DataError = 0x20, kSt1Overrun = 0x10,
                          kSt1NoData = 0x04, kSt1NotWritable = 0x02, kSt1MissingAm = 0x01;
 // ST2
-inline constexpr uint8_t kSt2DataCrc = 0x20, kSt2WrongCylinder = 0x10, kSt2BadCylinder = 0x02;
+inline constexpr uint8_t kSt2DataCrc = 0x20, kSt2WrongCylinder = 0x10, kSt2BadCylinder = 0x02,
+                         kSt2MissingDam = 0x01;
 // ST3
 inline constexpr uint8_t kSt3Protected = 0x40, kSt3Ready = 0x20, kSt3Track0 = 0x10, kSt3TwoSided = 0x08;
 }  // namespace fdc
@@ -125,6 +126,8 @@ class Fdc765 : public Device {
     void finish_execution();
     void result7(uint8_t st0, uint8_t st1, uint8_t st2, const FdcId& at);
     void data_command();
+    // Ends the command for a sector the drive could not read or write; false: the sector was fine.
+    bool sector_fault(FdcData d, bool writing, uint8_t st0, const FdcId& id);
     void read_id();
     void format_track();
     void invalid();

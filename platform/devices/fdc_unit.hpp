@@ -5,6 +5,7 @@
 // and formats the track under the head at a data rate.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,10 @@ enum class FdcData : uint8_t {
     crc,         // data field CRC error (DE with DD)
     not_found,   // no such ID on the track (ND)
     unwritable,  // write-protected medium (NW)
+    no_data,     // the sector is not there (ND)
+    id_crc,      // the sector's ID field has a CRC error (DE without DD)
+    no_id,       // the sector's ID cannot be read (MA)
+    no_dam,      // the ID is there, its data address mark is not (MA with MD)
 };
 
 class FdcUnit {
@@ -46,6 +51,12 @@ class FdcUnit {
     virtual FdcData write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) = 0;
     // Records the track under `head` at `rate` with these IDs, each sector filled with `filler`.
     virtual FdcData format(int head, FdcRate rate, const std::vector<FdcId>& ids, uint8_t filler) = 0;
+    // A unit that times the data commands itself (a tape, whose data pass as the tape moves): the
+    // execution phase's length for these command bytes, kNever for one that never ends; nullopt:
+    // the controller times it from the turn.
+    virtual std::optional<uint64_t> execution_ns(std::span<const uint8_t> /*command*/, FdcRate /*rate*/) {
+        return std::nullopt;
+    }
     // The command's execution ends: sectors a unit held back reach the medium. False: they could not.
     virtual bool settle() { return true; }
 };

@@ -183,7 +183,7 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
     const void* node = static_cast<const toml::node*>(table.get());
     Profile p(ProfileTable(node, std::shared_ptr<const void>(table, table.get()), source), std::string(text));
     p.root_.check_keys({"machine", "memory", "clock", "video", "keyboard", "slot", "drive", "serial",
-                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "scsi_tape", "faults",
+                        "parallel", "coprocessor", "console_board", "i860", "mouse", "disk", "scsi_tape", "floppy_tape", "faults",
                         "system_board", "post"});
     // The sections that the core and the board chips read in full; the boards' own sections are
     // checked by the device that reads them.

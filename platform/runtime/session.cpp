@@ -19,6 +19,7 @@
 #include "platform/drives/drive_provision.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/mouse/mouse.hpp"
+#include "platform/runtime/cartridge_medium.hpp"
 #include "platform/runtime/media_binding.hpp"
 #include "platform/runtime/script_item_sinks.hpp"
 #include "platform/runtime/snapshots.hpp"
@@ -381,8 +382,12 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
             return std::make_unique<StorageTapeMedium>(
                 path, tape_side_serial(m.state().area<DeviceStates>(Area::devices).disks.tapes[n]));
         });
-    install_diskettes(m, &m.state().area<DeviceStates>(Area::devices).diskettes,
-                      [&m](int unit) { return std::make_unique<StorageDisketteMedium>(m, uint8_t(unit)); });
+    DisketteStates& diskettes = m.state().area<DeviceStates>(Area::devices).diskettes;
+    Fdc765* fdc = install_diskettes(
+        m, &diskettes, [&m](int unit) { return std::make_unique<StorageDisketteMedium>(m, uint8_t(unit)); });
+    install_floppy_tape(m, *fdc, &diskettes.tape, [&diskettes](const std::string& path) {
+        return make_cartridge_medium(path, floppy_tape_side_serial(diskettes.tape));
+    });
     install_bios(m);
     install_mouse(m);
     dos::install_dos(m);

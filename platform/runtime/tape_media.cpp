@@ -2,12 +2,50 @@
 
 #include "platform/devices/device_states.hpp"
 #include "platform/devices/disks.hpp"
+#include "platform/devices/fdc765.hpp"
 #include "platform/machine/machine.hpp"
+#include "platform/storage/cartridge_image.hpp"
 #include "platform/storage/tape_image.hpp"
 
 namespace pcsim {
 
+namespace {
+
+// The floppy tape's cartridge.
+bool change_cartridge(Machine& m, input::KeyEventKind kind, bool on) {
+    std::optional<FloppyTapeSpec> spec = read_floppy_tape(m.profile());
+    if (!spec) return false;
+    std::string path = spec->cartridge[0] == '/' ? spec->cartridge : m.dir() + "/" + spec->cartridge;
+    storage::CartridgeImage img(
+        path, floppy_tape_side_serial(m.state().area<DeviceStates>(Area::devices).diskettes.tape));
+    switch (kind) {
+        case input::KeyEventKind::InsertMedia:
+            img.set_present(true);
+            break;
+        case input::KeyEventKind::EjectMedia:
+            img.set_present(false);
+            break;
+        case input::KeyEventKind::WriteProtect:
+            img.set_protect(on);
+            break;
+        case input::KeyEventKind::EraseMedia:
+            img.bulk_erase();
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool change_tape(Machine& m, uint8_t device, input::KeyEventKind kind, bool on) {
+    if (device == input::kFloppyTapeDevice) {
+        if (!change_cartridge(m, kind, on)) return false;
+        m.mark_progress();
+        m.trace().record(m.now(), TraceKind::media, device, uint32_t(kind));
+        return true;
+    }
     if (device < input::kScsiTapeDevice || !input::is_tape_device(device)) return false;
     const size_t n = size_t(device - input::kScsiTapeDevice);
     DiskSet* disks = m.find_device<DiskSet>();

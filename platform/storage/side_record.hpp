@@ -42,7 +42,8 @@ enum class SideMedium : uint16_t {
     tf_esdi_disk = 3,
     mca_esdi_disk = 4,
     diskette = 5,
-    scsi_tape = 6
+    scsi_tape = 6,
+    floppy_tape = 7
 };
 
 struct [[gnu::packed]] SideFileHeader {
