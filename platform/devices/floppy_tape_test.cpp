@@ -34,8 +34,11 @@ class TapeDrive {
         storage::CartridgeImage::create(cartridge_, storage::CartridgeKind::dc2000, profile_code, make, 0,
                                         false, false);
         if (!bad_sector.empty()) storage::CartridgeImage(cartridge_).add_fault(bad_sector);
-        tm_.emplace(testing::virtual_profile() + "\n[floppy_tape]\ncartridge = \"" + cartridge_ + "\"\n" +
-                    drive_keys);
+        // The default profile's [floppy_tape] gives way to the test's.
+        std::string p = testing::virtual_profile();
+        size_t at = p.find("[floppy_tape]");
+        p.erase(at, p.find("\n\n", at) - at);
+        tm_.emplace(p + "\n[floppy_tape]\ncartridge = \"" + cartridge_ + "\"\n" + drive_keys);
         Machine& mm = m();
         mm.out8(0x3F2, 0x00);
         mm.out8(0x3F2, 0x0C);

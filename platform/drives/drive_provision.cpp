@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/devices/disk_spec.hpp"
+#include "platform/devices/floppy_tape.hpp"
 #include "platform/devices/scsi_tape.hpp"
 #include "platform/drives/disk_sides.hpp"
 #include "platform/drives/file_transfer.hpp"
@@ -15,6 +16,7 @@
 #include "platform/machine/error.hpp"
 #include "platform/machine/machine_dir.hpp"
 #include "platform/machine/profile.hpp"
+#include "platform/storage/cartridge_image.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/tape_image.hpp"
@@ -120,6 +122,16 @@ void provision_disks(const MachinePaths& paths, const Profile& profile) {
 
 // The [[scsi_tape]] images: a missing one is a blank cartridge; one there is checked.
 void provision_tapes(const MachinePaths& paths, const Profile& profile) {
+    if (std::optional<FloppyTapeSpec> ft = read_floppy_tape(profile)) {
+        fs::path path = below(paths, ft->cartridge);
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (fs::exists(path, ec))
+            storage::CartridgeImage check(path.string());
+        else
+            storage::CartridgeImage::create(path.string(), storage::CartridgeKind::dc2000, 2,
+                                            storage::CartridgeMake::formatted, 0, false, false);
+    }
     DiskConfig disks = read_disk_config(profile);
     std::vector<std::pair<int, int>> targets;
     for (const DiskSpec& d : disks.disks) {

@@ -215,6 +215,18 @@ firmware = "A1.03"
 image = "st0.tap"
 medium_type = 0x06
 
+# A tape drive on the diskette cable (unit 3): model code 6 (a 285) with the extended commands and
+# the reports; its cartridge image ('pcsim new' makes a formatted DC2000 of profile code 2, header
+# byte 56 = 0, when it is missing).
+[floppy_tape]
+unit = 3
+model_code = 6
+extended = true
+reports = true
+high_rate = false
+servo_write_s = 400
+cartridge = "ft0.tap"
+
 # Drives: a host directory (dir), a disk image (image) or a hard disk (disk), relative to the
 # machine directory.
 # The diskette directories are filled from the build's program diskettes when the machine is made;

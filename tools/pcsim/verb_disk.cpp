@@ -11,6 +11,7 @@
 #include "platform/drives/file_transfer.hpp"
 #include "platform/drives/image_drive.hpp"
 #include "platform/machine/error.hpp"
+#include "platform/storage/cartridge_image.hpp"
 #include "platform/storage/disk_side.hpp"
 #include "platform/storage/diskette_side.hpp"
 #include "platform/storage/image_format.hpp"
@@ -176,6 +177,14 @@ int disk_show(Invocation& inv, std::span<const std::string> ops) {
 // Medium faults of a diskette image, kept in its side record.
 int disk_fault(std::span<const std::string> ops) {
     if (ops.size() != 2) throw UsageError("disk fault takes an image and a fault line or --clear");
+    if (storage::CartridgeImage::is_cartridge(ops[0])) {  // a floppy tape's bad sectors
+        storage::CartridgeImage img(ops[0]);
+        if (ops[1] == "--clear")
+            img.clear_faults();
+        else
+            img.add_fault(ops[1]);
+        return kExitOk;
+    }
     std::error_code ec;
     uintmax_t bytes = std::filesystem::file_size(ops[0], ec);
     if (ec) throw MachineError(ops[0] + ": no such image");
@@ -245,7 +254,8 @@ what a machine's drive holds.
   copy-out   files of the image into the host directory HOSTDIR
   dir        the entries of a directory of the image, or those a pattern matches (\*.BAT)
   fault      a medium fault of a diskette image, kept in its side record: LINE in the words of
-             [[faults.diskette]] at chs C H S or track C H ("chs 3 1 5 read unc times 2"); --clear
+             [[faults.diskette]] at chs C H S or track C H ("chs 3 1 5 read unc times 2"), or a
+             floppy-tape cartridge's bad sector ("track 2 segment 5 sector 3 crc"); --clear
              removes them all
   show       what the image's side record (IMG.side) holds beyond the plain image: the
              medium's kind, its geometries, the grown list, the places a reassign or a
