@@ -402,12 +402,13 @@ TEST(DisketteMedia, AnImageThenTheDirectoryAgain) {
 namespace pcsim {
 namespace {
 
-void format_track(Machine& m, uint8_t c, uint8_t h, uint8_t sectors) {
+// Formats a track with IDs C H first.. 2.
+void format_track(Machine& m, uint8_t c, uint8_t h, uint8_t sectors, uint8_t first = 1) {
     for (uint8_t s = 0; s < sectors; ++s) {
         uint32_t at = kBuffer.linear() + s * 4u;
         m.mem().write8(at, c);
         m.mem().write8(at + 1, h);
-        m.mem().write8(at + 2, uint8_t(s + 1));
+        m.mem().write8(at + 2, uint8_t(first + s));
         m.mem().write8(at + 3, 2);
     }
     Regs r = int13(m, {0x05, sectors, uint16_t(c << 8 | 1), h});
@@ -452,6 +453,40 @@ TEST(DisketteSideRecord, NineSectorTracksOnAnHdDiskette) {
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->formatted);
     EXPECT_EQ(t->ids.size(), 9u);
+}
+
+TEST(DisketteSideRecord, SectorsOutsideTheImageKeepWhatIsWrittenUntilTheTrackIsFormattedAgain) {
+    testing::DisketteMachine dm;
+    std::string image = dm.formatted("a.img", storage::DisketteSize::m1_44);
+    dm.start(image);
+    Machine& m = dm.m();
+    take_change(m);
+    format_track(m, 5, 1, 4, 21);
+    for (uint32_t i = 0; i < 1024; ++i) m.mem().write8(kBuffer.linear() + i, uint8_t(i * 3 + 1));
+    ASSERT_EQ(int13(m, {0x03, 2, 0x0516, 1}).ah(), 0x00) << "sectors 22 and 23";
+    for (uint32_t i = 0; i < 2048; ++i) m.mem().write8(kBuffer.linear() + i, 0);
+    Regs r = int13(m, {0x02, 4, 0x0515, 1});
+    ASSERT_EQ(r.ah(), 0x00);
+    for (uint32_t i = 0; i < 2048; ++i) {
+        uint8_t want = i < 512 || i >= 1536 ? 0xF6 : uint8_t((i - 512) * 3 + 1);
+        ASSERT_EQ(m.mem().read8(kBuffer.linear() + i), want)
+            << "byte " << i << ": filler, then what was written";
+    }
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0501, 1}).ah(), 0x04) << "the plain sector 1 has no ID on this track";
+    std::vector<std::string> shown = storage::describe_diskette_side(image);
+    EXPECT_EQ(
+        std::count_if(shown.begin(), shown.end(),
+                      [](const std::string& l) { return l.find("data of ID 5/1/2") != std::string::npos; }),
+        2);
+    EXPECT_TRUE(storage::DisketteSide(image, 80).sector(5, 1, {5, 1, 22, 2})) << "kept in the side record";
+
+    // A sector written back as the filler needs no record; the track formatted plain drops the rest.
+    for (uint32_t i = 0; i < 512; ++i) m.mem().write8(kBuffer.linear() + i, 0xF6);
+    ASSERT_EQ(int13(m, {0x03, 1, 0x0516, 1}).ah(), 0x00);
+    EXPECT_FALSE(storage::DisketteSide(image, 80).sector(5, 1, {5, 1, 22, 2}));
+    format_track(m, 5, 1, 18);
+    EXPECT_FALSE(std::filesystem::exists(image + ".side"));
+    EXPECT_EQ(int13(m, {0x02, 1, 0x0517, 1}).ah(), 0x04);
 }
 
 }  // namespace

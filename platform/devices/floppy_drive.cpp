@@ -151,45 +151,69 @@ std::vector<FdcId> FloppyDrive::track_ids(int head, FdcRate rate) {
     return ids;
 }
 
-int64_t FloppyDrive::block_of(int head, FdcRate rate, const FdcId& id) {
+FloppyDrive::Place FloppyDrive::place_of(int head, FdcRate rate, const FdcId& id) {
     Reading r = reading();
     int spt = medium_->sectors_per_track();
-    if (!r.readable || r.cylinder < 0 || head > 1) return -1;
-    if (std::optional<DisketteMedium::Track> t = medium_->track(r.cylinder, head)) {
+    Place p;
+    if (!r.readable || r.cylinder < 0 || head > 1) return p;
+    std::optional<DisketteMedium::Track> t = medium_->track(r.cylinder, head);
+    if (t) {
         if (!t->formatted || t->rate != rate || std::find(t->ids.begin(), t->ids.end(), id) == t->ids.end())
-            return -1;
+            return p;
+        p.filler = t->filler;
     } else if (r.rate != rate) {
-        return -1;
+        return p;
     }
-    // The plain image holds the sectors of the medium's own layout; other IDs have no data there.
-    if (id.c != r.cylinder || id.h != head || id.n != kSectorSizeCode || id.r < 1 || id.r > spt) return -1;
     if (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head) ||
         fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, id.r))
-        return -1;
-    return (int64_t(id.c) * 2 + head) * spt + id.r - 1;
+        return p;
+    p.cylinder = r.cylinder;
+    // The plain image holds the sectors of the medium's own layout; the others are kept beside it.
+    if (id.c == r.cylinder && id.h == head && id.n == kSectorSizeCode && id.r >= 1 && id.r <= spt) {
+        p.found = true;
+        p.lba = (int64_t(id.c) * 2 + head) * spt + id.r - 1;
+    } else {
+        p.found = t.has_value();
+    }
+    return p;
 }
 
 FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) {
     if (!settle()) return FdcData::crc;
-    int64_t lba = block_of(head, rate, id);
-    if (lba < 0 || out.size() != kSectorBytes) return FdcData::not_found;
-    if (!medium_->read(uint32_t(lba), out)) return FdcData::crc;
+    Place p = place_of(head, rate, id);
+    if (!p.found || out.size() != size_t(128) << (id.n & 7)) return FdcData::not_found;
+    if (p.lba >= 0) {
+        if (out.size() != kSectorBytes || !medium_->read(uint32_t(p.lba), out)) return FdcData::crc;
+    } else if (std::optional<std::vector<uint8_t>> kept = medium_->sector(p.cylinder, head, id);
+               kept && kept->size() == out.size()) {
+        std::copy(kept->begin(), kept->end(), out.begin());
+    } else {
+        std::fill(out.begin(), out.end(), p.filler);
+    }
     constexpr uint8_t kReads = kDisketteRead | kDisketteVerify;
     for (DisketteWhere w : {DisketteWhere::chs, DisketteWhere::track}) {
         if (fault(w, DisketteEffect::unc, kReads, id.c, head, id.r)) return FdcData::crc;
         if (const DisketteFault* f = fault(w, DisketteEffect::corrupt, kReads, id.c, head, id.r))
-            out[f->arg[0] % kSectorBytes] ^= uint8_t(f->arg[1]);
+            out[f->arg[0] % out.size()] ^= uint8_t(f->arg[1]);
     }
     return FdcData::ok;
 }
 
 FdcData FloppyDrive::write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) {
     if (write_protected()) return FdcData::unwritable;
-    int64_t lba = block_of(head, rate, id);
-    if (lba < 0 || in.size() != kSectorBytes) return FdcData::not_found;
-    if (!pending_.empty() && uint32_t(lba) != pending_lba_ + pending_.size() / kSectorBytes && !settle())
+    Place p = place_of(head, rate, id);
+    if (!p.found || in.size() != size_t(128) << (id.n & 7)) return FdcData::not_found;
+    if (p.lba < 0) {
+        // A sector of the filler alone needs no record.
+        bool filler = std::all_of(in.begin(), in.end(), [&](uint8_t b) { return b == p.filler; });
+        return medium_->set_sector(p.cylinder, head, id, filler ? std::span<const uint8_t>{} : in)
+                   ? FdcData::ok
+                   : FdcData::crc;
+    }
+    uint32_t lba = uint32_t(p.lba);
+    if (!pending_.empty() && lba != pending_lba_ + pending_.size() / kSectorBytes && !settle())
         return FdcData::crc;
-    if (pending_.empty()) pending_lba_ = uint32_t(lba);
+    if (pending_.empty()) pending_lba_ = lba;
     pending_.insert(pending_.end(), in.begin(), in.end());
     return FdcData::ok;
 }
@@ -213,7 +237,7 @@ FdcData FloppyDrive::format(int head, FdcRate rate, const std::vector<FdcId>& id
     if (plain) {
         medium_->set_track(r.cylinder, head, std::nullopt);
     } else {
-        medium_->set_track(r.cylinder, head, DisketteMedium::Track{!ids.empty(), rate, ids});
+        medium_->set_track(r.cylinder, head, DisketteMedium::Track{!ids.empty(), rate, ids, filler});
     }
     if (plain) {  // the whole track at once
         std::vector<uint8_t> track(kSectorBytes * size_t(spt), filler);

@@ -47,9 +47,21 @@ class DisketteMedium {
         bool formatted = false;
         FdcRate rate = kRate500;
         std::vector<FdcId> ids;
+        uint8_t filler = 0;
     };
     virtual std::optional<Track> track(int /*cylinder*/, int /*head*/) { return std::nullopt; }
+    // Recording a track drops the sectors kept for it.
     virtual void set_track(int /*cylinder*/, int /*head*/, const std::optional<Track>& /*t*/) {}
+    // The data of a sector whose ID has no place in the plain image, as kept beside it; nullopt:
+    // none kept (the sector holds its track's filler).
+    virtual std::optional<std::vector<uint8_t>> sector(int /*cylinder*/, int /*head*/, const FdcId& /*id*/) {
+        return std::nullopt;
+    }
+    // Keeps such a sector's data; empty drops it. False: it could not be kept.
+    virtual bool set_sector(int /*cylinder*/, int /*head*/, const FdcId& /*id*/,
+                            std::span<const uint8_t> /*d*/) {
+        return false;
+    }
     // The medium's own faults (its side record), in the words of [[faults.diskette]].
     struct Fault {
         std::string text;
@@ -104,8 +116,15 @@ class FloppyDrive : public FdcUnit {
     void follow_media_events();
     const DisketteFault* fault(DisketteWhere where, DisketteEffect effect, uint8_t op, int c = -1, int h = -1,
                                int r = -1);
-    // The image's block of sector `id` on the track under `head`; -1 when the track has no such ID.
-    int64_t block_of(int head, FdcRate rate, const FdcId& id);
+    // Where the data of sector `id` on the track under `head` lies: the image's block, or beside
+    // the image for an ID the plain layout has no place for.
+    struct Place {
+        bool found = false;
+        int64_t lba = -1;  // -1 with `found`: kept beside the image
+        int cylinder = -1;
+        uint8_t filler = 0;
+    };
+    Place place_of(int head, FdcRate rate, const FdcId& id);
 
     DisketteType type_;
     FloppyDriveState* s_;

@@ -227,7 +227,7 @@ class StorageDisketteMedium : public DisketteMedium {
         storage::DisketteSide* s = side();
         std::optional<storage::DisketteTrack> t = s ? s->track(cylinder, head) : std::nullopt;
         if (!t) return std::nullopt;
-        Track out{t->formatted, FdcRate(t->rate), {}};
+        Track out{t->formatted, FdcRate(t->rate), {}, t->filler};
         for (const auto& id : t->ids) out.ids.push_back({id[0], id[1], id[2], id[3]});
         return out;
     }
@@ -238,9 +238,19 @@ class StorageDisketteMedium : public DisketteMedium {
             s->set_track(cylinder, head, std::nullopt);
             return;
         }
-        storage::DisketteTrack d{t->formatted, uint8_t(t->rate), {}};
+        storage::DisketteTrack d{t->formatted, uint8_t(t->rate), {}, t->filler};
         for (const FdcId& id : t->ids) d.ids.push_back({id.c, id.h, id.r, id.n});
         s->set_track(cylinder, head, d);
+    }
+    std::optional<std::vector<uint8_t>> sector(int cylinder, int head, const FdcId& id) override {
+        storage::DisketteSide* s = side();
+        return s ? s->sector(cylinder, head, {id.c, id.h, id.r, id.n}) : std::nullopt;
+    }
+    bool set_sector(int cylinder, int head, const FdcId& id, std::span<const uint8_t> data) override {
+        storage::DisketteSide* s = side();
+        if (!s) return false;
+        s->set_sector(cylinder, head, {id.c, id.h, id.r, id.n}, data);
+        return true;
     }
 
     std::vector<Fault> faults() override {

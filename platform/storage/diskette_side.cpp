@@ -12,6 +12,20 @@ namespace {
 
 constexpr uint16_t kTrack = uint16_t(DisketteSideKind::track);
 constexpr uint16_t kFault = uint16_t(DisketteSideKind::fault);
+constexpr uint16_t kData = uint16_t(DisketteSideKind::data);
+
+uint64_t track_key(int cylinder, int head) {
+    return uint64_t(cylinder) * 2 + uint64_t(head);
+}
+
+uint64_t data_key(int cylinder, int head, const DisketteId& id) {
+    return track_key(cylinder, head) << 32 | uint64_t(id[0]) << 24 | uint64_t(id[1]) << 16 |
+           uint64_t(id[2]) << 8 | id[3];
+}
+
+size_t sector_bytes(uint8_t n) {
+    return size_t(128) << (n & 7);
+}
 
 // A fault record: times (u32, 0 always), left (u32), the text.
 std::vector<uint8_t> fault_bytes(const DisketteSide::Fault& f, uint32_t times) {
@@ -30,6 +44,7 @@ std::optional<DisketteTrack> decode(const std::vector<uint8_t>& bytes) {
     DisketteTrack t;
     t.formatted = h.formatted != 0;
     t.rate = h.rate;
+    t.filler = h.filler;
     for (size_t i = 0; i < h.count; ++i) {
         std::array<uint8_t, 4> id;
         std::memcpy(id.data(), bytes.data() + sizeof h + i * 4, 4);
@@ -46,20 +61,45 @@ DisketteSide::DisketteSide(const std::string& image_path, uint16_t cylinders, ui
         if (key >= uint64_t(cylinders) * 2 || !decode(*bytes))
             throw MachineError(side_.path() + ": a track record lies past the diskette or is damaged");
     }
+    for (auto [key, bytes] : side_.all(kData)) {
+        if ((key >> 32) >= uint64_t(cylinders) * 2 || bytes->size() != sector_bytes(uint8_t(key)))
+            throw MachineError(side_.path() + ": a sector's data lies past the diskette or is damaged");
+    }
 }
 
 std::optional<DisketteTrack> DisketteSide::track(int cylinder, int head) {
-    const std::vector<uint8_t>* bytes = side_.get(kTrack, uint64_t(cylinder) * 2 + uint64_t(head));
+    const std::vector<uint8_t>* bytes = side_.get(kTrack, track_key(cylinder, head));
     return bytes ? decode(*bytes) : std::nullopt;
 }
 
+std::optional<std::vector<uint8_t>> DisketteSide::sector(int cylinder, int head, const DisketteId& id) {
+    const std::vector<uint8_t>* bytes = side_.get(kData, data_key(cylinder, head, id));
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
+
+void DisketteSide::set_sector(int cylinder, int head, const DisketteId& id, std::span<const uint8_t> data) {
+    uint64_t key = data_key(cylinder, head, id);
+    if (!data.empty()) {
+        side_.put(kData, key, data);
+    } else if (side_.get(kData, key)) {
+        side_.erase(kData, key);
+    }
+}
+
 void DisketteSide::set_track(int cylinder, int head, const std::optional<DisketteTrack>& t) {
-    uint64_t key = uint64_t(cylinder) * 2 + uint64_t(head);
+    uint64_t key = track_key(cylinder, head);
+    std::vector<uint64_t> kept;
+    for (auto [k, bytes] : side_.all(kData)) {
+        (void)bytes;
+        if (k >> 32 == key) kept.push_back(k);
+    }
+    for (uint64_t k : kept) side_.erase(kData, k);
     if (!t) {
         if (side_.get(kTrack, key)) side_.erase(kTrack, key);
         return;
     }
-    SideTrackHeader h{uint8_t(t->formatted ? 1 : 0), t->rate, uint8_t(t->ids.size()), 0};
+    SideTrackHeader h{uint8_t(t->formatted ? 1 : 0), t->rate, uint8_t(t->ids.size()), t->filler};
     std::vector<uint8_t> bytes(sizeof h);
     std::memcpy(bytes.data(), &h, sizeof h);
     for (const auto& id : t->ids) bytes.insert(bytes.end(), id.begin(), id.end());
@@ -92,6 +132,14 @@ std::vector<std::string> describe_diskette_side(const std::string& image_path) {
                 line += one;
             }
         }
+        out.push_back(line);
+    }
+    for (auto [key, raw] : side.record().all(kData)) {
+        char line[64];
+        std::snprintf(line, sizeof line, "track %u head %u: data of ID %u/%u/%u/%u (%zu bytes)",
+                      unsigned(key >> 33), unsigned(key >> 32 & 1), unsigned(key >> 24 & 0xFF),
+                      unsigned(key >> 16 & 0xFF), unsigned(key >> 8 & 0xFF), unsigned(key & 0xFF),
+                      raw->size());
         out.push_back(line);
     }
     for (const DisketteSide::Fault& f : side.faults())
