@@ -101,14 +101,7 @@ int fdu_scratch_prompt() {
 void fdu_user_disk_back() {
     FduState& s = fdu();
     if (!s.track.seg || s.test_drive != s.program_drive) return;
-    for (;;) {
-        FduBootRead r{};
-        r.status = uint8_t(fdu_read_boot());
-        r.signature = fdu_boot_signature();
-        r.program_found = fdu_program_found();
-        if (fdu_is_system_disk(r)) return;
-        fdu_prompt(fdu_msg(69));
-    }
+    while (!fdu_is_system_disk(fdu_boot_read())) fdu_prompt(fdu_msg(69));
 }
 
 int fdu_write_protect() {

@@ -1,7 +1,9 @@
-// FDU_TST.EXE: the entry, the subtest and parameter tables, /c and /m, the BIOS calls, the
+// FDU_TST.EXE: the run, the subtest and parameter tables, /c and /m, the BIOS calls, the
 // subtest set-up and its status window, the buffers, and the cleanup.
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "console/clcmos.hpp"
 #include "console/clkb.hpp"
@@ -23,7 +25,7 @@ namespace {
 
 const char* const* g_msgs = nullptr;
 
-tm_subtest subtests[] = {
+constexpr tm_subtest kSubtests[] = {
     {"", 61, "FDU_SUBTEST_PREPARE_DISK", 1, fdu_prepare_disk, 1, 0},
     {"", 63, "FDU_SUBTEST_SEQUENTIAL_WRITE", 2, fdu_seq_write, 1, 1},
     {"", 64, "FDU_SUBTEST_SEQUENTIAL_READ", 3, fdu_seq_read, 1, 1},
@@ -36,7 +38,10 @@ tm_subtest subtests[] = {
     {"", 75, "FDU_SUBTEST_FORMAT_LAST", 10, fdu_format_last, 1, 0},
 };
 
-tm_number_value retries{0, 10, 5};
+tm_subtest subtests[10];
+
+constexpr tm_number_value kRetries{0, 10, 5};
+tm_number_value retries = kRetries;
 tm_param params[] = {
     {"", 48, "FDU_PARAM_RETRIES", 1, &tm_number_type, &retries},
 };
@@ -172,7 +177,10 @@ FduBootRead fdu_boot_read() {
     FduBootRead r{};
     r.status = uint8_t(fdu_read_boot());
     r.signature = fdu_boot_signature();
-    r.program_found = fdu().test_drive == fdu().program_drive && fdu_program_found();
+    // The program file is looked up only where the rules ask for it: a diskette without a boot
+    // signature may hold no file system, and DOS would fail the drive.
+    bool look = r.status == 0x80 || (r.status != 0x02 && r.signature);
+    r.program_found = look && fdu().test_drive == fdu().program_drive && fdu_program_found();
     return r;
 }
 
@@ -254,7 +262,11 @@ void fdu_cleanup() {
     fdu_user_disk_back();
 }
 
-int program_main(int argc, char** argv) {
+int fdu_run(int argc, char** argv) {
+    // The tables and the state as the program starts, whatever an earlier run left.
+    std::copy(std::begin(kSubtests), std::end(kSubtests), subtests);
+    retries = kRetries;
+    fdu() = FduState{};
     FduState& s = fdu();
     s.argv0 = argc > 0 ? argv[0] : "";
     if (s.argv0.size() > 1 && s.argv0[1] == ':') {

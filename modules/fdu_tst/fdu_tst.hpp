@@ -81,3 +81,7 @@ int fdu_system_disk();
 int fdu_format_last();
 
 void fdu_cleanup();
+
+// The whole program (its exit code when it returns): argv[0] names the program file, whose drive
+// is the program drive.
+int fdu_run(int argc, char** argv);

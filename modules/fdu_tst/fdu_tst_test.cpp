@@ -1,17 +1,22 @@
 // fdu_tst: its tables (media states, BIOS status to failure, availability, the compare cycle, the
 // funnel order, the generator, the diskette classification) and headless runs on a machine whose
 // A: holds a diskette image.
+#include "modules/fdu_tst/fdu_tst.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "modules/fdu_tst/fdu_logic.hpp"
+#include "platform/doscall/files.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
 #include "platform/storage/test_support.hpp"
 #include "testfw/tests/module_run.hpp"
+#include "testfw/tmstate.hpp"
 #include "testfw/tmtypes.hpp"
 
 namespace {
@@ -320,6 +325,165 @@ TEST(FduRun, PlantedFaultsReachTheirRecords) {
         EXPECT_NE(r.log.find(c.record), std::string::npos) << c.fault << "\n" << r.log;
         EXPECT_EQ(t.vectors_left_changed(), "") << c.fault;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The module run in this process from the system diskette in A:, a FAT image that holds
+// FDU_TST.EXE and FDU_TEST.FIL: argv[0] is "A:\FDU_TST.EXE", so A: is the program drive.
+class FduOnImage {
+  public:
+    explicit FduOnImage(const std::string& extra = "") : dm_(profile() + extra) {
+        system_ = dir() + "/system.img";
+        EXPECT_TRUE(
+            pcsim::storage::create_diskette_image(system_, pcsim::storage::DisketteSize::m1_44, "SYSTEM").ok);
+        // The last cylinder holds data of its own, which subtest 10 must leave as it found it.
+        pcsim::storage::testing::write_file_range(system_, kLastCylinder, last_cylinder_bytes());
+        insert(system_);
+        put_file("A:\\FDU_TST.EXE", std::vector<uint8_t>(2048, 0x4D));
+        put_file("A:\\FDU_TEST.FIL", std::vector<uint8_t>(9216, 0x20));
+        tfwtest::set_env(m(), "OPT_LOGGING", "Y");
+        tfwtest::set_env(m(), "FDU_PARAM_RETRIES", "0");
+    }
+    pcsim::Machine& m() { return dm_.m(); }
+    std::string dir() const { return dm_.tm().dir(); }
+    const std::string& system_image() const { return system_; }
+    void insert(const std::string& image) {
+        std::string error;
+        EXPECT_TRUE(pcsim::storage::insert_media(m(), 0, image, &error)) << error;
+    }
+    void only(std::initializer_list<const char*> names) {
+        for (const std::string& n : kSubtests) {
+            bool on = std::find_if(names.begin(), names.end(), [&](const char* w) { return n == w; }) !=
+                      names.end();
+            tfwtest::set_env(m(), "FDU_SUBTEST_" + n, on ? "Y" : "N");
+        }
+    }
+    static std::vector<uint8_t> last_cylinder_bytes() {
+        return pcsim::storage::testing::pattern_bytes(36 * 512, 5);
+    }
+    std::vector<uint8_t> last_cylinder() {
+        return pcsim::storage::testing::read_file_range(system_, kLastCylinder, 36 * 512);
+    }
+
+    struct Outcome {
+        int exit_code = -1;
+        bool script_out = false;  // the script ran dry while the module waited
+        std::string log;
+    };
+    Outcome run(std::vector<std::string> args, const char* script = "pause 3600s") {
+        struct Ended {
+            pcsim::TermType term;
+            uint8_t code;
+        };
+        tfwtest::keys(m(), script);
+        testfw_state_reset();
+        m().set_terminate_handler([](pcsim::TermType t, uint8_t code) { throw Ended{t, code}; });
+        args.insert(args.begin(), "A:\\FDU_TST.EXE");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        Outcome r;
+        try {
+            r.exit_code = fdu_run(int(args.size()), argv.data());
+        } catch (const Ended& e) {
+            r.script_out = e.term == pcsim::TermType::script_exhausted;
+            r.exit_code = e.code;
+        }
+        m().set_terminate_handler(nullptr);
+        r.log = tfwtest::read_file(m(), "B:\\error.log");
+        (void)pcsim::doscall::delete_file("B:\\error.log");
+        return r;
+    }
+
+  private:
+    static constexpr uint64_t kLastCylinder = uint64_t(79) * 36 * 512;
+    void put_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+        auto h = pcsim::doscall::create(path);
+        ASSERT_TRUE(h.ok()) << path;
+        EXPECT_EQ(pcsim::doscall::write(h.value, bytes).value, bytes.size()) << path;
+        (void)pcsim::doscall::close(h.value);
+    }
+    tfwtest::DosMachine dm_;
+    std::string system_;
+};
+
+// Once subtest 10 has saved a track of the program's own diskette, every way out puts it back.
+TEST(FduOnImage, TheLastTrackIsWrittenBackOnEveryWayOut) {
+    struct Case {
+        const char* fault;  // "" none
+        int exit_code;
+        const char* record;
+    } cases[] = {
+        {"", 0, ""},
+        {"bios 5 any cf 40", 1, "|32\r\nFailed Track Format"},
+        {"bios 4 any cf 10", 1, "|33\r\nFailed Track Format Verify"},
+        {"bios 3 any cf 20 times 1", 1, "|31\r\nWrite fail"},
+    };
+    for (const Case& c : cases) {
+        std::string fault =
+            *c.fault ? std::string("\n[[faults.diskette]]\nunit = 0\nfault = \"") + c.fault + "\"\n" : "";
+        FduOnImage t(fault);
+        t.only({"FORMAT_LAST"});
+        FduOnImage::Outcome r = t.run({"/n", "/1"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.fault << "\n" << r.log;
+        EXPECT_NE(r.log.find(c.record), std::string::npos) << c.fault << "\n" << r.log;
+        EXPECT_EQ(t.last_cylinder(), FduOnImage::last_cylinder_bytes()) << c.fault;
+    }
+}
+
+// Ctrl-Break while the saved track is formatted and written: the cleanup writes it back before
+// the program ends as for a break (a failed write-back is reported).
+TEST(FduOnImage, ABreakInTheMiddleOfTheFormatWritesTheSavedTrackBack) {
+    const char* kBreak = "pause 1300ms Break";
+    {
+        FduOnImage t;
+        t.only({"FORMAT_LAST"});
+        FduOnImage::Outcome r = t.run({"/n", "/1"}, kBreak);
+        EXPECT_EQ(r.exit_code, 3) << r.log;
+        EXPECT_EQ(t.last_cylinder(), FduOnImage::last_cylinder_bytes());
+    }
+    FduOnImage t("\n[[faults.diskette]]\nunit = 0\nfault = \"bios 3 any cf 20\"\n");
+    t.only({"FORMAT_LAST"});
+    FduOnImage::Outcome r = t.run({"/n", "/1"}, kBreak);
+    EXPECT_EQ(r.exit_code, 3) << r.log;
+    size_t at = r.log.find("|31\r\nWrite fail");
+    EXPECT_NE(at, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("|31", at + 1), std::string::npos) << "the cleanup's write-back alone\n" << r.log;
+}
+
+// The program's own diskette is refused as scratch three times, and is left as it was.
+TEST(FduOnImage, TheSystemDisketteIsNeverScratch) {
+    FduOnImage t;
+    std::vector<uint8_t> before = pcsim::storage::testing::read_file(t.system_image());
+    t.only({"SEQUENTIAL_WRITE"});
+    FduOnImage::Outcome r = t.run({"/i", "/1"}, "Down Enter Enter Enter Enter");
+    EXPECT_FALSE(r.script_out);
+    EXPECT_EQ(r.exit_code, 1) << "three refusals end the program";
+    EXPECT_EQ(pcsim::storage::testing::read_file(t.system_image()), before);
+}
+
+// A scratch diskette tested in the program's drive: at the end the module asks for the system
+// diskette until it is back.
+TEST(FduOnImage, AtTheEndItAsksForTheSystemDisketteUntilItIsBack) {
+    FduOnImage t;
+    std::string scratch = t.dir() + "/scratch.img";
+    pcsim::storage::create_diskette_image(scratch, pcsim::storage::DisketteSize::m1_44, "SCRATCH");
+    t.only({"SEQUENTIAL_WRITE", "SEQUENTIAL_READ"});
+    std::string run = "Down Enter insert A: " + scratch + "\nEnter Esc";
+    FduOnImage::Outcome r = t.run({"/i", "/1"}, (run + " Enter").c_str());
+    EXPECT_TRUE(r.script_out) << "a key without the system diskette: the prompt again";
+    EXPECT_FALSE(tfwtest::rows_with(t.m(), "Insert System Diskette into Drive").empty());
+    EXPECT_TRUE(tfwtest::rows_with(t.m(), "Disk error").empty())
+        << "no file looked up on a diskette without FAT";
+
+    r = t.run({"/i", "/1"}, (run + " Enter insert A: " + t.system_image() + "\nEnter").c_str());
+    EXPECT_FALSE(r.script_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    std::vector<uint8_t> s = pcsim::storage::testing::read_file_range(scratch, 512, 3);
+    EXPECT_EQ(s, (std::vector<uint8_t>{0, 0, 2})) << "the scratch diskette was written";
 }
 
 }  // namespace
