@@ -434,9 +434,9 @@ TEST(FduOnImage, TheLastTrackIsWrittenBackOnEveryWayOut) {
     }
 }
 
-// Ctrl-Break while the saved track is formatted and written: the cleanup writes it back before
+// Ctrl-Break seen at the format step, once the track is saved: the cleanup writes it back before
 // the program ends as for a break (a failed write-back is reported).
-TEST(FduOnImage, ABreakInTheMiddleOfTheFormatWritesTheSavedTrackBack) {
+TEST(FduOnImage, ABreakAtTheFormatStepWritesTheSavedTrackBack) {
     const char* kBreak = "pause 1300ms Break";
     {
         FduOnImage t;
