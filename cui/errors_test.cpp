@@ -174,6 +174,11 @@ const WayOut kWaysOut[] = {
     {"exit_shutdown", cui_exit_shutdown, false},
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const WayOut& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CuiWaysOut : public CuiTest, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(CuiWaysOut, VectorsMouseHandlerAndBreakCheckingComeBack) {

@@ -54,6 +54,11 @@ const Display kDisplays[] = {
      {0x07, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x07}},
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const Display& c, std::ostream* os) {
+    *os << c.adapter << ' ' << c.rows << (c.init_flags & kCuiInitMono ? " mono" : "");
+}
+
 class CuiScreenTypes : public CuiTest, public ::testing::WithParamInterface<Display> {
   protected:
     CuiScreenTypes() : CuiTest(profile_with(GetParam().adapter)) {

@@ -59,6 +59,11 @@ const KeyCase kKeyCases[] = {
     {"AltEsc", {0x38, 0x01, 0x81, 0xB8}, -1, 0x0100},
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeyWords : public KeyboardBios, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyWords, CompatibleAndExtendedReads) {

@@ -48,6 +48,11 @@ const RomCase kRomCases[] = {
     {"OtherVersion", "# bios_version = \"1.10\"", "bios_version = \"2.05\"", true, "KESTRANA", 'b', "2.05"},
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const RomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Roms : public ::testing::TestWithParam<RomCase> {};
 
 TEST_P(Roms, SumsAndIdentification) {

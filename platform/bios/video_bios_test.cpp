@@ -106,6 +106,11 @@ const VideoCase kCases[] = {
      0},
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const VideoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VideoCalls : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(VideoCalls, CellsAndCursor) {
