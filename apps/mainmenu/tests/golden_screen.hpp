@@ -43,10 +43,9 @@ inline std::string differences(const std::string& expected, const std::string& s
     return out;
 }
 
-// The screen against tests/screens/<name>.txt.
-inline void expect_screen(pcsim::Machine& m, const std::string& name) {
+// A screen's cells (as cells() gives them) against tests/screens/<name>.txt.
+inline void expect_cells(const std::string& seen, const std::string& name) {
     const std::string path = std::string(MAINMENU_SCREENS_DIR) + "/" + name + ".txt";
-    const std::string seen = cells(m);
     const char* update = std::getenv("EISA_UPDATE_SCREENS");
     if (update && std::string(update) == "1") {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << seen;
@@ -56,6 +55,11 @@ inline void expect_screen(pcsim::Machine& m, const std::string& name) {
     ASSERT_TRUE(in) << path << " is missing; EISA_UPDATE_SCREENS=1 writes it. The screen:\n" << seen;
     const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(expected == seen) << name << " differs from " << path << ":\n" << differences(expected, seen);
+}
+
+// The machine's screen against tests/screens/<name>.txt.
+inline void expect_screen(pcsim::Machine& m, const std::string& name) {
+    expect_cells(cells(m), name);
 }
 
 }  // namespace golden
