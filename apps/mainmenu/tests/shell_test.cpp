@@ -440,3 +440,34 @@ TEST_F(Shell, WholeScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shell started with less and less DOS memory free beside it (its allocation budget): a start
+// that needs more ends with 130 and the message, the vectors and the mouse subroutine put back
+// (run() checks them); none crashes.
+TEST_F(Shell, RunningOutOfMemoryEndsWith130) {
+    const uint16_t largest = pcsim::dos::allocate_memory(m(), 0xFFFF).largest;
+    int out_of_memory = 0, running = 0;
+    for (uint16_t left = 4000; left <= 4800; left += 100) {
+        SCOPED_TRACE(left);
+        const pcsim::dos::MemResult taken = pcsim::dos::allocate_memory(m(), uint16_t(largest - left));
+        ASSERT_EQ(taken.error, pcsim::dos::MemError::none);
+        ShellRun r = run(block(kUsual), "Enter Enter Enter Enter");
+        pcsim::dos::free_memory(m(), taken.segment);
+        if (!r.result.started()) continue;  // not even the program fits
+        if (r.result.term == pcsim::TermType::script_exhausted) {
+            ++running;
+            continue;
+        }
+        EXPECT_EQ(r.result.term, pcsim::TermType::normal);
+        EXPECT_EQ(r.result.exit_code, 130);
+        EXPECT_NE(r.out.find("There is not enough memory left in the computer to"), std::string::npos)
+            << r.out;
+        ++out_of_memory;
+    }
+    EXPECT_GT(out_of_memory, 0);
+    EXPECT_GT(running, 0);
+}
+
+}  // namespace
