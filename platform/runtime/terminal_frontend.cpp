@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -53,8 +54,11 @@ struct Frontend {
         for (const terminal::TerminalInput& in : screen->poll_input()) {
             if (const auto* keys = std::get_if<input::ScanBytes>(&in)) {
                 if (kbc) kbc->type_bytes(keys->view());
+            } else if (const auto* key = std::get_if<terminal::KeyEvent>(&in)) {
+                key_from_terminal(m, *key);
             } else {
-                mouse_from_terminal(m, std::get<terminal::MouseReport>(in));
+                const CellPixels cell = cell_pixels(m, screen->cols(), screen->rows());
+                mouse_from_terminal(m, std::get<terminal::MouseReport>(in), cell.per_column, cell.per_row);
             }
         }
         draw(m, screen->take_resized());
@@ -63,17 +67,54 @@ struct Frontend {
 
 }  // namespace
 
-void mouse_from_terminal(Machine& m, const terminal::MouseReport& r) {
+void mouse_from_terminal(Machine& m, const terminal::MouseReport& r, int pixels_per_column,
+                         int pixels_per_row) {
     using A = terminal::MouseReport::Action;
     using B = terminal::MouseReport::Button;
     mouse_move_to_cell(m, r.column, r.row);
+    Kbc8042* kbc = m.find_device<Kbc8042>();
+    if (kbc && (r.action == A::Press || r.action == A::Release || r.action == A::Motion))
+        kbc->mouse_move_to_cell(r.column, r.row, pixels_per_column, pixels_per_row);
     std::optional<MouseButton> button;
-    if (r.button == B::Left) button = MouseButton::left;
-    if (r.button == B::Right) button = MouseButton::right;
-    if (r.button == B::Middle) button = MouseButton::middle;
+    uint8_t bit = 0;
+    if (r.button == B::Left) button = MouseButton::left, bit = ps2mouse::kLeft;
+    if (r.button == B::Right) button = MouseButton::right, bit = ps2mouse::kRight;
+    if (r.button == B::Middle) button = MouseButton::middle, bit = ps2mouse::kMiddle;
     if (!button) return;
-    if (r.action == A::Press) mouse_button(m, *button, true);
-    if (r.action == A::Release) mouse_button(m, *button, false);
+    if (r.action == A::Press) {
+        mouse_button(m, *button, true);
+        if (kbc) kbc->mouse_buttons(uint8_t(kbc->mouse_buttons() | bit));
+    }
+    if (r.action == A::Release) {
+        mouse_button(m, *button, false);
+        if (kbc) kbc->mouse_buttons(uint8_t(kbc->mouse_buttons() & ~bit));
+    }
+}
+
+CellPixels cell_pixels(Machine& m, int cols, int rows) {
+    const std::optional<screen::IndexedFrame> frame = current_graphics_frame(m);
+    if (!frame || cols <= 0 || rows <= 0) return {8, 8};
+    // As half_block_picture scales it: never up, two pixel rows a cell.
+    const int used_cols = std::min(cols, frame->width);
+    const int used_rows = std::min(rows, (frame->height + 1) / 2);
+    return {std::max(1, (frame->width + used_cols / 2) / used_cols),
+            std::max(1, (frame->height + used_rows / 2) / used_rows)};
+}
+
+void key_from_terminal(Machine& m, const terminal::KeyEvent& e) {
+    Kbc8042* kbc = m.find_device<Kbc8042>();
+    if (!kbc) return;
+    if (e.down) {
+        const input::ScanBytes make = input::make_bytes(e.key);
+        // Pause sends its whole sequence once and never repeats.
+        if (e.key == input::Key::Pause)
+            kbc->type_bytes(make.view());
+        else
+            kbc->key_down(make.view());
+        return;
+    }
+    const input::ScanBytes brk = input::break_bytes(e.key);
+    if (!brk.empty()) kbc->key_up(brk.view());
 }
 
 void attach_terminal_if_interactive(Machine& m) {

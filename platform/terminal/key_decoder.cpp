@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/terminal/kitty_keys.hpp"
+
 namespace pcsim::terminal {
 
 namespace {
@@ -165,7 +167,22 @@ struct Sequence {
     char marker;      // '<', '?', '=' or '>'; 0 for none
     std::vector<int> params;
     char final;
+    std::vector<int> subs;  // each parameter's second ":" part, 0 for none
 };
+
+// What the decoder's mode asks of a sequence and what a sequence tells it.
+struct Context {
+    bool key_events;
+    bool offered = false;
+};
+
+// A key of the protocol that reports releases: down or up by the event type; repeats dropped.
+std::optional<TerminalInput> key_event(const Sequence& s, std::optional<Key> key) {
+    const int event = s.subs.size() >= 2 && s.subs[1] ? s.subs[1] : kKittyPress;
+    if (!key || event == kKittyRepeat || (event != kKittyPress && event != kKittyRelease))
+        return std::nullopt;
+    return TerminalInput{KeyEvent{*key, event == kKittyPress}};
+}
 
 std::optional<MouseReport> mouse_report(const Sequence& s) {
     if (s.params.size() != 3 || (s.final != 'M' && s.final != 'm')) return std::nullopt;
@@ -190,12 +207,19 @@ std::optional<MouseReport> mouse_report(const Sequence& s) {
     return r;
 }
 
-std::optional<TerminalInput> interpret(const Sequence& s) {
+std::optional<TerminalInput> interpret(const Sequence& s, Context& ctx) {
     if (s.marker == '<') {
         if (auto m = mouse_report(s)) return TerminalInput{*m};
         return std::nullopt;
     }
+    if (s.marker == '?' && s.final == 'u' && s.introducer == '[') ctx.offered = true;
     if (s.marker != 0) return std::nullopt;
+    if (ctx.key_events && s.introducer == '[') {
+        const int first = s.params.empty() ? 1 : s.params[0];
+        if (s.final == 'u') return key_event(s, kitty_key(first));
+        if (s.final == '~') return key_event(s, tilde_key(first));
+        if (s.final != 'Z') return key_event(s, letter_key(s.final));
+    }
     std::optional<KeyStroke> stroke;
     const int modifier_param = s.params.size() >= 2 ? s.params[1] : 1;
     if (s.final == '~' && s.introducer == '[' && !s.params.empty()) {
@@ -227,8 +251,8 @@ bool is_final_byte(uint8_t c) {
 }
 
 // Reads ESC [ ... or ESC O ... starting at `at` (the ESC).
-Parsed parse_sequence(std::string_view buf, std::size_t at) {
-    Sequence s{buf[at + 1], 0, {}, 0};
+Parsed parse_sequence(std::string_view buf, std::size_t at, Context& ctx) {
+    Sequence s{buf[at + 1], 0, {}, 0, {}};
     std::size_t i = at + 2;
     if (s.introducer == '[' && i < buf.size() && buf[i] == '[') {
         // Linux console function keys: ESC [ [ A-E.
@@ -242,22 +266,35 @@ Parsed parse_sequence(std::string_view buf, std::size_t at) {
         s.marker = buf[i++];
     bool have_digit = false;
     int value = 0;
+    int part = 0;  // of the parameter being read: 0 its value, 1 and up its ":" parts
+    int sub = 0;
+    const auto end_param = [&] {
+        if (part == 0) s.params.push_back(have_digit ? value : 1);
+        if (part == 1) sub = have_digit ? value : 0;
+        s.subs.push_back(sub);
+        value = 0, part = 0, sub = 0;
+        have_digit = false;
+    };
     for (; i < buf.size(); ++i) {
         const uint8_t c = static_cast<uint8_t>(buf[i]);
         if (c >= '0' && c <= '9') {
             if (value < 100000) value = value * 10 + (c - '0');
             have_digit = true;
         } else if (c == ';') {
-            s.params.push_back(have_digit ? value : 1);
+            end_param();
+        } else if (c == ':') {
+            if (part == 0) s.params.push_back(have_digit ? value : 1);
+            if (part == 1) sub = have_digit ? value : 0;
+            ++part;
             value = 0;
             have_digit = false;
         } else if (is_param_byte(c)) {
             // other parameter bytes: not a sequence this decoder knows; read on to its end
             s.marker = '?';
         } else if (is_final_byte(c)) {
-            if (have_digit || !s.params.empty()) s.params.push_back(have_digit ? value : 1);
+            if (have_digit || part > 0 || !s.params.empty()) end_param();
             s.final = static_cast<char>(c);
-            return {Parsed::Status::Done, i - at + 1, interpret(s)};
+            return {Parsed::Status::Done, i - at + 1, interpret(s, ctx)};
         } else {
             // A byte that cannot be in a sequence ends it, unread.
             return {Parsed::Status::Done, i - at, std::nullopt};
@@ -275,12 +312,12 @@ std::optional<TerminalInput> alt_key(uint8_t b) {
 }
 
 // Reads the escape sequence that starts at `at`.
-Parsed parse_escape(std::string_view buf, std::size_t at) {
+Parsed parse_escape(std::string_view buf, std::size_t at, Context& ctx) {
     if (at + 1 >= buf.size()) return incomplete();
     const uint8_t next = static_cast<uint8_t>(buf[at + 1]);
     if (next == '[' || next == 'O') {
         if (at + 2 >= buf.size()) return incomplete();
-        return parse_sequence(buf, at);
+        return parse_sequence(buf, at, ctx);
     }
     if (next == kEsc || next >= 0x80) return {Parsed::Status::Done, 1, key_input({0, Key::Esc})};
     return {Parsed::Status::Done, 2, alt_key(next)};
@@ -308,10 +345,12 @@ std::vector<TerminalInput> KeyDecoder::decode(bool final) {
     std::vector<TerminalInput> out;
     const std::string_view buf = kept_;
     std::size_t pos = 0;
+    Context ctx{key_events_};
     while (pos < buf.size()) {
         const uint8_t b = static_cast<uint8_t>(buf[pos]);
         if (b == kEsc) {
-            Parsed p = parse_escape(buf, pos);
+            Parsed p = parse_escape(buf, pos, ctx);
+            offered_ = offered_ || ctx.offered;
             if (p.status == Parsed::Status::Incomplete) {
                 if (!final) break;
                 // Nothing more came: ESC alone is Esc, ESC with more is Alt with the next byte.

@@ -15,6 +15,11 @@
 //   ESC [ 1;m X, ESC [ n;m ~        the same keys with xterm's modifier parameter m
 //                                   (m-1: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta taken as Alt)
 //   ESC [ < b;x;y M / m             an SGR mouse report
+//   ESC [ ? flags u                 the answer to the query of the keyboard protocol that reports
+//                                   every key's press and release (kitty_keys.hpp)
+// With that protocol on (set_key_events), "ESC [ code ; mods:event u" and the letter and "~"
+// sequences with an event type give one key going down or up; repeats are dropped, and the
+// modifiers come as keys of their own.
 // Other escape sequences are dropped whole, and so are non-ASCII UTF-8 characters: no key of the
 // US keyboard types them.
 //
@@ -48,8 +53,17 @@ struct MouseReport {
     friend bool operator==(const MouseReport&, const MouseReport&) = default;
 };
 
-// One key press (its make and break bytes with its modifiers') or one mouse report.
-using TerminalInput = std::variant<input::ScanBytes, MouseReport>;
+// One PC key going down or coming up, from a terminal that reports both.
+struct KeyEvent {
+    input::Key key;
+    bool down;
+
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// One key press (its make and break bytes with its modifiers'), one mouse report, or one key
+// going down or up.
+using TerminalInput = std::variant<input::ScanBytes, MouseReport, KeyEvent>;
 
 class KeyDecoder {
   public:
@@ -62,10 +76,22 @@ class KeyDecoder {
     // True when bytes are kept that a later byte may still extend.
     bool pending() const { return !kept_.empty(); }
 
+    // Key events in place of key presses, once the terminal reports releases.
+    void set_key_events(bool on) { key_events_ = on; }
+    bool key_events() const { return key_events_; }
+    // True once after the terminal answered the protocol's query.
+    bool take_key_events_offered() {
+        const bool o = offered_;
+        offered_ = false;
+        return o;
+    }
+
   private:
     std::vector<TerminalInput> decode(bool final);
 
     std::string kept_;
+    bool key_events_ = false;
+    bool offered_ = false;
 };
 
 }  // namespace pcsim::terminal

@@ -29,6 +29,8 @@ std::string describe(const std::vector<TerminalInput>& inputs) {
         if (!out.empty()) out += " | ";
         if (const auto* keys = std::get_if<input::ScanBytes>(&in)) {
             out += hex(keys->view());
+        } else if (const auto* key = std::get_if<KeyEvent>(&in)) {
+            out += std::string(key->down ? "down " : "up ") + std::string(input::key_name(key->key));
         } else {
             const MouseReport& m = std::get<MouseReport>(in);
             out += std::string("mouse ") + kActions[static_cast<int>(m.action)] + " " +
@@ -164,6 +166,52 @@ TEST(KeyDecoder, OverlongSequenceIsNotKeptForever) {
     d.feed(bytes_of("\x1b["));
     for (int i = 0; i < 100; ++i) d.feed(bytes_of(";"));
     EXPECT_FALSE(d.pending());
+}
+
+// The protocol that reports every key's press and release: keys go down and up, repeats and
+// unknown codes are dropped, and modifiers arrive as keys of their own.
+TEST(KeyDecoder, KeyEventsOfTheReleaseProtocol) {
+    // clang-format off
+    const Case cases[] = {
+        {"\x1b[97u", "down a"}, {"\x1b[97;1:3u", "up a"}, {"\x1b[97;1:2u", ""}, {"\x1b[97;2u", "down a"},
+        {"\x1b[57441;2u\x1b[97;2u\x1b[97;2:3u\x1b[57441;1:3u", "down Shift | down a | up a | up Shift"},
+        {"\x1b[13u", "down Enter"}, {"\x1b[27;1:3u", "up Esc"}, {"\x1b[32u", "down Space"},
+        {"\x1b[9u", "down Tab"}, {"\x1b[127u", "down Backspace"}, {"\x1b[49u", "down 1"},
+        {"\x1b[59u", "down ;"}, {"\x1b[57442;5u", "down Ctrl"}, {"\x1b[57448;1:3u", "up RCtrl"},
+        {"\x1b[57443;3u", "down Alt"}, {"\x1b[57449u", "down RAlt"}, {"\x1b[57447u", "down RShift"},
+        {"\x1b[57362u", "down Pause"}, {"\x1b[57361;1:3u", "up PrtSc"}, {"\x1b[57358u", "down CapsLock"},
+        {"\x1b[57360u", "down NumLock"}, {"\x1b[57399u", "down KP0"}, {"\x1b[57414u", "down KPEnter"},
+        {"\x1b[57413u", "down KP+"}, {"\x1b[57417u", "down KP4"},
+        {"\x1b[A", "down Up"}, {"\x1b[1;1:3A", "up Up"}, {"\x1b[1;5:2B", ""}, {"\x1b[1;5C", "down Right"},
+        {"\x1b[P", "down F1"}, {"\x1b[1;1:3S", "up F4"}, {"\x1b[13~", "down F3"}, {"\x1b[24;1:3~", "up F12"},
+        {"\x1b[3;1:2~", ""}, {"\x1b[5~", "down PgUp"},
+        // dropped: keys the PC lacks, unknown event types, a sequence cut by a bad byte
+        {"\x1b[57376u", ""}, {"\x1b[57444u", ""}, {"\x1b[97;1:7u", ""}, {"\x1b[200u", ""},
+        {"\x1b[97;1:\x01", "Ctrl+a"},
+        // plain bytes, pasted text, still type as before
+        {"x", "x"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        KeyDecoder d;
+        d.set_key_events(true);
+        std::vector<TerminalInput> got = d.feed(bytes_of(c.terminal));
+        const std::string_view e = c.expected;
+        const std::string want =
+            e.starts_with("down") || e.starts_with("up") || e.empty() ? std::string(e) : keys(c.expected);
+        EXPECT_EQ(describe(got), want) << c.terminal.substr(1);
+    }
+}
+
+TEST(KeyDecoder, TheProtocolsAnswerIsSeenAndItsKeysOnlyOnceAsked) {
+    KeyDecoder d;
+    EXPECT_EQ(describe(d.feed(bytes_of("\x1b[?62;22c"))), "");
+    EXPECT_FALSE(d.take_key_events_offered()) << "the device attributes alone: no such protocol";
+    EXPECT_EQ(describe(d.feed(bytes_of("\x1b[?0u\x1b[?62c"))), "");
+    EXPECT_TRUE(d.take_key_events_offered());
+    EXPECT_FALSE(d.take_key_events_offered()) << "once";
+    EXPECT_EQ(describe(d.feed(bytes_of("\x1b[97u"))), "") << "not a key before the protocol is on";
+    EXPECT_EQ(describe(d.feed(bytes_of("\x1b[1;5A"))), keys("Ctrl+Up"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/screen/cp437.hpp"
+#include "platform/terminal/kitty_keys.hpp"
 
 namespace pcsim::terminal {
 
@@ -32,6 +33,7 @@ void write_to_terminal(const char* sequence) {
 void restore_terminal_at_exit() {
     if (!isendwin()) {
         write_to_terminal(kMouseReportsOff);
+        write_to_terminal(kKittyPop);
         endwin();
     }
 }
@@ -76,6 +78,8 @@ TerminalScreen::TerminalScreen(struct ::screen* term) : term_(term) {
     scrollok(stdscr, FALSE);
     if (has_colors() && start_color() == OK) colours_ = COLORS;
     check_size();
+    // A terminal that reports key releases answers the first query before the device attributes.
+    write_to_terminal(kKittyQuery);
 }
 
 TerminalScreen::~TerminalScreen() {
@@ -91,6 +95,7 @@ void TerminalScreen::set_mouse_reporting(bool on) {
 void TerminalScreen::close() {
     if (closed_) return;
     if (mouse_reporting_ && !suspended_) write_to_terminal(kMouseReportsOff);
+    if (decoder_.key_events() && !suspended_) write_to_terminal(kKittyPop);
     closed_ = true;
     set_term(term_);
     if (!isendwin()) endwin();
@@ -102,6 +107,7 @@ void TerminalScreen::suspend() {
     if (closed_ || suspended_) return;
     suspended_ = true;
     if (mouse_reporting_) write_to_terminal(kMouseReportsOff);
+    if (decoder_.key_events()) write_to_terminal(kKittyPop);
     def_prog_mode();
     endwin();
     std::fflush(stdout);
@@ -112,6 +118,7 @@ void TerminalScreen::resume() {
     suspended_ = false;
     reset_prog_mode();
     if (mouse_reporting_) write_to_terminal(kMouseReportsOn);
+    if (decoder_.key_events()) write_to_terminal(kKittyPush);
     clearok(curscr, TRUE);
     shown_.clear();
     shown_picture_ = {};
@@ -303,6 +310,10 @@ std::vector<TerminalInput> TerminalScreen::poll_input() {
             out.insert(out.end(), decoded.begin(), decoded.end());
         }
         read_available();
+    }
+    if (decoder_.take_key_events_offered() && !decoder_.key_events()) {
+        write_to_terminal(kKittyPush);
+        decoder_.set_key_events(true);
     }
     return out;
 }

@@ -49,9 +49,13 @@ class TerminalScreen {
     int rows() const { return term_rows_; }
     int cols() const { return term_cols_; }
 
-    // The keys and mouse reports that arrived since the last call. Does not wait, except a few
+    // The keys and mouse reports that arrived since the last call. A terminal that answers the
+    // query of the protocol reporting every key's press and release (sent at open) is switched to
+    // it, and its keys then come as KeyEvents, modifiers alone included. Does not wait, except a few
     // milliseconds for the rest of an escape sequence whose first bytes arrived.
     std::vector<TerminalInput> poll_input();
+
+    bool reports_key_releases() const { return decoder_.key_events(); }
 
     // True once after the terminal's size changed.
     bool take_resized();
