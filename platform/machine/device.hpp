@@ -33,8 +33,12 @@ class Device {
 
     // Claims the device's ports and IRQ lines on the machine; called once, when it is added.
     virtual void claim(Machine& /*m*/) {}
-    // A port whose bytes may be what the user types: the trace records them as 0 while it redacts keys.
+    // A port whose bytes may be what the user types: the trace records them redacted while it
+    // redacts keys.
     virtual bool carries_keys(uint16_t /*port*/, bool /*write*/) const { return false; }
+    // A port whose next byte is a secret in the device's own state now (a password being loaded):
+    // the trace records it redacted whatever it redacts otherwise. Asked before the access.
+    virtual bool secret_now(uint16_t /*port*/, bool /*write*/) const { return false; }
 
     virtual uint8_t in8(uint16_t /*port*/) { return 0xFF; }
     virtual void out8(uint16_t /*port*/, uint8_t /*value*/) {}
@@ -51,6 +55,9 @@ class Device {
 
     // Power-on state (a fresh machine or a reset): the device initialises its shared state.
     virtual void power_on() {}
+    // A reset that a program requests: the processor starts again, the devices with it, unless a
+    // device keeps what it holds (as the keyboard controller keeps its password).
+    virtual void reset() { power_on(); }
     // A pcsim run or boot begins: what the device counts per run starts again.
     virtual void begin_run() {}
 

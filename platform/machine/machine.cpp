@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/machine/error.hpp"
-#include "platform/machine/protected_mode.hpp"
 #include "platform/machine/program_trace.hpp"
+#include "platform/machine/protected_mode.hpp"
 
 namespace pcsim {
 
@@ -60,6 +60,13 @@ void Machine::power_on_devices() {
     core_.cpu.cr0 &= ~(kCr0ProtectionEnable | kCr0Paging);
     reset_segments(core_.cpu);
     for (auto& d : devices_) d->power_on();
+    reschedule();
+}
+
+void Machine::reset_devices() {
+    core_.cpu.cr0 &= ~(kCr0ProtectionEnable | kCr0Paging);
+    reset_segments(core_.cpu);
+    for (auto& d : devices_) d->reset();
     reschedule();
 }
 
@@ -136,6 +143,13 @@ inline void Machine::begin_access(uint64_t cost_ns) {
     poll_interrupts();
 }
 
+void Machine::record_port(TraceKind kind, uint16_t port, uint8_t v, bool secret) {
+    if (secret)
+        trace_.record(clock_.now(), kind, port, 0, uint8_t(1 | kTraceRedacted));
+    else
+        trace_.record(clock_.now(), kind, port, v, 1);
+}
+
 uint8_t Machine::quiet_in8(uint16_t port) {
     Device* d = bus_.owner(port);
     return d ? d->in8(port) : 0xFF;
@@ -144,9 +158,10 @@ uint8_t Machine::quiet_in8(uint16_t port) {
 uint8_t Machine::in8(uint16_t port) {
     begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
+    bool secret =
+        d && ((trace_.redacting_keys() && d->carries_keys(port, false)) || d->secret_now(port, false));
     uint8_t v = d ? d->in8(port) : 0xFF;
-    bool secret = trace_.redacting_keys() && d && d->carries_keys(port, false);
-    trace_.record(clock_.now(), TraceKind::port_in, port, secret ? 0 : v, 1);
+    record_port(TraceKind::port_in, port, v, secret);
     end_access(d, port, false);
     return v;
 }
@@ -154,8 +169,9 @@ uint8_t Machine::in8(uint16_t port) {
 void Machine::out8(uint16_t port, uint8_t v) {
     begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
-    bool secret = trace_.redacting_keys() && d && d->carries_keys(port, true);
-    trace_.record(clock_.now(), TraceKind::port_out, port, secret ? 0 : v, 1);
+    bool secret =
+        d && ((trace_.redacting_keys() && d->carries_keys(port, true)) || d->secret_now(port, true));
+    record_port(TraceKind::port_out, port, v, secret);
     if (d) d->out8(port, v);
     end_access(d, port, true);
     poll_interrupts();

@@ -103,6 +103,8 @@ class Machine {
     void set_irq(int irq, bool high);
     void pulse_irq(int irq);
     void power_on_devices();
+    // As power_on_devices, for a reset that a program requests (Device::reset).
+    void reset_devices();
     void begin_run_devices();
     uint64_t next_event_time() const { return next_event_; }
     // A device's next event changed (or another process ran): find the earliest again.
@@ -280,6 +282,7 @@ class Machine {
                     uint8_t p61, uint8_t p92);
     void release_stubs_of(uint16_t owner_tag, int slot, EndRecord* rec);
     uint8_t quiet_in8(uint16_t port);
+    void record_port(TraceKind kind, uint16_t port, uint8_t v, bool secret);
     // After a port access: the device's progress, and an empty input it reported.
     void end_access(const Device* d, uint16_t port, bool write) {
         if (d && d->shows_progress(port, write)) ++core_.progress;

@@ -10,7 +10,7 @@ namespace pcsim {
 
 inline constexpr char kStateMagic[8] = {'P', 'C', 'S', 'I', 'M', 'S', 'T', 'F'};
 // Bump whenever a struct of the state file changes shape.
-inline constexpr uint32_t kLayoutVersion = 8;
+inline constexpr uint32_t kLayoutVersion = 9;
 
 enum class ClockMode : uint8_t { real = 0, virtual_time = 1 };
 
@@ -146,6 +146,8 @@ struct [[gnu::packed]] TraceEntry {
     uint32_t value;
 };
 static_assert(sizeof(TraceEntry) == 16);
+// In a port access's width: the byte was a secret (what the user types, a password) and is not kept.
+inline constexpr uint8_t kTraceRedacted = 0x80;
 
 inline constexpr uint32_t kTraceCapacity = 256 * 1024;
 inline constexpr uint32_t kTraceTextCapacity = 1024 * 1024;

@@ -450,8 +450,19 @@ void Session::begin_run() {
 }
 
 void Session::power_on() {
+    start_again(false);
+}
+
+void Session::reset() {
+    start_again(true);
+}
+
+void Session::start_again(bool reset) {
     Machine& m = *machine_;
-    m.power_on_devices();
+    if (reset)
+        m.reset_devices();
+    else
+        m.power_on_devices();
     bios_power_on(m);
     mouse_power_on(m);
     dos::dos_power_on(m);

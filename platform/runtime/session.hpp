@@ -32,13 +32,16 @@ class Session {
     const MachinePaths& paths() const { return paths_; }
     // The first program of a run (it took the lock itself rather than sharing its parent's).
     bool is_root() const { return !lock_->inherited(); }
-    // Power-on of the devices, BIOS and DOS; also what a reset does.
+    // Power-on of the devices, BIOS and DOS.
     void power_on();
+    // A reset a program requested: as power_on, but a device may keep what it holds (Device::reset).
+    void reset();
     // A new run: no program of an earlier run is left on the machine.
     void begin_run();
 
   private:
     Session() = default;
+    void start_again(bool reset);
     MachinePaths paths_;
     std::unique_ptr<MachineLock> lock_;
     std::unique_ptr<Machine> machine_;

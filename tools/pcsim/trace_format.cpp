@@ -130,6 +130,10 @@ std::string format_trace_entry(const TraceEntry& e, const Trace* texts) {
             return time + text_event(e, texts);
         case TraceKind::port_in:
         case TraceKind::port_out: {
+            if (e.width & kTraceRedacted) {
+                std::snprintf(value, sizeof value, "%04X **", unsigned(e.port));
+                break;
+            }
             int digits = e.width == 2 ? 4 : e.width == 4 ? 8 : 2;
             std::snprintf(value, sizeof value, "%04X %0*X", unsigned(e.port), digits, unsigned(e.value));
             break;
