@@ -21,7 +21,8 @@ Kbc8042::Kbc8042(Machine& m, KbcState* s)
       mouse_(s->mouse, read_mouse_config(m.profile().root())),
       faults_(read_kbc_faults(m.profile().root())),
       dead_(m.profile().root().get_bool("faults.kbc_dead", false)),
-      maker_(!m.profile().root().get_string("machine.maker", "").empty()) {
+      maker_(!m.profile().root().get_string("machine.maker", "").empty()),
+      password_silent_(m.profile().root().get_bool("faults.kbc_password_silent", false)) {
     // Bit 7 keyboard not inhibited, 6 colour display (0), 5 no manufacturing jumper, 4 512 KB on board.
     bool mono = m.profile().root().get_string("video.adapter", "vga") == "mda";
     input_port_ = mono ? 0xF0 : 0xB0;
@@ -44,6 +45,20 @@ void Kbc8042::power_on() {
     mouse_.power_on();
     keyboard_irq_.set(false);
     aux_irq_.set(false);
+}
+
+// A processor reset leaves the controller running: its password and security stay.
+void Kbc8042::reset() {
+    KbcSecurityState kept = s_->security;
+    power_on();
+    s_->security = kept;
+    s_->security.loading = 0;
+}
+
+bool Kbc8042::secret_now(uint16_t port, bool write) const {
+    if (port != kDataPort) return false;
+    if (write) return s_->awaiting == kPasswordLoad;
+    return s_->security.locked != 0;
 }
 
 uint8_t Kbc8042::status() const {
@@ -139,6 +154,11 @@ void Kbc8042::command(uint8_t cmd) {
         reply(s_->ram[cmd & 0x1F]);
         return;
     }
+    if (cmd == kPasswordLoad) {
+        s_->awaiting = cmd;
+        s_->security.load_length = 0;
+        return;
+    }
     if ((cmd >= kWriteRam && cmd < kWriteRam + 0x20) || cmd == kWriteOutputPort || cmd == kWriteAux) {
         s_->awaiting = cmd;
         return;
@@ -170,6 +190,12 @@ void Kbc8042::command(uint8_t cmd) {
         case kKeyboardEnable:
             s_->ram[0] &= uint8_t(~kKbdOff);
             break;
+        case kPasswordCheck:
+            if (!password_silent_) reply(s_->security.length ? kPasswordInstalled : kNoPassword);
+            break;
+        case kSecurityOn:
+            if (s_->security.length) set_security(true);
+            break;
         case kReadInputPort:
             reply(input_port_);
             break;
@@ -188,8 +214,7 @@ void Kbc8042::command(uint8_t cmd) {
             write_output_port(uint8_t(s_->output_port | kA20));
             break;
         default:
-            // Not answered: the password commands (A4h-A6h) and the maker's own commands come with
-            // the modules that use them.
+            // Not answered: the maker's own commands come with the modules that use them.
             break;
     }
 }
@@ -197,13 +222,52 @@ void Kbc8042::command(uint8_t cmd) {
 void Kbc8042::data(uint8_t v) {
     uint8_t cmd = s_->awaiting;
     s_->awaiting = 0;
-    if (cmd == kWriteOutputPort) {
+    if (cmd == kPasswordLoad) {
+        password_byte(v);
+    } else if (cmd == kWriteOutputPort) {
         write_output_port(v);
     } else if (cmd == kWriteAux) {
         mouse_.receive(v);  // it gets through while the aux interface is off, and its answers come
     } else {
         s_->ram[cmd & 0x1F] = v;
         if (cmd == kWriteCommandByte) s_->system_flag = (v & kSystemFlag) ? 1 : 0;
+    }
+}
+
+// A5h's data: codes until the 00h that installs them. Codes past the controller's room are dropped.
+void Kbc8042::password_byte(uint8_t v) {
+    KbcSecurityState& sec = s_->security;
+    if (v == 0) {
+        std::copy_n(sec.load, kKbcPasswordMax, sec.password);
+        sec.length = sec.load_length;
+        sec.load_length = 0;
+        std::fill(std::begin(sec.load), std::end(sec.load), uint8_t(0));
+        return;
+    }
+    if (sec.load_length < kKbcPasswordMax) sec.load[sec.load_length++] = v;
+    s_->awaiting = kPasswordLoad;
+}
+
+void Kbc8042::set_security(bool on) {
+    KbcSecurityState& sec = s_->security;
+    sec.locked = on;
+    sec.matched = 0;
+    uint8_t note = s_->ram[on ? kRamSecurityOnByte : kRamSecurityOffByte];
+    if (note != 0x00 && note != 0xFF) {
+        sec.note = note;
+        sec.note_waiting = 1;
+    }
+}
+
+void Kbc8042::match_key(uint8_t code) {
+    KbcSecurityState& sec = s_->security;
+    if (code == 0xE0 || code == 0xE1 || (code & 0x80)) return;
+    if (code == s_->ram[kRamIgnoredCode1] || code == s_->ram[kRamIgnoredCode2]) return;
+    if (code == sec.password[sec.matched]) {
+        if (++sec.matched == sec.length) set_security(false);
+    } else {
+        sec.matched = code == sec.password[0] ? 1 : 0;
+        if (sec.matched == sec.length) set_security(false);
     }
 }
 
@@ -214,6 +278,8 @@ void Kbc8042::write_output_port(uint8_t v) {
 }
 
 void Kbc8042::fill_output() {
+    // Withheld while security is on: the keyboard's bytes go to the match, none to the host.
+    while (s_->security.locked && keyboard_.key_waiting()) match_key(keyboard_.take_key());
     if (s_->source != uint8_t(KbcSource::none)) return;
     if (!s_->replies.empty()) {
         s_->output = s_->replies.pop();
@@ -226,6 +292,12 @@ void Kbc8042::fill_output() {
     } else if (mouse_.reply_waiting()) {
         s_->output = mouse_.take_reply();
         s_->source = uint8_t(KbcSource::aux);
+    } else if (s_->security.note_waiting) {
+        s_->output = s_->security.note;
+        s_->source = uint8_t(KbcSource::keyboard);
+        s_->security.note_waiting = 0;
+    } else if (s_->security.locked) {
+        // nothing from the keyboard
     } else if (!(s_->ram[0] & kKbdOff) && keyboard_.key_waiting()) {
         s_->output = keyboard_.take_key();
         s_->source = uint8_t(KbcSource::keyboard);

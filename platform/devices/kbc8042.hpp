@@ -23,6 +23,15 @@
 // commands at any time, keys only while the keyboard interface is enabled. The aux device (the PS/2
 // mouse) sends only answers.
 //
+// Password and security: A4h answers FAh with a password installed, F1h without; A5h takes the data
+// bytes up to a 00h as the new password (an unfinished load leaves the old one); A6h with a password
+// turns security on. While it is on the keyboard's bytes are withheld from the host (no IRQ 1) and
+// matched against the password: make codes only, passing over break codes, E0h/E1h prefixes and
+// the codes in RAM 16h and 17h; a wrong code starts the match again (and may begin it). The whole
+// password typed turns security off. RAM 13h and 14h: a byte the host gets when security goes on
+// and off (00h and FFh: none). The password and security survive a reset, not a power-on. The bytes
+// of a load and the keyboard's bytes while security is on are secrets: the trace never keeps them.
+//
 // Fault `faults.kbc_dead = true`: the controller answers nothing (ports read FFh, writes are lost);
 // the others are listed in kbc_profile.hpp.
 
@@ -56,8 +65,13 @@ inline constexpr uint8_t kReadInputPort = 0xC0, kReadOutputPort = 0xD0, kWriteOu
 inline constexpr uint8_t kWriteAux = 0xD4, kA20Off = 0xDD, kA20On = 0xDF;
 inline constexpr uint8_t kMakerQuery = 0xCF, kMakerAuxPlug = 0x83;  // the maker's pair: 00h plug, 01h none
 inline constexpr uint8_t kPulseOutput = 0xF0;                       // bits 3-0 clear: pulse those output bits
+inline constexpr uint8_t kPasswordCheck = 0xA4, kPasswordLoad = 0xA5, kSecurityOn = 0xA6;
 // Answers.
 inline constexpr uint8_t kSelfTestPassed = 0x55, kInterfaceTestPassed = 0x00;
+inline constexpr uint8_t kPasswordInstalled = 0xFA, kNoPassword = 0xF1;
+// Controller RAM: the bytes sent when security goes on and off, and two codes the match passes over.
+inline constexpr uint8_t kRamSecurityOnByte = 0x13, kRamSecurityOffByte = 0x14;
+inline constexpr uint8_t kRamIgnoredCode1 = 0x16, kRamIgnoredCode2 = 0x17;
 // The command byte (RAM 00h).
 inline constexpr uint8_t kKbdInterrupt = 0x01, kAuxInterrupt = 0x02, kSystemFlag = 0x04;
 inline constexpr uint8_t kKbdOff = 0x10, kAuxOff = 0x20, kTranslate = 0x40;
@@ -80,6 +94,8 @@ class Kbc8042 : public Device {
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
     void power_on() override;
+    void reset() override;
+    bool secret_now(uint16_t port, bool write) const override;
     uint64_t next_event() const override;
     std::string state_damage() const override;
     void on_event(uint64_t time_ns) override;
@@ -104,6 +120,11 @@ class Kbc8042 : public Device {
     void mouse_move_to_cell(int col, int row, int per_column, int per_row);
 
     uint8_t command_byte() const { return s_->ram[0]; }
+    // What `pcsim kbc` shows: never the password itself.
+    bool password_installed() const { return s_->security.length != 0; }
+    bool security_on() const { return s_->security.locked != 0; }
+    // The power is gone (a power cut): the password and security with it.
+    void lose_power() { s_->security = {}; }
 
   private:
     uint8_t status() const;
@@ -112,6 +133,9 @@ class Kbc8042 : public Device {
     void write_output_port(uint8_t v);
     void reply(uint8_t v);
     void fill_output();
+    void password_byte(uint8_t v);
+    void set_security(bool on);
+    void match_key(uint8_t code);
     void update_irqs();
 
     Machine& m_;
@@ -119,7 +143,7 @@ class Kbc8042 : public Device {
     Ps2Keyboard keyboard_;
     Ps2Mouse mouse_;
     KbcFaults faults_;
-    bool dead_, maker_;
+    bool dead_, maker_, password_silent_;
     uint8_t input_port_;
     IrqLine keyboard_irq_, aux_irq_;
 };

@@ -46,6 +46,23 @@ struct [[gnu::packed]] Ps2MouseState {
 static_assert(offsetof(Ps2MouseState, dx) == 10);
 static_assert(sizeof(Ps2MouseState) == 18 + 20);
 
+// The password and security commands (A4h-A6h). The password is the make codes to type, in order.
+inline constexpr size_t kKbcPasswordMax = 16;
+struct [[gnu::packed]] KbcSecurityState {
+    uint8_t password[kKbcPasswordMax];
+    uint8_t length;       // codes of the password; 0: none installed
+    uint8_t loading;      // A5h came: data bytes up to a 00h are the new password
+    uint8_t load_length;  // codes received so far by the load
+    uint8_t locked;       // security is on: keyboard bytes are matched, not sent
+    uint8_t matched;      // codes of the password matched so far while locked
+    uint8_t note;         // a byte of RAM 13h or 14h waiting to go to the host, 0 none
+    uint8_t note_waiting;
+    uint8_t reserved;
+    uint8_t load[kKbcPasswordMax];  // the codes of a load under way
+};
+static_assert(offsetof(KbcSecurityState, load) == kKbcPasswordMax + 8);
+static_assert(sizeof(KbcSecurityState) == 2 * kKbcPasswordMax + 8);
+
 struct [[gnu::packed]] KbcState {
     uint8_t ram[32];           // controller RAM; byte 0 is the command byte
     uint8_t output;            // output buffer (read again when empty: the last byte)
@@ -62,10 +79,13 @@ struct [[gnu::packed]] KbcState {
     uint64_t refill_at_ns;  // after a read of 60h: when the next waiting byte enters the buffer, 0 none
     Ps2KeyboardState keyboard;
     Ps2MouseState mouse;
+    KbcSecurityState security;  // kept across a reset, lost at power-on
 };
 static_assert(offsetof(KbcState, replies) == 40);
 static_assert(offsetof(KbcState, refill_at_ns) == 56);
 static_assert(offsetof(KbcState, mouse) == 64 + sizeof(Ps2KeyboardState));
-static_assert(sizeof(KbcState) == 40 + 12 + 4 + 8 + sizeof(Ps2KeyboardState) + sizeof(Ps2MouseState));
+static_assert(offsetof(KbcState, security) == 64 + sizeof(Ps2KeyboardState) + sizeof(Ps2MouseState));
+static_assert(sizeof(KbcState) ==
+              40 + 12 + 4 + 8 + sizeof(Ps2KeyboardState) + sizeof(Ps2MouseState) + sizeof(KbcSecurityState));
 
 }  // namespace pcsim

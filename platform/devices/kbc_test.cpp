@@ -302,6 +302,8 @@ TEST_F(KbcTest, RedactedTraceKeepsKeyboardBytesOut) {
             EXPECT_EQ(got[i].kind, uint8_t(want[i].kind)) << i;
             EXPECT_EQ(got[i].port, want[i].port) << i;
             EXPECT_EQ(got[i].value, want[i].value) << "access " << i << ", redact " << redact;
+            const bool key_port = want[i].port != kStatusPort || want[i].kind == TraceKind::port_out;
+            EXPECT_EQ(bool(got[i].width & kTraceRedacted), redact && key_port) << "access " << i;
         }
         drain();
     }
