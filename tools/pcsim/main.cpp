@@ -15,7 +15,7 @@ namespace pcsim::tool {
 namespace {
 
 const std::array kVerbs = {&kNewVerb,  &kRunVerb,  &kBootVerb, &kScreenVerb, &kCmosVerb, &kTraceVerb,
-                           &kDiskVerb, &kEisaVerb, &kCibVerb,  &kBoardVerb,  &kTapeVerb};
+                           &kDiskVerb, &kEisaVerb, &kCibVerb,  &kBoardVerb,  &kTapeVerb, &kKbcVerb};
 
 constexpr OptionSpec kGlobalOptions[] = {{"machine", true}};
 

@@ -25,13 +25,17 @@ constexpr uint32_t kDefaultMaxBoots = 10;
 constexpr int kExitNoCommandProcessor = 126;
 constexpr FarPtr kResetFlagAddress{0x0040, 0x0072};
 
-// A reset: memory is lost, CMOS, EISA configuration memory and the disks stay; the devices, the
-// BIOS and DOS power on again, and no program of the run is left.
-void power_on(Session& s) {
+// Power-on, and each reset after it: memory is lost, CMOS, EISA configuration memory and the disks
+// stay; the devices, the BIOS and DOS start again (at a reset the keyboard controller keeps its
+// password and security), and no program of the run is left.
+void power_on(Session& s, bool reset) {
     Machine& m = s.machine();
     std::memset(m.state().memory(), 0, m.state().memory_size());
     m.core().cpu = {};
-    s.power_on();
+    if (reset)
+        s.reset();
+    else
+        s.power_on();
     s.begin_run();
     m.core().boot_count++;
 }
@@ -76,7 +80,7 @@ int run_boot(Invocation& inv) {
 
     int status = 0;
     for (uint32_t boot = 1;; ++boot) {
-        power_on(*session);
+        power_on(*session, boot > 1);
         report_power_on_errors(m, power_on_check(m));
         status = run_as_first_program(m, start_command_processor);
         if (power_was_cut(m)) {

@@ -25,5 +25,6 @@ extern const Verb kEisaVerb;
 extern const Verb kCibVerb;
 extern const Verb kBoardVerb;
 extern const Verb kTapeVerb;
+extern const Verb kKbcVerb;
 
 }  // namespace pcsim::tool
