@@ -192,6 +192,79 @@ TEST(ExtendedCmos, PortsExistOnlyOnTheMakersMachinesWithoutEisa) {
     }
 }
 
+// The exchange as the keyboard lock makes it: 03h 1Ah to 7F02h, wait for bit 1, drop an answer
+// already there, 48h to 7F03h, wait for bit 0, read the answer.
+struct MailboxExchange {
+    uint8_t ready_status, answer_status, answer;
+};
+MailboxExchange mailbox_exchange(Machine& m) {
+    MailboxExchange x{};
+    m.out8(xcmos::kAddressHighPort, 0x7F);
+    m.out8(xcmos::kAddressLowPort, 0x02);
+    m.out8(xcmos::kDataPort, 0x03);
+    m.out8(xcmos::kDataPort, 0x1A);
+    x.ready_status = m.in8(xcmos::kDataPort);
+    if (x.ready_status & 0x01) {
+        m.out8(xcmos::kAddressLowPort, 0x03);
+        m.in8(xcmos::kDataPort);
+    }
+    m.out8(xcmos::kAddressLowPort, 0x03);
+    m.out8(xcmos::kDataPort, 0x48);
+    m.out8(xcmos::kAddressLowPort, 0x02);
+    x.answer_status = m.in8(xcmos::kDataPort);
+    m.out8(xcmos::kAddressLowPort, 0x03);
+    x.answer = m.in8(xcmos::kDataPort);
+    return x;
+}
+
+TEST(ExtendedCmos, MailboxAt7F02hWhenTheProfileHasIt) {
+    struct Case {
+        const char* what;
+        std::string profile;
+        MailboxExchange want;
+        bool store;  // the 8 KB answer
+    };
+    const std::string with = "eisa = true\nxcmos_mailbox = true";
+    const Case cases[] = {
+        {"an EISA machine without it: nothing decodes the ports",
+         virtual_profile(),
+         {0xFF, 0xFF, 0xFF},
+         false},
+        {"an EISA machine with it: the 7Fxxh window alone",
+         virtual_profile("eisa = true", with),
+         {0x02, 0x03, 0xFA},
+         false},
+        {"the maker's machine without EISA, with it",
+         virtual_profile("eisa = true", "eisa = false\nxcmos_mailbox = true"),
+         {0x02, 0x03, 0xFA},
+         true},
+        {"the maker's machine without EISA, without it", non_eisa_profile(), {0xFF, 0xFF, 0xFF}, true},
+    };
+    for (const Case& c : cases) {
+        TestMachine tm(c.profile);
+        Machine& m = tm.m();
+        MailboxExchange got = mailbox_exchange(m);
+        EXPECT_EQ(got.ready_status, c.want.ready_status) << c.what;
+        EXPECT_EQ(got.answer_status, c.want.answer_status) << c.what;
+        EXPECT_EQ(got.answer, c.want.answer) << c.what;
+        m.out8(xcmos::kAddressLowPort, 0x02);
+        if (c.want.answer == 0xFA) {
+            EXPECT_EQ(m.in8(xcmos::kDataPort), 0x02) << c.what << ": the answer was taken";
+        }
+        xcmos_write(m, 0x0042, 0x99);
+        EXPECT_EQ(xcmos_read(m, 0x0042, false), c.store ? 0x99 : 0xFF) << c.what;
+    }
+    TestMachine tm(virtual_profile("eisa = true", with));
+    Machine& m = tm.m();
+    m.out16(xcmos::kAddressLowPort, xcmos::kMailboxStatus);
+    m.out8(xcmos::kDataPort, 0x1A);
+    EXPECT_EQ(m.in8(xcmos::kDataPort), 0x00) << "1Ah alone opens nothing";
+    m.out8(xcmos::kDataPort, 0x03);
+    m.out8(xcmos::kDataPort, 0x04);
+    m.out8(xcmos::kDataPort, 0x1A);
+    EXPECT_EQ(m.in8(xcmos::kDataPort), 0x00) << "03h and 1Ah in a row only";
+}
+
 TEST(EisaSlots, IdentifiersCompressAsEisaDoes) {
     struct Case {
         const char* text;

@@ -56,8 +56,11 @@ void install_board_chips(Machine& m, DeviceStates& ds) {
     if (root.has("machine.board_id") || root.get_bool("machine.mca", false))
         setup = m.add_device(std::make_unique<BoardSetup>(m, &ds.board_setup));
     bool eisa = root.get_bool("machine.eisa", true);
+    const bool mailbox = root.get_bool("machine.xcmos_mailbox", false);
     if (!eisa && !root.get_string("machine.maker", "").empty())
-        m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup));
+        m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup, true, mailbox));
+    else if (mailbox)
+        m.add_device(std::make_unique<Xcmos>(m, &ds.xcmos, setup, false, true));
     EisaSlotIds* slots = nullptr;
     if (eisa) {
         slots = m.add_device(std::make_unique<EisaSlotIds>(m, &ds.eisa_slots));

@@ -16,6 +16,8 @@ eisa_id = "KES0109"        # EISA machines: the system board's identifier at C80
 # bios_version = "1.10"    # the version in the text that the word at F000:C03C points at
 cpu_mhz = 25               # the processor's clock: the time of counted loops (a 486)
 # power_on_log = false     # a BIOS without the power-on error log (INT 15h AX=2100h)
+# xcmos_mailbox = true     # a device answering at extended-CMOS addresses 7F02h and 7F03h (ports
+                           # 74h-76h; on an EISA machine the 7Fxxh window alone)
 
 [memory]
 base_kb = 640

@@ -191,7 +191,7 @@ Profile Profile::parse(std::string_view text, const std::string& source) {
         if (std::optional<ProfileTable> t = p.root_.table(name)) t->check_keys(keys);
     };
     check_section("machine", {"eisa", "mca", "maker", "model", "board_id", "eisa_id", "eisa_id_bytes",
-                              "bios_version", "cpu_mhz", "power_on_log"});
+                              "bios_version", "cpu_mhz", "power_on_log", "xcmos_mailbox"});
     check_section("memory", {"base_kb", "extended_kb"});
     check_section("clock", {"mode", "port_cost_ns", "call_cost_ns"});
     check_section("video", {"adapter", "monitor", "chip"});
