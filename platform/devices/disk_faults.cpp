@@ -1,8 +1,6 @@
 #include "platform/devices/disk_faults.hpp"
 
-#include <cstdlib>
-#include <sstream>
-
+#include "platform/devices/fault_words.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/profile.hpp"
 
@@ -10,21 +8,10 @@ namespace pcsim {
 
 namespace {
 
-struct Words {
-    std::vector<std::string> w;
-    size_t at = 0;
-    bool done() const { return at >= w.size(); }
-    const std::string& peek() const { return w[at]; }
-    std::string next() { return done() ? std::string() : w[at++]; }
-};
+using Words = FaultWords;
 
 bool number(const std::string& s, int base, uint32_t* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s.c_str(), &end, base);
-    if (*end != '\0' || v > 0xFFFFFFFFull || s[0] == '-' || s[0] == '+') return false;
-    *out = uint32_t(v);
-    return true;
+    return fault_number(s, base, out);
 }
 
 struct EffectName {
@@ -208,9 +195,7 @@ bool parse_vendor(Words& in, DiskFault& f, std::string* error) {
 std::optional<DiskFault> parse_disk_fault_text(const std::string& text, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    Words in;
-    std::istringstream ss(text);
-    for (std::string w; ss >> w;) in.w.push_back(w);
+    Words in(text);
     DiskFault f;
     if (!in.done() && (in.peek() == "e0" || in.peek() == "a0" || in.peek() == "cmdstatus")) {
         if (!parse_vendor(in, f, error)) return std::nullopt;
@@ -248,10 +233,7 @@ std::vector<DiskFault> parse_disk_faults(const Profile& profile) {
 }
 
 bool disk_fault_fires(const DiskFault& f, DiskFaultCounters& counters) {
-    uint32_t n = counters.hits[f.index];
-    if (f.times && n >= f.times) return false;
-    if (n != UINT32_MAX) counters.hits[f.index] = n + 1;
-    return true;
+    return fault_counts(counters, f.index, f.times);
 }
 
 TaskFileError task_file_error_of(const DiskFault& f) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/devices/fault_words.hpp"
 #include "platform/machine/profile.hpp"
 
 namespace pcsim {
@@ -176,11 +177,7 @@ std::vector<DisketteFault> parse_diskette_faults(const Profile& profile) {
 }
 
 bool DisketteFaults::fires(const DisketteFault& f) {
-    if (!counters_) return true;
-    uint32_t n = counters_->hits[f.index];
-    if (f.times && n >= f.times) return false;
-    if (n != UINT32_MAX) counters_->hits[f.index] = n + 1;
-    return true;
+    return !counters_ || fault_counts(*counters_, f.index, f.times);
 }
 
 }  // namespace pcsim
