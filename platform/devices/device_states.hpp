@@ -2,8 +2,8 @@
 // The shared states of the system-board devices, in the state file's device area.
 
 #include "platform/devices/board_setup_state.hpp"
-#include "platform/devices/disks.hpp"
 #include "platform/devices/diskettes.hpp"
+#include "platform/devices/disks.hpp"
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/eisa_slots_state.hpp"
@@ -43,6 +43,7 @@ struct [[gnu::packed]] DeviceStates {
     DisketteStates diskettes;
     EisaSlotsState eisa_slots;
     WeitekState weitek;
+    TapeFaultCounters tape_faults;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

@@ -69,7 +69,7 @@ void check_fault_places(const Profile& p, const DiskConfig& c, const std::vector
 }  // namespace
 
 void install_scsi_tapes(
-    Machine& m, DiskSet& disks, DiskStates* states,
+    Machine& m, DiskSet& disks, DiskStates* states, TapeFaultCounters* fault_counters,
     const std::function<std::unique_ptr<TapeMedium>(size_t, const ScsiTapeSpec&)>& media) {
     const DiskConfig& c = disks.config();
     std::vector<std::pair<int, int>> disk_targets;
@@ -79,9 +79,16 @@ void install_scsi_tapes(
     std::vector<int> slots;
     for (const ScsiAdapterSpec& a : c.adapters) slots.push_back(a.slot);
     std::vector<ScsiTapeSpec> specs = read_scsi_tapes(m.profile(), disk_targets, slots);
+    std::vector<TapeFault> faults = parse_tape_faults(m.profile());
+    for (const TapeFault& f : faults) {
+        if (f.tape != kFloppyTapeName &&
+            std::none_of(specs.begin(), specs.end(), [&](const ScsiTapeSpec& t) { return t.name == f.tape; }))
+            m.profile().root().fail("faults.tape", "no tape \"" + f.tape + "\"");
+    }
     for (size_t i = 0; i < specs.size(); ++i) {
         const ScsiTapeSpec& t = specs[i];
-        disks.tapes_.push_back(std::make_unique<ScsiTape>(m, t, media(i, t), states->tapes[i]));
+        disks.tapes_.push_back(std::make_unique<ScsiTape>(m, t, media(i, t), states->tapes[i],
+                                                          tape_faults_of(faults, t.name), fault_counters));
         for (ScsiAdapter* a : disks.adapters_) {
             if (a->spec().slot == t.slot) a->attach(t.target, disks.tapes_.back().get());
         }

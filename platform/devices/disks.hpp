@@ -55,7 +55,7 @@ class DiskSet : public Device {
 
   private:
     friend void install_scsi_tapes(
-        Machine&, DiskSet&, DiskStates*,
+        Machine&, DiskSet&, DiskStates*, TapeFaultCounters*,
         const std::function<std::unique_ptr<TapeMedium>(size_t, const ScsiTapeSpec&)>&);
     friend DiskSet* install_disks(Machine&, DiskStates*,
                                   const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>&);
@@ -75,9 +75,10 @@ class DiskSet : public Device {
 DiskSet* install_disks(Machine& m, DiskStates* states,
                        const std::function<std::unique_ptr<DiskMedium>(size_t, const DiskSpec&)>& media);
 
-// Makes the [[scsi_tape]] targets on the disks' adapters; `media(i, t)` gives the i-th tape's
-// cartridge.
-void install_scsi_tapes(Machine& m, DiskSet& disks, DiskStates* states,
+// Makes the [[scsi_tape]] targets on the disks' adapters, each with its [[faults.tape]] (counted in
+// `fault_counters`); `media(i, t)` gives the i-th tape's cartridge. A fault naming no tape (but
+// the floppy tape's) is refused.
+void install_scsi_tapes(Machine& m, DiskSet& disks, DiskStates* states, TapeFaultCounters* fault_counters,
                         const std::function<std::unique_ptr<TapeMedium>(size_t, const ScsiTapeSpec&)>& media);
 
 // The disks' images' sizes in blocks, for the profile check (-1 for a missing image).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/devices/disk_faults.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/profile.hpp"
 
@@ -60,6 +61,26 @@ void put_text(std::span<uint8_t> out, size_t at, size_t width, const std::string
         out[at + i] = i < text.size() ? uint8_t(text[i]) : uint8_t(' ');
 }
 
+// The operation class a fault's ops name for a command; 0 for one only `any` takes.
+uint8_t fault_op_of(uint8_t opcode) {
+    switch (opcode) {
+        case kRead:
+            return kFaultRead;
+        case kWrite:
+        case kWriteFilemarks:
+        case kErase:
+            return kFaultWrite;
+        case kVerify:
+            return kFaultVerify;
+        case kSpace:
+        case kRewind:
+        case kLoadUnload:
+            return kFaultSeek;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 std::vector<ScsiTapeSpec> read_scsi_tapes(const Profile& profile,
@@ -102,8 +123,13 @@ std::vector<ScsiTapeSpec> read_scsi_tapes(const Profile& profile,
 }
 
 ScsiTape::ScsiTape(Machine& m, const ScsiTapeSpec& spec, std::unique_ptr<TapeMedium> medium,
-                   ScsiTapeState& state)
-    : m_(m), spec_(spec), medium_(std::move(medium)), s_(state) {
+                   ScsiTapeState& state, std::vector<TapeFault> faults, TapeFaultCounters* counters)
+    : m_(m),
+      spec_(spec),
+      medium_(std::move(medium)),
+      s_(state),
+      faults_(std::move(faults)),
+      counters_(counters) {
     if (!s_.initialised) {
         s_ = {};
         s_.block_length = 512;
@@ -186,7 +212,52 @@ uint8_t ScsiTape::check(uint8_t key, uint8_t flags, uint32_t info) {
     s_.key = key;
     s_.flags = flags;
     s_.info = info;
+    s_.live8 = 0;
+    s_.live9 = 0;
+    s_.fault_sense = 0;
     return kScsiCheckCondition;
+}
+
+const TapeFault* ScsiTape::fault_for(uint8_t opcode) {
+    if (!counters_) return nullptr;
+    const uint8_t op = fault_op_of(opcode);
+    for (const TapeFault& f : faults_) {
+        bool here = f.where == TapeFaultWhere::cdb ? f.place == opcode : opcode != kRequestSense;
+        if (!here || !(f.ops == kFaultAny || (f.ops & op))) continue;
+        if (f.effect == TapeFaultEffect::vendor && opcode != kInquiry) continue;
+        if (f.effect == TapeFaultEffect::busy &&
+            (opcode == kRequestSense || opcode == kInquiry || m_.now() >= uint64_t(f.arg[0]) * kSecond))
+            continue;
+        if (tape_fault_fires(f, *counters_)) return &f;
+    }
+    return nullptr;
+}
+
+std::optional<uint8_t> ScsiTape::apply_fault(const TapeFault& f) {
+    switch (f.effect) {
+        case TapeFaultEffect::scsi:
+            adapter_status_ = uint8_t(f.arg[0] >> 8);
+            return uint8_t(f.arg[0]);
+        case TapeFaultEffect::sense:
+            return check(uint8_t(f.arg[0]));
+        case TapeFaultEffect::bits:
+            check(kKeyNone, uint8_t(f.arg[0] & 0xE0));
+            s_.live8 = uint8_t(f.arg[1]);
+            s_.live9 = uint8_t(f.arg[2]);
+            s_.fault_sense = uint8_t(f.index + 1);
+            return kScsiCheckCondition;
+        case TapeFaultEffect::busy:
+            return kScsiBusy;
+        case TapeFaultEffect::vendor:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+uint8_t ScsiTape::take_adapter_status() {
+    uint8_t a = adapter_status_;
+    adapter_status_ = 0;
+    return a;
 }
 
 // GOOD when a cartridge is in and ready; else the status to answer (sense set).
@@ -195,7 +266,14 @@ uint8_t ScsiTape::ready() {
         s_.changes_seen = medium_->changes();
         s_.position = 0;
         s_.density = 0;
-        if (medium_->present()) s_.busy_until = m_.now() + kLoadNs;
+        if (medium_->present()) {
+            uint64_t load = kLoadNs;
+            for (const TapeFault& f : faults_) {
+                if (f.effect == TapeFaultEffect::busy && counters_ && tape_fault_fires(f, *counters_))
+                    load = std::max(load, uint64_t(f.arg[0]) * kSecond);
+            }
+            s_.busy_until = m_.now() + load;
+        }
         return check(kKeyUnitAttention);
     }
     if (!medium_->present()) return check(kKeyNotReady);
@@ -206,9 +284,14 @@ uint8_t ScsiTape::ready() {
 uint8_t ScsiTape::execute(std::span<const uint8_t> cdb, std::span<uint8_t> data) {
     m_.trace().record(m_.now(), TraceKind::note, uint16_t(kTapeTracePort | spec_.slot << 4 | spec_.target),
                       uint32_t(cdb[0]) << 24 | count24(cdb));
+    const TapeFault* f = fault_for(cdb[0]);
+    if (f) {
+        if (std::optional<uint8_t> st = apply_fault(*f)) return *st;
+    }
     if (cdb[0] == kRequestSense) return request_sense(cdb, data);
     if (cdb[0] == kInquiry) {
         inquiry(data);
+        if (f && f->effect == TapeFaultEffect::vendor) put_text(data, 8, 8, f->text);
         return kScsiGood;
     }
     s_.pending = 0;
@@ -269,11 +352,21 @@ uint8_t ScsiTape::request_sense(std::span<const uint8_t> cdb, std::span<uint8_t>
     size_t n = std::max<size_t>(cdb[4] ? cdb[4] : 4, 14);
     out[7] = uint8_t(std::min<size_t>(n, sizeof out) - 8);
     const bool in = medium_->present();
-    out[8] = uint8_t((in ? 0 : tape_sense::kNoCartridge) |
+    if (s_.pending && s_.fault_sense) {
+        for (const TapeFault& f : faults_) {
+            if (f.index + 1 != s_.fault_sense) continue;
+            out[10] = uint8_t(f.arg[3] >> 8);
+            out[11] = uint8_t(f.arg[3]);
+            out[12] = uint8_t(f.arg[4] >> 8);
+            out[13] = uint8_t(f.arg[4]);
+        }
+    }
+    out[8] = uint8_t((s_.pending ? s_.live8 : 0) | (in ? 0 : tape_sense::kNoCartridge) |
                      (in && medium_->write_protected() ? tape_sense::kProtected : 0) |
                      (s_.pending && s_.key == kKeyOverflow ? tape_sense::kPhysicalEnd : 0));
-    out[9] = uint8_t((s_.pending && s_.key == kKeyBlank ? tape_sense::kNoData : 0) |
-                     (in && s_.position == 0 ? tape_sense::kPhysicalBeginning : 0));
+    out[9] =
+        uint8_t((s_.pending ? s_.live9 : 0) | (s_.pending && s_.key == kKeyBlank ? tape_sense::kNoData : 0) |
+                (in && s_.position == 0 ? tape_sense::kPhysicalBeginning : 0));
     s_.pending = 0;
     std::memcpy(data.data(), out, std::min(data.size(), sizeof out));
     return kScsiGood;

@@ -18,10 +18,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/devices/scsi_target.hpp"
+#include "platform/devices/tape_faults.hpp"
 #include "platform/devices/tape_medium.hpp"
 
 namespace pcsim {
@@ -75,10 +77,14 @@ struct [[gnu::packed]] ScsiTapeState {
     uint8_t flags;  // pending byte 2 flags
     uint8_t pending;
     uint8_t initialised;
-    uint8_t reserved[6];
+    uint8_t live8;  // the pending sense's extra byte 8 and 9 bits
+    uint8_t live9;
+    uint8_t fault_sense;  // 1 + the index of the planted fault whose counters the sense shows
+    uint8_t reserved[3];
     uint32_t side_serial;  // the image's side record, bumped by each write
 };
 static_assert(sizeof(ScsiTapeState) == 40);
+static_assert(offsetof(ScsiTapeState, live8) == 30);
 static_assert(offsetof(ScsiTapeState, side_serial) == 36);
 
 // The shared serial number of the tape's image (aligned: the state's tapes start 4-aligned).
@@ -88,11 +94,13 @@ inline uint32_t* tape_side_serial(ScsiTapeState& s) {
 
 class ScsiTape : public ScsiTarget {
   public:
-    ScsiTape(Machine& m, const ScsiTapeSpec& spec, std::unique_ptr<TapeMedium> medium, ScsiTapeState& state);
+    ScsiTape(Machine& m, const ScsiTapeSpec& spec, std::unique_ptr<TapeMedium> medium, ScsiTapeState& state,
+             std::vector<TapeFault> faults = {}, TapeFaultCounters* counters = nullptr);
 
     uint8_t peripheral_type() const override { return kScsiTypeTape; }
     ScsiTransfer transfer_of(std::span<const uint8_t> cdb) const override;
     uint8_t execute(std::span<const uint8_t> cdb, std::span<uint8_t> data) override;
+    uint8_t take_adapter_status() override;
     uint64_t duration_ns(std::span<const uint8_t> cdb) const override;
 
     const ScsiTapeSpec& spec() const { return spec_; }
@@ -100,6 +108,10 @@ class ScsiTape : public ScsiTarget {
     uint32_t rate() const;
 
   private:
+    // The planted fault acting on this command, counted; null when none.
+    const TapeFault* fault_for(uint8_t opcode);
+    // The status a planted fault gives the command; nullopt when it runs as usual.
+    std::optional<uint8_t> apply_fault(const TapeFault& f);
     uint8_t check(uint8_t key, uint8_t flags = 0, uint32_t info = 0);
     uint8_t ready();
     uint8_t request_sense(std::span<const uint8_t> cdb, std::span<uint8_t> data);
@@ -116,6 +128,9 @@ class ScsiTape : public ScsiTarget {
     ScsiTapeSpec spec_;
     std::unique_ptr<TapeMedium> medium_;
     ScsiTapeState& s_;
+    std::vector<TapeFault> faults_;
+    TapeFaultCounters* counters_;
+    uint8_t adapter_status_ = 0;
 };
 
 }  // namespace pcsim

@@ -29,13 +29,14 @@ struct Sense {
 
 class Tape : public ::testing::Test {
   protected:
-    void start(uint8_t medium_type = 0x06, const std::string& model = "5525ES", bool protect = false) {
+    void start(uint8_t medium_type = 0x06, const std::string& model = "5525ES", bool protect = false,
+               const std::string& faults = "") {
         image_ = dm.image_dir() + "/st0.tap";
         storage::TapeImage::create(image_, medium_type, protect);
         std::string disks = testing::scsi_disk("hd0", dm.image("hd0.img", 2000), 0);
         dm.start(testing::disk_profile(
             disks, "[[scsi_tape]]\nname = \"st0\"\nslot = 1\ntarget = 2\nmodel = \"" + model +
-                       "\"\nfirmware = \"FW1.2\"\nimage = \"" + image_ + "\"\n"));
+                       "\"\nfirmware = \"FW1.2\"\nimage = \"" + image_ + "\"\n" + faults));
     }
     Machine& m() { return dm.m(); }
     uint8_t in(uint16_t off) { return m().in8(uint16_t(kBase + off)); }
@@ -83,6 +84,13 @@ class Tape : public ::testing::Test {
             m().clock().advance_to(m().now() + 3'000'000'000ull);
         }
         ASSERT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0);
+    }
+    // Past the power-on's UNIT ATTENTION and loading, with TEST UNIT READY's answer left to a fault.
+    void settle_with_fault() {
+        for (int i = 0; i < 3; ++i) {
+            sense();
+            m().clock().advance_to(m().now() + 3'000'000'000ull);
+        }
     }
     void fill(uint32_t bytes, uint8_t seed) {
         for (uint32_t i = 0; i < bytes; ++i) m().mem().write8(kData + i, uint8_t(i + seed));
@@ -251,6 +259,106 @@ TEST(TapeImageCheck, ADamagedImageIsRefusedNamingItsFile) {
     } catch (const MachineError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("shorter"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace pcsim
+
+namespace pcsim {
+namespace {
+
+std::string tape_fault(const std::string& fault) {
+    return "[[faults.tape]]\ntape = \"st0\"\nfault = \"" + fault + "\"\n";
+}
+
+TEST_F(Tape, PlantedStatusWordsAndSenseReachTheHost) {
+    struct {
+        const char* fault;
+        std::vector<uint8_t> cdb;
+        uint16_t status;
+        Sense sense;  // after CHECK CONDITION
+    } cases[] = {
+        {"cdb 1B any scsi 0008", {0x1B, 0, 0, 0, 1, 0}, 0x0008, {}},
+        {"cdb 00 any scsi 0018", {0, 0, 0, 0, 0, 0}, 0x0018, {}},
+        {"drive any scsi 1300", {0, 0, 0, 0, 0, 0}, 0x1300, {}},
+        {"cdb 00 any sense 4", {0, 0, 0, 0, 0, 0}, 0x0002, {0x04, 0, 0x08}},
+        {"drive seek bits 80 12 24", {0x11, 1, 0, 0, 1, 0}, 0x0002, {0x80, 0x12, 0x2C}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        start(0x06, "5525ES", false, tape_fault(c.fault));
+        settle_with_fault();
+        EXPECT_EQ(scsi(c.cdb), c.status);
+        if (c.status == 0x0002) {
+            Sense s = sense();
+            EXPECT_EQ(s.byte2, c.sense.byte2);
+            EXPECT_EQ(s.byte8, c.sense.byte8);
+            EXPECT_EQ(s.byte9, c.sense.byte9);
+        }
+    }
+}
+
+TEST_F(Tape, PlantedCountersShowInTheSenseAndTheFaultHealsAfterItsTimes) {
+    start(0x06, "5525ES", false, tape_fault("cdb 08 read bits 0 0 0 counts 102 3 times 1"));
+    settle();
+    EXPECT_EQ(scsi(six(0x08, 1, 1), 512), 0x0002);
+    ASSERT_EQ(scsi({0x03, 0, 0, 0, 64, 0}, 64), 0);
+    Memory& mem = m().mem();
+    EXPECT_EQ(mem.read8(kData + 2), 0x00);
+    EXPECT_EQ(mem.read8(kData + 10), 0x01);
+    EXPECT_EQ(mem.read8(kData + 11), 0x02);
+    EXPECT_EQ(mem.read8(kData + 13), 0x03);
+    EXPECT_EQ(scsi(six(0x08, 1, 1), 512), 0x0002) << "a blank tape: no data";
+    EXPECT_EQ(sense().byte2, 0x48) << "key 8 with EOM, no planted bits";
+}
+
+TEST_F(Tape, ABusyDriveAnswersSenseAndInquiryUntilItsTimeIsOut) {
+    start(0x06, "5525ES", false, tape_fault("drive any busy 200"));
+    EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x0008);
+    EXPECT_EQ(scsi({0x1B, 0, 0, 0, 1, 0}), 0x0008);
+    EXPECT_EQ(scsi({0x12, 0, 0, 0, 36, 0}, 36), 0);
+    EXPECT_EQ(scsi({0x03, 0, 0, 0, 14, 0}, 14), 0);
+    m().clock().advance_to(200'000'000'000ull);
+    settle();
+}
+
+TEST_F(Tape, ABusyFaultAlsoHoldsTheDriveAfterACartridgeChange) {
+    start(0x06, "5525ES", false, tape_fault("drive any busy 30"));
+    m().clock().advance_to(40'000'000'000ull);
+    settle();
+    {
+        storage::TapeImage img(
+            image_, tape_side_serial(m().state().area<DeviceStates>(Area::devices).disks.tapes[0]));
+        img.bulk_erase();
+    }
+    EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x0002) << "UNIT ATTENTION first";
+    m().clock().advance_to(m().now() + 20'000'000'000ull);
+    EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0x0008) << "loading still";
+    m().clock().advance_to(m().now() + 11'000'000'000ull);
+    EXPECT_EQ(scsi({0, 0, 0, 0, 0, 0}), 0);
+}
+
+TEST_F(Tape, AnotherVendorShowsInInquiry) {
+    start(0x06, "5525ES", false, tape_fault("cdb 12 any vendor OTHERCO"));
+    ASSERT_EQ(scsi({0x12, 0, 0, 0, 36, 0}, 36), 0);
+    std::string text;
+    for (uint32_t i = 8; i < 28; ++i) text += char(m().mem().read8(kData + i));
+    EXPECT_EQ(text, "OTHERCO 5525ES SCSI ");
+}
+
+TEST(TapeFaultNames, AFaultNamingNoTapeIsRefused) {
+    testing::DiskMachine dm;
+    std::string image = dm.image_dir() + "/st0.tap";
+    storage::TapeImage::create(image, 0x06, false);
+    std::string disks = testing::scsi_disk("hd0", dm.image("hd0.img", 2000), 0);
+    try {
+        dm.start(testing::disk_profile(
+            disks, "[[scsi_tape]]\nname = \"st0\"\nimage = \"" + image + "\"\n" +
+                       "[[faults.tape]]\ntape = \"st9\"\nfault = \"drive any busy 5\"\n"));
+        FAIL() << "accepted";
+    } catch (const MachineError& e) {
+        EXPECT_NE(std::string(e.what()).find("no tape \"st9\""), std::string::npos) << e.what();
     }
 }
 

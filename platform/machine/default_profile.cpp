@@ -207,6 +207,7 @@ last_lba = 41327
 # SCSI streaming tapes on an adapter's free target: INQUIRY's model (bytes 16-21), revision (byte 5)
 # and firmware text (bytes 28 on); the image is a tape image ('pcsim new' makes a blank cartridge of
 # medium_type 04h, 06h or 08h when it is missing).
+# Faults: [[faults.tape]] with tape = NAME (or "floppy") and fault = "<where> <ops> <effect> [times N]".
 [[scsi_tape]]
 name = "st0"
 slot = 1

@@ -387,7 +387,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
             return std::make_unique<StorageDiskMedium>(*storage::disk_media(m, n), d, m.dir());
         });
     install_scsi_tapes(
-        m, *disks, &m.state().area<DeviceStates>(Area::devices).disks, [&m](size_t n, const ScsiTapeSpec& t) {
+        m, *disks, &m.state().area<DeviceStates>(Area::devices).disks,
+        &m.state().area<DeviceStates>(Area::devices).tape_faults, [&m](size_t n, const ScsiTapeSpec& t) {
             std::string path = t.image[0] == '/' ? t.image : m.dir() + "/" + t.image;
             return std::make_unique<StorageTapeMedium>(
                 path, tape_side_serial(m.state().area<DeviceStates>(Area::devices).disks.tapes[n]));
