@@ -225,12 +225,19 @@ const TapeFault* ScsiTape::fault_for(uint8_t opcode) {
         bool here = f.where == TapeFaultWhere::cdb ? f.place == opcode : opcode != kRequestSense;
         if (!here || !(f.ops == kFaultAny || (f.ops & op))) continue;
         if (f.effect == TapeFaultEffect::vendor && opcode != kInquiry) continue;
-        if (f.effect == TapeFaultEffect::busy &&
-            (opcode == kRequestSense || opcode == kInquiry || m_.now() >= uint64_t(f.arg[0]) * kSecond))
+        if (f.effect == TapeFaultEffect::busy && (opcode == kRequestSense || opcode == kInquiry || !busy_for(f)))
             continue;
         if (tape_fault_fires(f, *counters_)) return &f;
     }
     return nullptr;
+}
+
+// A busy fault holds the drive for its time after power-on and after the last cartridge change seen
+// (whose loading ends at busy_until).
+bool ScsiTape::busy_for(const TapeFault& f) const {
+    const uint64_t hold = uint64_t(f.arg[0]) * kSecond;
+    const uint64_t now = m_.now();
+    return now < hold || (s_.busy_until >= kLoadNs && now + kLoadNs < s_.busy_until + hold);
 }
 
 std::optional<uint8_t> ScsiTape::apply_fault(const TapeFault& f) {
@@ -260,24 +267,16 @@ uint8_t ScsiTape::take_adapter_status() {
     return a;
 }
 
-// GOOD when a cartridge is in and ready; else the status to answer (sense set).
-uint8_t ScsiTape::ready() {
+uint8_t ScsiTape::ready(uint8_t opcode) {
     if (medium_->changes() != s_.changes_seen) {
         s_.changes_seen = medium_->changes();
         s_.position = 0;
         s_.density = 0;
-        if (medium_->present()) {
-            uint64_t load = kLoadNs;
-            for (const TapeFault& f : faults_) {
-                if (f.effect == TapeFaultEffect::busy && counters_ && tape_fault_fires(f, *counters_))
-                    load = std::max(load, uint64_t(f.arg[0]) * kSecond);
-            }
-            s_.busy_until = m_.now() + load;
-        }
+        if (medium_->present()) s_.busy_until = m_.now() + kLoadNs;
         return check(kKeyUnitAttention);
     }
     if (!medium_->present()) return check(kKeyNotReady);
-    if (m_.now() < s_.busy_until) return kScsiBusy;
+    if (m_.now() < s_.busy_until && opcode != kLoadUnload) return kScsiBusy;  // a load waits it out
     return kScsiGood;
 }
 
@@ -295,7 +294,7 @@ uint8_t ScsiTape::execute(std::span<const uint8_t> cdb, std::span<uint8_t> data)
         return kScsiGood;
     }
     s_.pending = 0;
-    if (uint8_t st = ready(); st != kScsiGood) return st;
+    if (uint8_t st = ready(cdb[0]); st != kScsiGood) return st;
     const bool fixed = cdb[1] & 1;
     switch (cdb[0]) {
         case kTestUnitReady:
@@ -346,7 +345,7 @@ uint8_t ScsiTape::request_sense(std::span<const uint8_t> cdb, std::span<uint8_t>
         out[5] = uint8_t(s_.info >> 8);
         out[6] = uint8_t(s_.info);
     } else if (medium_->changes() != s_.changes_seen) {
-        ready();  // the cartridge change waits as UNIT ATTENTION
+        ready(kRequestSense);  // the cartridge change waits as UNIT ATTENTION
         out[2] = s_.key;
     }
     size_t n = std::max<size_t>(cdb[4] ? cdb[4] : 4, 14);

@@ -113,7 +113,9 @@ class ScsiTape : public ScsiTarget {
     // The status a planted fault gives the command; nullopt when it runs as usual.
     std::optional<uint8_t> apply_fault(const TapeFault& f);
     uint8_t check(uint8_t key, uint8_t flags = 0, uint32_t info = 0);
-    uint8_t ready();
+    // GOOD when a cartridge is in and ready for `opcode`; else the status to answer (sense set).
+    uint8_t ready(uint8_t opcode);
+    bool busy_for(const TapeFault& f) const;
     uint8_t request_sense(std::span<const uint8_t> cdb, std::span<uint8_t> data);
     void inquiry(std::span<uint8_t> data) const;
     void mode_sense(std::span<uint8_t> data);
