@@ -78,6 +78,7 @@ void cmos_power_on_image(const Profile& profile, uint8_t* cmos, unsigned year) {
         uint8_t((drives ? kCmosEquipDiskettes | (drives - 1) << 6 : 0) | display_bits(root));
     if (root.get_bool("coprocessor.x87", false)) cmos[kCmosEquipment] |= kCmosEquipCoprocessor;
     if (root.get_bool("coprocessor.weitek", false)) cmos[kCmosBoardOptions] |= kCmosWeitekPresent;
+    if (root.get_bool("i860.present", false)) cmos[kCmosBoardOptions] |= kCmosI860Present;
     uint32_t ext = std::min<uint32_t>(profile.extended_memory_kb(), 0xFFFF);
     put16(cmos, kCmosBaseMemory, profile.base_memory_kb());
     put16(cmos, kCmosExtendedMemory, ext);

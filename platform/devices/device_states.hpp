@@ -7,6 +7,7 @@
 #include "platform/devices/dma8237_state.hpp"
 #include "platform/devices/eisa_config_state.hpp"
 #include "platform/devices/eisa_slots_state.hpp"
+#include "platform/devices/i860_board_state.hpp"
 #include "platform/devices/kbc_state.hpp"
 #include "platform/devices/lpt_port_state.hpp"
 #include "platform/devices/pic_state.hpp"
@@ -44,6 +45,7 @@ struct [[gnu::packed]] DeviceStates {
     EisaSlotsState eisa_slots;
     WeitekState weitek;
     TapeFaultCounters tape_faults;
+    I860BoardState i860;
 };
 static_assert(sizeof(DeviceStates) <= kDeviceAreaSize);
 

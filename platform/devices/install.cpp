@@ -13,6 +13,7 @@
 #include "platform/devices/eisa_config.hpp"
 #include "platform/devices/eisa_slots.hpp"
 #include "platform/devices/eisa_timer2.hpp"
+#include "platform/devices/i860_board.hpp"
 #include "platform/devices/kbc8042.hpp"
 #include "platform/devices/lpt_port.hpp"
 #include "platform/devices/pic.hpp"
@@ -109,6 +110,9 @@ void install_devices(Machine& m) {
                           [board] { return board->onboard_parallel_bidirectional(); });
         serial->follow_onboard_base([board] { return board->onboard_serial_base(); });
     }
+    // Its line follows the system board's C00h; it is driven, not claimed, as EISA lets level-
+    // triggered boards share one.
+    if (I860Board::present(m.profile())) m.add_device(std::make_unique<I860Board>(m, &ds.i860));
 }
 
 }  // namespace pcsim

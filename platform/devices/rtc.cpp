@@ -124,8 +124,10 @@ void Rtc::settle(uint64_t t) {
     if (uint32_t pc = periodic_cycles(); pc && fault_ != Fault::periodic_dead) {
         uint64_t seen = cycles_in(t - s_->divider_origin_ns) / pc;
         if (seen > s_->periodic_seen) {
+            uint64_t passed = seen - s_->periodic_seen;
             s_->periodic_seen = seen;
             r[kRegC] |= kPf;
+            if ((r[kRegB] & kPie) && period_listener_) period_listener_(passed);
         }
     }
     update_irq();

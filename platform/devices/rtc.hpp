@@ -15,9 +15,11 @@
 //     0Eh-7Fh  battery-backed RAM, kept in the shared state across programs and resets
 //
 // IRQ 8 is asserted while IRQF is set; the periodic, alarm and update interrupts are scheduled
-// events while their enable bits are set.
+// events while their enable bits are set. A listener (the i860 board) hears of every periodic
+// interrupt.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/devices/rtc_state.hpp"
 #include "platform/devices/stuck_bit.hpp"
@@ -78,6 +80,8 @@ class Rtc : public Device {
     // Moves the time and date by `seconds` either way, as a battery-backed clock runs on while the
     // machine is off (a clock held by SET or by its divider stays).
     void shift_calendar(int64_t seconds);
+    // Called with the number of periodic interrupts (PF with PIE) as they pass.
+    void on_periods(std::function<void(uint64_t)> listener) { period_listener_ = std::move(listener); }
 
   private:
     bool running() const;
@@ -105,6 +109,7 @@ class Rtc : public Device {
     Machine& m_;
     RtcState* s_;
     IrqLine irq_;
+    std::function<void(uint64_t)> period_listener_;
 };
 
 }  // namespace pcsim

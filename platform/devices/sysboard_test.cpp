@@ -260,7 +260,7 @@ TEST(SystemBoard, ReportShowsRegistersChangedEntriesAndEeprom) {
     ASSERT_EQ(fresh.size(), 7u + 256u);
     EXPECT_EQ(fresh[0], "C00h 01");
     EXPECT_EQ(fresh[1], "C01h 02");
-    EXPECT_EQ(fresh[2], "C02h FF") << "nothing answers there";
+    EXPECT_EQ(fresh[2], "C02h 00") << "the i860 board, held";
     EXPECT_EQ(fresh[7].substr(0, 12), "page 00: FF ");
 
     open_map(m, true);

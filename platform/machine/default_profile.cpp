@@ -136,6 +136,10 @@ revision = 0x14            # the firmware revision (command 42h)
 ups = true                 # a UPS is connected (command 46h bit 1)
 ups_reading = 100          # the UPS battery reading, 0-255 (command 60h)
 
+# The i860 applications-processor board: C02h, C04h-C06h; its IRQ as C00h bits 2-3 pick it.
+[i860]
+present = true
+
 # The system board's, one key each:
 #   cpu_stuck = { register = "BX", bit = 3, value = 1 }   # FLAGS, EAX-EDI (AX-DI), DS, ES, FS, GS
 #   failsafe = "no_nmi"                # or "double_clock"
@@ -158,6 +162,9 @@ ups_reading = 100          # the UPS battery reading, 0-255 (command 60h)
 #   pit_counter2_stuck = { bit = 5, value = 1 }
 #   pit_clock_percent = 3              # counter 0's clock runs 3 percent fast (-50 to 100)
 #   rtc = "periodic_dead"            # or "irq8_lost", "seconds_fast", "no_hour_carry"
+#   i860 = "hang"                      # or "no_answer", "reports_failure", "add_wrong", "bad_status",
+#                                      # "attention_masked", "attention_dead", "rtc_unrouted", "rtc_half",
+#                                      # "no_irq", "c03_wrong", "memtest_byte"
 #   refresh_period_us = 25             # the refresh toggle changes every 25 us; refresh_dead = true: never
 [post]
 diskette_a = 4             # CMOS diskette types: 0 none, 1 360 KB, 2 1.2 MB, 3 720 KB, 4 1.44 MB
