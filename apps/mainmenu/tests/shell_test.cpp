@@ -443,13 +443,13 @@ TEST_F(Shell, WholeScreens) {
 
 namespace {
 
-// The shell started with less and less DOS memory free beside it (its allocation budget): a start
-// that needs more ends with 130 and the message, the vectors and the mouse subroutine put back
-// (run() checks them); none crashes.
+// The shell started with more and more DOS memory free beside it (its allocation budget), up to
+// the first run that works: until then each start that needs more ends with 130 and the message,
+// the vectors and the mouse subroutine put back (run() checks them); none crashes.
 TEST_F(Shell, RunningOutOfMemoryEndsWith130) {
     const uint16_t largest = pcsim::dos::allocate_memory(m(), 0xFFFF).largest;
     int out_of_memory = 0, running = 0;
-    for (uint16_t left = 4000; left <= 4800; left += 100) {
+    for (uint16_t left = 2000; left <= 12000 && running == 0; left += 100) {
         SCOPED_TRACE(left);
         const pcsim::dos::MemResult taken = pcsim::dos::allocate_memory(m(), uint16_t(largest - left));
         ASSERT_EQ(taken.error, pcsim::dos::MemError::none);
