@@ -198,4 +198,18 @@ TEST(MemTst, TheExtendedDataSegmentsByteGoesToPort44) {
     }
 }
 
+// The framework's start of a non-interactive run sets mode 3 when another mode is on, and its end
+// leaves mode 3: the subtests find mode 3 and keep no screen of their own.
+TEST(MemTst, ANonInteractiveRunStartedInFortyColumnsEndsInModeThree) {
+    MemRun mr;
+    pcsim::Machine& m = mr.m();
+    pcsim::Regs r;
+    r.set_ax(0x0001);
+    pcsim::intr(0x10, r);
+    ASSERT_EQ(m.mem().read8(0x449), 0x01);
+    MemResult run = mr.run({"/n"}, {"ADDRESS"});
+    EXPECT_EQ(run.result.exit_code, 0) << run.log;
+    EXPECT_EQ(m.mem().read8(0x449), 0x03);
+}
+
 }  // namespace
