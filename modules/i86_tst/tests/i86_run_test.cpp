@@ -213,17 +213,24 @@ TEST(I86Tst, CtrlBreakPutsThePagesTheShadowAndTheMailboxBack) {
     for (uint32_t k : {0u, 5u}) EXPECT_EQ(m.mem().read16(0x100000 + 4096 * k), 0xB000 + k) << k;
 }
 
-TEST(I86Tst, WithoutTheBoardInCmosNothingRunsAndNoBoardPortIsTouched) {
-    I86Run ir("", {{"[i860]\npresent = true", "[i860]\npresent = false"}});
-    pcsim::Machine& m = ir.m();
-    uint64_t from = m.trace().total();
-    EXPECT_EQ(ir.run({"/c"}).out, "I86 N\r\n");
-    EXPECT_EQ(ir.run({"/m"}).result.exit_code, 0);
-    for (const auto& e : m.trace().since(from)) {
-        bool port =
-            e.kind == uint8_t(pcsim::TraceKind::port_in) || e.kind == uint8_t(pcsim::TraceKind::port_out);
-        EXPECT_FALSE(port && e.port >= 0xC00 && e.port <= 0xC06) << std::hex << e.port;
+TEST(I86Tst, TheConfigurationLineAndTheDeviceListTouchNoBoardPort) {
+    for (bool present : {true, false}) {
+        I86Run ir(
+            "", {{"[i860]\npresent = true", present ? "[i860]\npresent = true" : "[i860]\npresent = false"}});
+        pcsim::Machine& m = ir.m();
+        uint64_t from = m.trace().total();
+        EXPECT_EQ(ir.run({"/c"}).out, present ? "I86 Y\r\n" : "I86 N\r\n");
+        EXPECT_EQ(ir.run({"/m"}).result.exit_code, 0);
+        for (const auto& e : m.trace().since(from)) {
+            bool port =
+                e.kind == uint8_t(pcsim::TraceKind::port_in) || e.kind == uint8_t(pcsim::TraceKind::port_out);
+            EXPECT_FALSE(port && e.port >= 0xC00 && e.port <= 0xC06) << std::hex << e.port;
+        }
     }
+}
+
+TEST(I86Tst, WithoutTheBoardInCmosNothingRuns) {
+    I86Run ir("", {{"[i860]\npresent = true", "[i860]\npresent = false"}});
     I86Result r = ir.run({"/n"});
     EXPECT_EQ(r.result.exit_code, 2);
     EXPECT_NE(r.log.find("I860 Applications Processor Not Configured"), std::string::npos) << r.log;
