@@ -43,6 +43,27 @@ function(eisa_add_dos_program target dosname)
   endforeach()
 endfunction()
 
+# eisa_add_dos_stub(TARGET DOSNAME DISKETTE) puts the executable of TARGET into the build's program
+# store (programs/ beside diskettes/) and on DISKETTE a small stub file DOSNAME that names it. A new
+# machine gets the store as it gets the diskettes; DOS starts the program a stub names from any
+# drive, image or host directory (platform/dos/program_stub.hpp). For programs that a diskette must
+# hold as a file of its own size (one that another program copies).
+set(EISA_PROGRAM_STORE "${CMAKE_BINARY_DIR}/programs")
+function(eisa_add_dos_stub target dosname diskette)
+  eisa_check_dos_name("eisa_add_dos_stub(${target})" "${dosname}")
+  if(NOT target MATCHES "^[a-z0-9_-]+$")
+    message(FATAL_ERROR "eisa_add_dos_stub(${target}): a stub names a program in a-z 0-9 _ -")
+  endif()
+  eisa_static_program(${target})
+  file(MAKE_DIRECTORY "${EISA_PROGRAM_STORE}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${target}>" "${EISA_PROGRAM_STORE}/${target}"
+    VERBATIM)
+  set(stub "${CMAKE_CURRENT_BINARY_DIR}/${dosname}.stub")
+  file(CONFIGURE OUTPUT "${stub}" CONTENT "PCSIMPRG${target}\n" NEWLINE_STYLE UNIX)
+  eisa_add_dos_file("${stub}" "${dosname}" ${diskette} DEPENDS ${target})
+endfunction()
+
 # eisa_add_dos_file(SOURCE DOSPATH DISKETTE [DISKETTE...] [DEPENDS TARGET...]) puts the data file
 # SOURCE (relative to the current source directory, or a file the build makes: name the targets that
 # make it after DEPENDS) on each DISKETTE as DOSPATH, an upper-case 8.3 name, below 8.3 directories

@@ -19,6 +19,7 @@
 #include "platform/dos/memory_blocks.hpp"
 #include "platform/dos/paths.hpp"
 #include "platform/dos/process.hpp"
+#include "platform/dos/program_stub.hpp"
 #include "platform/dos/records.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/machine_dir.hpp"
@@ -32,6 +33,7 @@ struct Program {
     StartError error = StartError::none;
     std::string dos_path;
     std::string host_path;
+    std::string argv0;  // the host path, or a stub's DOS path
 };
 
 StartError start_error_of(DosError e) {
@@ -58,6 +60,24 @@ bool is_linux_program(const std::string& host_path) {
     return n == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
 }
 
+// The program of the machine's store that a stub file names; not_a_program for a file that is a
+// stub of no program there, none for a file that is no stub.
+StartError start_stub(Machine& m, const Target& t, storage::FileRef& ref, Program& p) {
+    uint8_t head[kStubHeadMax] = {};
+    uint32_t done = 0;
+    DosError e =
+        with_critical(m, t.drive, false, DiskArea::data, [&] { return t.fs->read(ref, 0, head, done); });
+    if (e != DosError::none) return StartError::not_a_program;
+    StubHead stub = read_stub_head(std::span<const uint8_t>(head, done));
+    if (stub.kind == StubKind::none) return StartError::none;
+    if (stub.kind == StubKind::malformed) return StartError::not_a_program;
+    std::string host = m.dir() + "/programs/" + stub.name;
+    if (!is_linux_program(host)) return StartError::not_a_program;
+    p.host_path = host;
+    p.argv0 = p.dos_path;
+    return StartError::none;
+}
+
 // Finds the program file of a DOS path.
 Program locate(Machine& m, std::string_view text) {
     Program p;
@@ -78,12 +98,15 @@ Program locate(Machine& m, std::string_view text) {
         return p;
     }
     p.dos_path = storage::format_dos_path({t.drive, t.components});
+    p.error = start_stub(m, t, ref, p);
+    if (p.error != StartError::none || !p.host_path.empty()) return p;
     std::string root = kernel(m).drives.host_root(t.drive);
     if (root.empty()) {
         p.error = StartError::not_a_program;  // an image drive: its files are no host programs
         return p;
     }
     p.host_path = root + "/" + std::string(ref.host_path, strnlen(ref.host_path, sizeof ref.host_path));
+    p.argv0 = p.host_path;
     if (!is_linux_program(p.host_path)) p.error = StartError::not_a_program;
     return p;
 }
@@ -162,7 +185,7 @@ ExecResult run_child(Machine& m, const Program& prog, const ChildSpec& spec) {
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string argv0 = prog.host_path;
+    std::string argv0 = prog.argv0;
     char* argv[] = {argv0.data(), nullptr};
 
     m.clock().save();

@@ -73,6 +73,18 @@ void provision_build_diskettes(const MachinePaths& paths) {
     }
 }
 
+// The build's program store (the programs that stubs on the diskettes name), as the diskettes are
+// brought: no drive maps it, so no program writes into the build through it.
+void provision_program_store(const MachinePaths& paths) {
+    std::error_code ec;
+    fs::path store = program_store_root();
+    if (!fs::is_directory(store, ec)) return;
+    fs::path dir = fs::path(paths.dir) / "programs";
+    fs::create_directories(dir, ec);
+    if (ec) throw MachineError(dir.string() + ": cannot make the program store: " + ec.message());
+    if (fs::is_empty(dir, ec)) fill_from(store, dir);
+}
+
 void provision_hard_disk(const fs::path& image) {
     storage::DosStamp now = storage::stamp_from_unix_time(std::time(nullptr));
     std::error_code ec;
@@ -156,6 +168,10 @@ fs::path diskette_root() {
     return PCSIM_DISKETTE_ROOT;
 }
 
+fs::path program_store_root() {
+    return diskette_root().parent_path() / "programs";
+}
+
 std::string default_autoexec() {
     return "@ECHO OFF\r\n"
            "PATH A:\\;B:\\\r\n"
@@ -179,6 +195,7 @@ void provision_drives(const MachinePaths& paths, const Profile& profile) {
         }
     }
     provision_build_diskettes(paths);
+    provision_program_store(paths);
 }
 
 }  // namespace pcsim::drives

@@ -29,6 +29,8 @@ inline constexpr const char* kHardDiskLabel = "HARDDISK";
 
 // Where the build assembles the program diskettes, one directory each.
 std::filesystem::path diskette_root();
+// The build's program store beside it: the programs that the diskettes' stubs name.
+std::filesystem::path program_store_root();
 
 // Throws MachineError when a drive cannot be made or the profile's drive sections are wrong.
 void provision_drives(const MachinePaths& paths, const Profile& profile);
