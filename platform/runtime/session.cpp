@@ -434,7 +434,8 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
             if (Rtc* rtc = m.find_device<Rtc>())
                 rtc->shift_calendar(m.clock().wall_since_save() / int64_t(kNsPerSec));
         }
-        s->begin_run();
+        // A look at a machine the power left off starts no run: its memory holds no BIOS or DOS.
+        if (!(m.core().run_flags & kRunPowerCut)) s->begin_run();
     }
     m.reschedule();
     s->opened_ = true;
