@@ -61,6 +61,38 @@ TEST_F(PcsimBoot, AResetEndsTheRunAndBootsAgainKeepingCmosAndDisks) {
     EXPECT_EQ(m.pcsim({"cmos", "get", "0x40"}).out, "0x77\n");
 }
 
+// The keyboard controller keeps its password and lock across a reset; the next power-on loses them.
+TEST_F(PcsimBoot, TheKeyboardLockSurvivesAResetNotAPowerOn) {
+    autoexec(
+        "@ECHO OFF\r\n"
+        "IF EXIST C:\\BOOTED GOTO again\r\n"
+        "ECHO once >C:\\BOOTED\r\n"
+        "A:\\TLOCK.COM /C\r\n"
+        "B:\\SAYEXIT RESET going down\r\n"
+        ":again\r\n");
+    SpawnResult r = m.pcsim({"boot", "--keys", "a b Enter"});
+    EXPECT_EQ(r.exit_code, 125) << r.err;
+    EXPECT_EQ(m.pcsim({"kbc"}).out, "password installed\nsecurity on\n");
+    SpawnResult trace = m.pcsim({"trace"});
+    EXPECT_NE(trace.out.find("note 0072"), std::string::npos) << "the machine was reset";
+    EXPECT_NE(trace.out.find("out 0060 **"), std::string::npos) << "the load is in the trace, redacted";
+    boot();
+    EXPECT_EQ(m.pcsim({"kbc"}).out, "no password\nsecurity off\n");
+}
+
+TEST_F(PcsimBoot, APowerCutLosesTheKeyboardLock) {
+    const std::string profile = read_host_file(m.file("machine.toml"));
+    write_host_file(m.file("diskettes/test/CHKDAT"), "2 TEST\r\n<END>\r\n");
+    write_host_file(m.file("machine.toml"),
+                    profile + "\n[faults.power_cut]\nfile = \"CHKDAT\"\nafter_writes = 0\n");
+    autoexec("@ECHO OFF\r\nA:\\TLOCK.COM /C\r\nB:\r\nB:\\BATCHAID.EXE /CHKPT /P\r\n");
+    SpawnResult r = m.pcsim({"boot", "--keys", "a Enter"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("the power was cut"), std::string::npos) << r.err;
+    SpawnResult kbc = m.pcsim({"kbc"});
+    EXPECT_EQ(kbc.out, "no password\nsecurity off\n") << kbc.err;
+}
+
 TEST_F(PcsimBoot, AMachineThatResetsForeverStopsAtTheBootLimit) {
     autoexec("@B:\\SAYEXIT RESET\r\n");
     SpawnResult r = boot({"--max-boots", "3"});

@@ -54,6 +54,9 @@ TEST_F(PcsimCommand, NewMachineHasItsDrives) {
     EXPECT_TRUE(fs::exists(machine + "/diskettes/setup/AUTOEXEC.BAT"));
     EXPECT_EQ(read_host_file(machine + "/diskettes/setup/.volume-label"), "SETUPDISK");
     EXPECT_EQ(read_host_file(machine + "/diskettes/test/.volume-label"), "EXAM");
+    // The program store that the diskettes' stubs name, and TLOCK.COM as such a stub.
+    EXPECT_TRUE(fs::exists(machine + "/programs/tlock"));
+    EXPECT_EQ(read_host_file(machine + "/diskettes/setup/TLOCK.COM"), "PCSIMPRGtlock\n");
     SpawnResult dir = pcsim({"disk", "dir", machine + "/hd0.img"});
     ASSERT_EQ(dir.exit_code, 0) << dir.err;
     EXPECT_NE(dir.out.find(" Volume in " + machine + "/hd0.img is HARDDISK"), std::string::npos) << dir.out;
@@ -208,7 +211,7 @@ TEST_F(PcsimCommand, UsageErrorsExitTwoWithTheUsage) {
 }
 
 TEST_F(PcsimCommand, HelpGoesToStandardOutput) {
-    for (const char* verb : {"new", "run", "boot", "screen", "cmos", "trace", "disk", "eisa"}) {
+    for (const char* verb : {"new", "run", "boot", "screen", "cmos", "trace", "disk", "eisa", "kbc"}) {
         SpawnResult r = pcsim({verb, "--help"});
         EXPECT_EQ(r.exit_code, 0) << verb;
         EXPECT_EQ(r.out.rfind(std::string("Usage: pcsim ") + verb, 0), 0u) << r.out;
