@@ -10,7 +10,13 @@ namespace pcsim {
 
 namespace {
 
-constexpr int64_t kMicro = 1000000;  // places are in millionths of a segment
+constexpr int64_t kMicro = 1000000;    // places are in millionths of a segment
+constexpr int64_t kLead = kMicro / 2;  // from each end of the tape to its first segment's index
+
+// a, b > 0: a / b rounded down, for a of either sign.
+int64_t floor_div(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 constexpr uint64_t kSilenceNs = 10 * kNsPerMs;
 constexpr uint64_t kAckFromNs = 12500 * 1000;
 constexpr uint64_t kAnswerNs = 14 * kNsPerMs;
@@ -87,7 +93,7 @@ uint64_t FloppyTape::slot_ns() {
 }
 
 int64_t FloppyTape::length() const {
-    return int64_t(medium_->segments()) * kMicro;
+    return int64_t(medium_->segments()) * kMicro + 2 * kLead;
 }
 
 int64_t FloppyTape::place(uint64_t t) const {
@@ -299,10 +305,13 @@ bool FloppyTape::execute(int n, uint64_t at) {
             stop(at);
             return true;
         case 3: {
+            // Back to just before the segment ahead of the one under the head.
             if (!in) return false;
             stop(at);
-            int64_t back = s_->track % 2 ? place(at) + kMicro : place(at) - kMicro;
-            move(at, back, 1);
+            const int64_t slot_micro = kMicro / medium_->sectors();
+            int64_t a = along_track(place(at));
+            int64_t back = (floor_div(a, kMicro) - 1) * kMicro - slot_micro / 8;
+            move(at, place_of(std::max(back, -kLead)), 1);
             return true;
         }
         case 4:
@@ -384,11 +393,17 @@ uint64_t FloppyTape::turn_ns() {
     return cartridge() ? segment_ns() : 0;
 }
 
-int64_t FloppyTape::along(uint64_t t) {
-    bool forward = s_->track % 2 == 0;
-    if (s_->speed != (forward ? 1 : -1)) return -1;
-    int64_t p = place(t);
-    return forward ? p : length() - p;
+int64_t FloppyTape::along_track(int64_t p) const {
+    return (s_->track % 2 == 0 ? p : length() - p) - kLead;
+}
+
+int64_t FloppyTape::place_of(int64_t a) const {
+    return s_->track % 2 == 0 ? a + kLead : length() - kLead - a;
+}
+
+std::optional<int64_t> FloppyTape::along(uint64_t t) {
+    if (s_->speed != (s_->track % 2 == 0 ? 1 : -1)) return std::nullopt;
+    return along_track(place(t));
 }
 
 bool FloppyTape::readable(FdcRate rate) {
@@ -402,24 +417,22 @@ std::optional<uint64_t> FloppyTape::execution_ns(std::span<const uint8_t> c, Fdc
     const uint64_t seg = segment_ns();
     const int64_t slot_micro = kMicro / medium_->sectors();
     // Two index pulses from here at the tape's present speed.
-    int64_t p = place(now);
-    int64_t rem = p % kMicro;
-    int64_t to_index = s_->speed > 0 ? kMicro - rem : (rem ? rem : kMicro);
-    uint64_t two_index = uint64_t(to_index + kMicro) * seg / uint64_t(kMicro) / uint64_t(std::abs(s_->speed));
-    int64_t a = along(now);
-    if (a < 0 || !readable(rate)) return two_index;
+    const uint64_t two_index = 2 * seg / uint64_t(std::abs(s_->speed));
+    std::optional<int64_t> along_now = along(now);
+    if (!along_now || !readable(rate)) return two_index;
+    const int64_t a = *along_now;
     auto ns_of = [&](int64_t micro) {
         return uint64_t(std::max<int64_t>(micro, 1)) * seg / uint64_t(kMicro);
     };
     uint8_t cmd = c[0] & 0x1F;
     if (cmd == 0x0A) {  // READ ID: the next sector's ID
-        int64_t into = a % slot_micro;
-        return ns_of(slot_micro - into);
+        if (a < 0) return ns_of(slot_micro - a);
+        return ns_of(slot_micro - a % slot_micro);
     }
     if (cmd == 0x0D) {  // FORMAT: from the next index to one slot before the one after
         if (!s_->format_mode) return ns_of(slot_micro);
-        int64_t next = (a + slot_micro / 4) / kMicro * kMicro + kMicro;
-        if (a % kMicro < slot_micro / 4) next -= kMicro;  // at an index now
+        int64_t next =
+            a < 0 ? 0 : (a % kMicro < slot_micro / 4 ? a / kMicro * kMicro : (a / kMicro + 1) * kMicro);
         return ns_of(next - a + kMicro - slot_micro);
     }
     // READ DATA, WRITE DATA: from the first sector's ID to the end of the last one.
@@ -427,18 +440,20 @@ std::optional<uint64_t> FloppyTape::execution_ns(std::span<const uint8_t> c, Fdc
     int first = c[4], last = c[6];
     int64_t start = int64_t(segment) * kMicro + int64_t(first - 1) * slot_micro;
     int64_t end = int64_t(segment) * kMicro + int64_t(last) * slot_micro;
-    if (a > start + slot_micro / 4) return two_index;  // gone by: not on this pass
+    if (a > start + slot_micro / 2) return two_index;  // gone by: not on this pass
     return ns_of(end - a);
 }
 
 std::vector<FdcId> FloppyTape::track_ids(int /*head*/, FdcRate rate) {
     uint64_t now = m_.now();
     advance(now);
-    int64_t a = along(now);
-    if (a < 0 || !readable(rate)) return {};
+    std::optional<int64_t> a = along(now);
+    if (!a || !readable(rate)) return {};
     // The segment just passed under the head.
     int64_t slot_micro = kMicro / medium_->sectors();
-    int segment = int(std::max<int64_t>(a - slot_micro / 2, 0) / kMicro);
+    int64_t at = *a - slot_micro / 2;
+    if (at < 0) return {};
+    int segment = int(at / kMicro);
     if (!medium_->formatted(s_->track, segment)) return {};
     std::vector<FdcId> ids;
     for (int r = 1; r <= medium_->sectors(); ++r)
@@ -492,9 +507,9 @@ FdcData FloppyTape::format(int /*head*/, FdcRate rate, const std::vector<FdcId>&
     uint64_t now = m_.now();
     advance(now);
     if (!s_->format_mode || medium_->write_protected() || medium_->read_only()) return FdcData::unwritable;
-    int64_t a = along(now);
-    if (a < 0 || !readable(rate) || ids.empty()) return FdcData::unwritable;
-    int segment = int(a / kMicro);
+    std::optional<int64_t> a = along(now);
+    if (!a || *a < 0 || !readable(rate) || ids.empty()) return FdcData::unwritable;
+    int segment = int(*a / kMicro);
     if (segment >= medium_->segments()) return FdcData::unwritable;
     std::vector<uint8_t> sector(1024, filler);
     for (int r = 1; r <= medium_->sectors(); ++r) medium_->write(s_->track, segment, r, sector);

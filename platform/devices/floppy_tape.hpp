@@ -17,7 +17,9 @@
 // it is ready; after 19 a report holds it set (its start marker) and each command 3 shows the next
 // bit (least significant first, set = 1) until command 2.
 //
-// The tape moves in segment units: even tracks from BOT towards EOT, odd ones back; a sector slot
+// The tape moves in segment units, half a segment of lead at each end before a track's segment 0:
+// even tracks from BOT towards EOT, odd ones back; a pause stops and backs up to just before the
+// segment ahead of the one under the head; a sector slot
 // lasts 1.1 × 8192 / rate ms, winding 4 × faster. IDs (C = segment bits 0-7, H = bits 8-15, R 1..
 // sectors, N = 3) and data pass only while streaming in the track's direction at the cartridge's
 // rate over formatted segments; over servo else, READ ID ends with MA after two index pulses, and
@@ -133,7 +135,7 @@ class FloppyTape : public FdcUnit {
     FloppyTape(Machine& m, FloppyTapeSpec spec, FloppyTapeState* s, std::unique_ptr<CartridgeMedium> medium);
 
     const FloppyTapeSpec& spec() const { return spec_; }
-    // The head's place in segments from BOT, and the track.
+    // The head's place in segments from BOT (the lead included), and the track.
     double position();
     int track() const { return s_->track; }
 
@@ -168,8 +170,10 @@ class FloppyTape : public FdcUnit {
     uint32_t rate_kbps();
     uint64_t slot_ns();
     uint64_t segment_ns() { return slot_ns() * medium_->sectors(); }
-    // Streaming in the track's direction: the place along the track (its own direction), else -1.
-    int64_t along(uint64_t t);
+    // Streaming in the track's direction: the place along the track from its segment 0's index.
+    std::optional<int64_t> along(uint64_t t);
+    int64_t along_track(int64_t place) const;
+    int64_t place_of(int64_t along) const;
     bool readable(FdcRate rate);
     bool over_servo();
 

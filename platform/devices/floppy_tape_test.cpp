@@ -163,7 +163,7 @@ TEST(FloppyTape, WindsToTheEndsAndStreamsAlongTracks) {
     ASSERT_TRUE(t.wait_ready());
     EXPECT_TRUE(t.command(9)) << "at EOT";
     EXPECT_TRUE(t.command(7)) << "the wind ended well";
-    EXPECT_NEAR(t.drive().position(), 85, 0.01);
+    EXPECT_NEAR(t.drive().position(), 86, 0.01) << "85 segments and the lead at both ends";
     // Track 1 runs back towards BOT: IDs pass from segment 0 on that end.
     ASSERT_TRUE(t.command(21));
     t.wait_ms(100);
