@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/devices/fdc765.hpp"
+#include "platform/devices/tape_faults.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -526,7 +527,40 @@ FloppyTape* install_floppy_tape(
     Machine& m, Fdc765& fdc, FloppyTapeState* state,
     const std::function<std::unique_ptr<CartridgeMedium>(const std::string&)>& medium) {
     std::optional<FloppyTapeSpec> spec = read_floppy_tape(m.profile());
-    if (!spec) return nullptr;
+    std::vector<TapeFault> faults = tape_faults_of(parse_tape_faults(m.profile()), kFloppyTapeName);
+    if (!spec) {
+        if (!faults.empty())
+            m.profile().root().fail("faults.tape", "no floppy tape: the machine has no [floppy_tape]");
+        return nullptr;
+    }
+    for (const TapeFault& f : faults) {
+        FloppyTapeFaults& d = spec->faults;
+        switch (f.effect) {
+            case TapeFaultEffect::busy:
+                d.busy_s = f.arg[0];
+                break;
+            case TapeFaultEffect::mute:
+                d.mute = true;
+                break;
+            case TapeFaultEffect::eot_dead:
+                d.eot_dead = true;
+                break;
+            case TapeFaultEffect::bot_dead:
+                d.bot_dead = true;
+                break;
+            case TapeFaultEffect::refuse:
+                d.refused.push_back(int(f.arg[0]));
+                break;
+            case TapeFaultEffect::servo:
+                d.servo_write_s = f.arg[0];
+                break;
+            case TapeFaultEffect::profile31:
+                d.profile31_first = true;
+                break;
+            default:
+                break;
+        }
+    }
     if (fdc.unit(spec->unit)) m.profile().root().fail("floppy_tape.unit", "another drive is on that unit");
     std::string path = spec->cartridge[0] == '/' ? spec->cartridge : m.dir() + "/" + spec->cartridge;
     auto tape = std::make_unique<FloppyTape>(m, *spec, state, medium(path));

@@ -225,7 +225,8 @@ const TapeFault* ScsiTape::fault_for(uint8_t opcode) {
         bool here = f.where == TapeFaultWhere::cdb ? f.place == opcode : opcode != kRequestSense;
         if (!here || !(f.ops == kFaultAny || (f.ops & op))) continue;
         if (f.effect == TapeFaultEffect::vendor && opcode != kInquiry) continue;
-        if (f.effect == TapeFaultEffect::busy && (opcode == kRequestSense || opcode == kInquiry || !busy_for(f)))
+        if (f.effect == TapeFaultEffect::busy &&
+            (opcode == kRequestSense || opcode == kInquiry || !busy_for(f)))
             continue;
         if (tape_fault_fires(f, *counters_)) return &f;
     }
@@ -256,6 +257,8 @@ std::optional<uint8_t> ScsiTape::apply_fault(const TapeFault& f) {
         case TapeFaultEffect::busy:
             return kScsiBusy;
         case TapeFaultEffect::vendor:
+            return std::nullopt;
+        default:  // the floppy tape's
             return std::nullopt;
     }
     return std::nullopt;

@@ -92,14 +92,41 @@ bool parse_effect(FaultWords& in, TapeFault& f, std::string* error) {
         }
         return true;
     }
+    // The floppy tape's own.
+    if (w == "mute") return f.effect = TapeFaultEffect::mute, true;
+    if (w == "eot_dead") return f.effect = TapeFaultEffect::eot_dead, true;
+    if (w == "bot_dead") return f.effect = TapeFaultEffect::bot_dead, true;
+    if (w == "profile31") return f.effect = TapeFaultEffect::profile31, true;
+    if (w == "refuse") {
+        f.effect = TapeFaultEffect::refuse;
+        if (!fault_number(in.next(), 10, &f.arg[0]) || (f.arg[0] != 7 && f.arg[0] != 12 && f.arg[0] != 31)) {
+            *error = "\"refuse\" needs the command 7, 12 or 31";
+            return false;
+        }
+        return true;
+    }
+    if (w == "servo") {
+        f.effect = TapeFaultEffect::servo;
+        if (!fault_number(in.next(), 10, &f.arg[0]) || f.arg[0] == 0 || f.arg[0] > 86400) {
+            *error = "\"servo\" needs the servo write's seconds, from 1";
+            return false;
+        }
+        return true;
+    }
     *error = w.empty() ? "no effect given" : "unknown effect \"" + w + "\"";
     return false;
 }
 
 }  // namespace
 
+bool TapeFault::floppy_only() const {
+    return effect == TapeFaultEffect::mute || effect == TapeFaultEffect::eot_dead ||
+           effect == TapeFaultEffect::bot_dead || effect == TapeFaultEffect::profile31 ||
+           effect == TapeFaultEffect::refuse || effect == TapeFaultEffect::servo;
+}
+
 bool TapeFault::scsi_only() const {
-    return where == TapeFaultWhere::cdb || effect != TapeFaultEffect::busy;
+    return where == TapeFaultWhere::cdb || (effect != TapeFaultEffect::busy && !floppy_only());
 }
 
 std::optional<TapeFault> parse_tape_fault_text(const std::string& text, std::string* error) {
@@ -129,6 +156,8 @@ std::vector<TapeFault> parse_tape_faults(const Profile& profile) {
         if (!f) t.fail("fault", error);
         f->tape = t.get_string("tape", "");
         if (f->tape == kFloppyTapeName && f->scsi_only()) t.fail("fault", "that fault is a SCSI tape's");
+        if (f->tape != kFloppyTapeName && f->floppy_only())
+            t.fail("fault", "that fault is the floppy tape's");
         if (int(out.size()) >= kMaxTapeFaults) t.fail("fault", "more than 32 tape faults");
         f->index = int(out.size());
         out.push_back(*f);

@@ -17,6 +17,10 @@
 //           busy N           BUSY (decimal seconds) for N s after power-on or a cartridge change;
 //                            REQUEST SENSE and INQUIRY still answer
 //           vendor NAME      INQUIRY names vendor NAME (bytes 8-15, at most 8 characters)
+//   The floppy tape's (place `drive`): busy N as above, after power-on or an insertion; mute (TRACK 0
+//   never answers); eot_dead, bot_dead (commands 9, 10 never acknowledged); refuse 7|12|31 (that
+//   command never acknowledged); servo N (a servo write lasts N s); profile31 (report 12 gives
+//   profile code 31 until command 4 re-identifies the cartridge).
 //   Numbers are hexadecimal but N. `times N`: the first N matching operations fail, then the fault
 //   heals (counted in the machine state from power-on). Without it the fault stays.
 
@@ -39,6 +43,12 @@ enum class TapeFaultEffect : uint8_t {
     bits,    // arg0 byte 2 flags, arg1 byte 8, arg2 byte 9, arg3 bytes 10-11, arg4 bytes 12-13
     busy,    // arg0 seconds
     vendor,  // text
+    mute,
+    eot_dead,
+    bot_dead,
+    refuse,  // arg0 the command
+    servo,   // arg0 seconds
+    profile31,
 };
 
 struct TapeFault {
@@ -52,6 +62,7 @@ struct TapeFault {
     uint32_t times = 0;  // 0: the fault stays
     int index = 0;       // its counter in the shared state
     bool scsi_only() const;
+    bool floppy_only() const;
 };
 
 inline constexpr int kMaxTapeFaults = 32;
