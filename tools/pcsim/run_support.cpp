@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -54,10 +55,15 @@ RunOptions run_options(const ParsedArgs& a, const Invocation& inv) {
     if (auto file = a.value("keys-file")) {
         std::ifstream in(*file, std::ios::binary);
         if (!in) throw UsageError("cannot read the key script '" + *file + "'");
-        // Bounded, so that a device such as /dev/zero cannot make the read endless.
-        std::string text(kMaxKeyScriptFile + 1, '\0');
-        in.read(text.data(), std::streamsize(text.size()));
-        text.resize(size_t(in.gcount()));
+        // Bounded, so that a device such as /dev/zero cannot make the read endless; read a block at a
+        // time, as a script is mostly a few lines.
+        std::string text;
+        char block[16384];
+        while (text.size() <= kMaxKeyScriptFile &&
+               in.read(block, std::streamsize(std::min(sizeof block, kMaxKeyScriptFile + 1 - text.size())))
+                       .gcount() > 0) {
+            text.append(block, size_t(in.gcount()));
+        }
         if (text.size() > kMaxKeyScriptFile)
             throw UsageError("the key script '" + *file + "' is larger than " +
                              std::to_string(kMaxKeyScriptFile / (1024 * 1024)) + " MB");
