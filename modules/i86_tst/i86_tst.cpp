@@ -5,13 +5,12 @@
 
 #include "console/clcmos.hpp"
 #include "modules/i86_tst/i86coff.hpp"
+#include "modules/i86_tst/i86main.hpp"
 #include "modules/i86_tst/i86msg.hpp"
 #include "modules/man_tst/manlib.hpp"
-#include "platform/devices/i860_programs.hpp"
 #include "platform/doscall/memory.hpp"
 #include "platform/doscall/vectors.hpp"
 #include "platform/machine/program_io.hpp"
-#include "platform/runtime/program.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 
@@ -116,10 +115,10 @@ void load_or_exit(std::span<const uint8_t> image, uint32_t load, size_t room, co
         fail_start(tm_format(format, name).c_str());
 }
 
-void i86_load_images() {
+void i86_load_images(const I86Programs& programs) {
     pcsim::outb(kC02, uint8_t(pcsim::inb(kC02) & ~0x20));
     i86_shadow_write(1);
-    load_or_exit(pcsim::i860::reset_image(), 0, 0, "RESET.OUT");
+    load_or_exit(programs.reset, 0, 0, "RESET.OUT");
     g_buf.program = allocate(kProgramBytes);
     g_buf.memtest = allocate(kMemtestBytes);
     g_buf.pages = allocate(kPageSaveBytes);
@@ -131,7 +130,7 @@ void i86_load_images() {
     pcsim::pokeb(kShadow + 0x11, uint8_t(p >> 8));
     pcsim::pokeb(kShadow + 0x14, uint8_t(p >> 16));
     pcsim::pokeb(kShadow + 0x15, 0x00);
-    load_or_exit(pcsim::i860::main_image(), p, kProgramBytes - offset, "I860.OUT");
+    load_or_exit(programs.main, p, kProgramBytes - offset, "I860.OUT");
 }
 
 void wait_one_second() {
@@ -357,7 +356,7 @@ constexpr int16_t kSubtests = int16_t(sizeof subtests / sizeof subtests[0]);
 
 }  // namespace
 
-int program_main(int argc, char** argv) {
+int i86_main(int argc, char** argv, const I86Programs& programs) {
     g_msgs = module_msgs_load_86(i86_lng_msg);
     tm_cleanup_hook_set(i86_cleanup);
     int16_t mode = 0;
@@ -379,7 +378,7 @@ int program_main(int argc, char** argv) {
     for (tm_subtest& t : subtests) t.name = g_msgs[t.msg];
     int result = 2;
     if (present) {
-        i86_load_images();
+        i86_load_images(programs);
         result = tm_run();
     } else {
         tm_report_error(g_msgs[kMsgNotConfigured], 1, 0);

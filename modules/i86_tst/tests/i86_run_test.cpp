@@ -38,9 +38,9 @@ std::string profile(const std::string& extra, const Changes& changes) {
 
 class I86Run {
   public:
-    explicit I86Run(const std::string& extra = "", const Changes& changes = {})
+    explicit I86Run(const std::string& extra = "", const Changes& changes = {}, const char* exe = I86_TST_EXE)
         : dm_(profile(extra, changes)) {
-        std::filesystem::copy_file(I86_TST_EXE, dm_.drive_b() + "/I86_TST.EXE");
+        std::filesystem::copy_file(exe, dm_.drive_b() + "/I86_TST.EXE");
     }
     pcsim::Machine& m() { return dm_.m(); }
 
@@ -243,6 +243,30 @@ TEST(I86Tst, ABoardThatCmosClaimsButIsNotThereDoesNotRespond) {
     EXPECT_EQ(r.result.exit_code, 1);
     EXPECT_NE(r.log.find("|02\r\nI860 Did Not Respond"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("|22\r\nI860 Did Not Respond"), std::string::npos) << r.log;
+}
+
+TEST(I86Tst, AProgramTheLoaderRefusesEndsTheRunWithItsMessage) {
+    struct {
+        const char* spoil;
+        const char* text;
+    } cases[] = {
+        {"reset:magic", "Bad Magic Number in File RESET.OUT"},
+        {"reset:flags", "Unresolved external references in file RESET.OUT"},
+        {"reset:text", "File 'RESET.OUT' is not executable"},
+        {"main:past", "File 'I860.OUT' is not executable"},
+        {"main:big", "File 'I860.OUT' is not executable"},
+    };
+    for (const auto& c : cases) {
+        I86Run ir("", {}, I86_TST_SPOILED_EXE);
+        pcsim::Machine& m = ir.m();
+        Snapshot before = Snapshot::of(m);
+        tfwtest::set_env(m, "I86_SPOIL", c.spoil);
+        I86Result r = ir.run({"/n"});
+        EXPECT_EQ(r.result.exit_code, 2) << c.spoil;
+        EXPECT_NE(r.log.find(std::string("|01\r\n") + c.text + "\r\n"), std::string::npos) << c.spoil << "\n"
+                                                                                           << r.log;
+        EXPECT_TRUE(Snapshot::of(m) == before) << c.spoil;
+    }
 }
 
 }  // namespace
