@@ -114,9 +114,14 @@ class DisketteBios {
     }
     uint8_t& media() { return b_.media_state[drive_]; }
 
+    // Motor start and head settle: the timer and the other interrupts go on meanwhile (the motor's
+    // count stays at FFh through the operation).
     void delay(uint64_t ns) {
+        uint32_t saved = m_.pushf();
+        m_.sti();
         uint64_t end = m_.now() + ns;
         while (m_.now() < end) m_.idle();
+        m_.popf(saved);
     }
     bool wait_interrupt() {
         uint32_t saved = m_.pushf();
