@@ -104,12 +104,12 @@ int man_config() {
     cl_win_str_ctr(w, man_msg(kMsgEepromWarning1), 0x47, 2);
     cl_win_str_ctr(w, man_msg(kMsgEepromWarning2), 0x47, 3);
 
+    uint8_t kept_page = pcsim::inb(0xC03);
     uint8_t firsts[kPages];
     for (int p = 0; p < kPages; ++p) {
         pcsim::outb(0xC03, uint8_t(p));
         firsts[p] = pcsim::inb(kEepromWindow);
     }
-    uint8_t kept_page = pcsim::inb(0xC03);
     for (int p = 0; p < kPages; ++p) {
         uint8_t v = uint8_t(p);
         eeprom_write_phase(uint8_t(p), &v, 0, 1);
