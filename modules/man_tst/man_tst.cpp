@@ -38,19 +38,6 @@ void man_cleanup() {
 
 }  // namespace
 
-ManState& man_state() {
-    static ManState s;
-    return s;
-}
-
-const char* man_msg(int n) {
-    return module_msgs()[n];
-}
-
-void man_report(int number, const std::string& text) {
-    tm_report_error(text.c_str(), uint16_t(number), 0);
-}
-
 int program_main(int argc, char** argv) {
     if (pcsim::inb(0xC00) & 0x30) {
         subtests[kRefreshIndex].available = 0;

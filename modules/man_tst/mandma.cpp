@@ -138,12 +138,20 @@ int man_dmafun() {
 
     Buffers& b = buffers();
     for (uint16_t i = 0; i < kSector; ++i) pcsim::pokeb({b.seg, uint16_t(kSector * kPattern + i)}, 0x0F);
+    // The timer stays masked while the transfers run, so its tick count stands still; it is moved on
+    // by the time the clock chip saw pass, to the second.
     uint8_t mask = pcsim::inb(0x21);
+    uint32_t kept_ticks = man_ticks_get(), kept_seconds = man_rtc_seconds();
     man_mask_set(0x21, 0x43);
-    auto put_mask_back = [mask] {
+    auto put_mask_back = [mask, kept_ticks, kept_seconds] {
         pcsim::cli();
         pcsim::outb(0x21, mask);
         pcsim::sti();
+        uint32_t seconds = (man_rtc_seconds() + 86400 - kept_seconds) % 86400;
+        uint32_t ticks = man_ticks_get();
+        uint32_t counted = ticks >= kept_ticks ? ticks - kept_ticks : 0;
+        uint32_t passed = man_ticks_of_seconds(seconds);
+        if (passed > counted) man_ticks_put_back(kept_ticks, passed);
     };
 
     for (uint32_t a = 0x100000; a <= extended; a += 0x100000) {

@@ -32,6 +32,17 @@ void man_event_cancel();
 // after the round in which the flag was seen, 0 when it never was (a wait left running is cancelled).
 uint16_t man_event_wait(uint16_t rounds);
 uint16_t man_speed_measure();
+// Rounds of two full periods of the refresh toggle while the event flag stays clear (at most
+// 20480), with IRQ 1 masked; 0 when the toggle stopped.
+uint32_t man_refresh_count();
+
+// The BIOS tick count (INT 1Ah AH=00h; the midnight flag stays for DOS), and `kept` plus `passed`
+// ticks put back, carried past midnight.
+uint32_t man_ticks_get();
+void man_ticks_put_back(uint32_t kept, uint32_t passed);
+// The clock chip's time of day in seconds (INT 1Ah AH=02h), and a number of seconds in ticks.
+uint32_t man_rtc_seconds();
+uint32_t man_ticks_of_seconds(uint32_t seconds);
 
 void man_mask_set(uint16_t port, uint8_t bits);  // with interrupts disabled around the change
 void man_mask_clear(uint16_t port, uint8_t bits);

@@ -1,5 +1,5 @@
 // TIMER, REFRESH and CLOCKCAL: the timer tick rate in the BIOS event wait, the refresh toggle's rate,
-// and the clock's hour roll-over.
+// and the clock's hour roll-over; the BIOS tick count and the clock's time that they put back.
 
 #include "modules/man_tst/manint.hpp"
 #include "modules/man_tst/manmsg.hpp"
@@ -13,30 +13,12 @@ namespace {
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 const pcsim::FarPtr kMidnightFlag{0x0040, 0x0070};
 
-uint32_t ticks_get() {
-    pcsim::Regs r;
-    r.set_ah(0x00);
-    pcsim::intr(0x1A, r);
-    if (r.al()) pcsim::pokeb(kMidnightFlag, r.al());  // the flag stays for DOS to see
-    return uint32_t(r.cx()) << 16 | r.dx();
-}
-
 void ticks_set(uint32_t t) {
     pcsim::Regs r;
     r.set_ah(0x01);
     r.set_cx(uint16_t(t >> 16));
     r.set_dx(uint16_t(t));
     pcsim::intr(0x1A, r);
-}
-
-// The kept count plus what passed, carried past midnight.
-void ticks_put_back(uint32_t kept, uint32_t passed) {
-    uint32_t t = kept + passed;
-    if (t >= kTicksPerDay) {
-        t -= kTicksPerDay;
-        pcsim::pokeb(kMidnightFlag, 1);
-    }
-    ticks_set(t);
 }
 
 void timer0_default() {
@@ -82,18 +64,46 @@ void rtc_next_day() {
 
 }  // namespace
 
+uint32_t man_ticks_get() {
+    pcsim::Regs r;
+    r.set_ah(0x00);
+    pcsim::intr(0x1A, r);
+    if (r.al()) pcsim::pokeb(kMidnightFlag, r.al());  // the flag stays for DOS to see
+    return uint32_t(r.cx()) << 16 | r.dx();
+}
+
+void man_ticks_put_back(uint32_t kept, uint32_t passed) {
+    uint32_t t = kept + passed;
+    if (t >= kTicksPerDay) {
+        t -= kTicksPerDay;
+        pcsim::pokeb(kMidnightFlag, 1);
+    }
+    ticks_set(t);
+}
+
+uint32_t man_rtc_seconds() {
+    pcsim::Regs r;
+    r.set_ah(0x02);
+    pcsim::intr(0x1A, r);
+    return uint32_t(from_bcd(r.ch()) * 3600 + from_bcd(r.cl()) * 60 + from_bcd(r.dh()));
+}
+
+uint32_t man_ticks_of_seconds(uint32_t seconds) {
+    return uint32_t(uint64_t(seconds) * kTicksPerDay / 86400);
+}
+
 int man_timer() {
     timer0_default();
-    uint32_t kept = ticks_get();
+    uint32_t kept = man_ticks_get();
     ticks_set(0);
     man_event_start(0x004C4000);
     if (man_event_wait(900) == 0) {
-        ticks_put_back(kept, ticks_get());
+        man_ticks_put_back(kept, man_ticks_get());
         man_report(10, man_msg(kMsgRtc));
         return kTmSubtestFailed;
     }
-    uint32_t ticks = ticks_get();
-    ticks_put_back(kept, ticks);
+    uint32_t ticks = man_ticks_get();
+    man_ticks_put_back(kept, ticks);
     uint16_t low = uint16_t(ticks);
     if (low >= 89 && low <= 92) return kTmSubtestPassed;
     timer0_default();
@@ -101,8 +111,7 @@ int man_timer() {
     return kTmSubtestFailed;
 }
 
-int man_refresh() {
-    uint16_t ax = man_event_start(0x000F4000);
+uint32_t man_refresh_count() {
     pcsim::FarPtr flag = man_event_flag();
     man_mask_set(0x21, 0x02);
     uint32_t rounds = 0;
@@ -113,9 +122,15 @@ int man_refresh() {
         if (toggling) ++rounds;
     }
     man_mask_clear(0x21, 0x02);
-    if (!(pcsim::peekb(flag) & 0x80)) man_event_cancel();
+    return toggling ? rounds : 0;
+}
+
+int man_refresh() {
+    uint16_t ax = man_event_start(0x000F4000);
+    uint32_t rounds = man_refresh_count();
+    if (!(pcsim::peekb(man_event_flag()) & 0x80)) man_event_cancel();
     man_state().wait_pending = false;
-    if (toggling && !(ax & 1) && rounds >= 12500 && rounds <= 16666) return kTmSubtestPassed;
+    if (!(ax & 1) && rounds >= 12500 && rounds <= 16666) return kTmSubtestPassed;
     man_report(16, man_msg(kMsgRefresh));
     return kTmSubtestFailed;
 }
@@ -125,7 +140,7 @@ int man_clockcal() {
     r.set_ah(0x02);
     pcsim::intr(0x1A, r);
     uint16_t kept_cx = r.cx(), kept_dx = r.dx();
-    uint32_t start = ticks_get();
+    uint32_t start = man_ticks_get();
     r = {};
     r.set_ah(0x03);
     r.set_ch(0x01);
@@ -141,9 +156,9 @@ int man_clockcal() {
     bool pass = hour == 0x02 && minute == 0x00 && second <= 0x02;
 
     // The kept time plus what passed, by the tick count.
-    uint32_t now = ticks_get();
+    uint32_t now = man_ticks_get();
     uint32_t passed = now >= start ? now - start : now + kTicksPerDay - start;
-    uint32_t seconds = uint32_t(uint64_t(passed) * 86400 / kTicksPerDay);
+    uint32_t seconds = uint32_t((uint64_t(passed) * 86400 + kTicksPerDay / 2) / kTicksPerDay);
     int total = from_bcd(uint8_t(kept_cx >> 8)) * 3600 + from_bcd(uint8_t(kept_cx)) * 60 +
                 from_bcd(uint8_t(kept_dx >> 8)) + int(seconds);
     if (total >= 86400) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/devices/sysboard.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/dos/mem_io.hpp"
+#include "platform/doscall/clock.hpp"
 #include "platform/drives/scratch_dir.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
@@ -21,6 +24,7 @@ const char* const kSubtests[] = {"CPU",    "ROM",     "PIC",   "FAILSAFE", "TIME
 
 struct ManResult {
     pcsim::dos::ExecResult result;
+    bool script_out = false;  // the key script ran out while the module waited: the screen stays
     std::string out, err, log;
 };
 
@@ -32,28 +36,48 @@ class ManRun {
     }
     pcsim::Machine& m() { return dm_.m(); }
 
-    // Only the named subtests run (an empty list: the module's defaults).
-    ManResult run(const std::vector<std::string>& args, const std::vector<std::string>& only = {}) {
+    // Only the named subtests run (an empty list: the module's defaults). An error waits for its
+    // box's key only under on_error "wait" in an interactive run.
+    ManResult run(const std::vector<std::string>& args, const std::vector<std::string>& only = {},
+                  const char* script = "pause 3600s", const char* on_error = "continue") {
         if (!only.empty()) {
             for (const char* s : kSubtests) {
                 bool on = std::find(only.begin(), only.end(), s) != only.end();
                 tfwtest::set_env(m(), std::string("MAN_SUBTEST_") + s, on ? "Y" : "N");
             }
         }
-        tfwtest::set_env(m(), "OPT_ON_TEST_ERROR", "continue");
+        tfwtest::set_env(m(), "OPT_ON_TEST_ERROR", on_error);
         tfwtest::set_env(m(), "OPT_LOGGING", "Y");
-        tfwtest::keys(m(), "pause 3600s");
+        tfwtest::keys(m(), script);
+        struct ScriptOut {};
+        m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
+            if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+        });
         ManResult r;
         {
             tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
             tfwtest::Redirect err(m(), 2, "B:\\ERR.TXT");
-            r.result = pcsim::dos::exec(m(), "B:\\MAN_TST.EXE", args);
+            try {
+                r.result = pcsim::dos::exec(m(), "B:\\MAN_TST.EXE", args);
+            } catch (const ScriptOut&) {
+                r.script_out = true;
+            }
             r.out = out.text();
             r.err = err.text();
         }
+        m().set_terminate_handler(nullptr);
         r.log = tfwtest::read_file(m(), "B:\\ERROR.LOG");
+        (void)pcsim::dos::delete_file(m(), "B:\\ERROR.LOG");
         return r;
     }
+    // A formatted 1.44 MB diskette in A:, for DMAFUN.
+    void insert_diskette() {
+        std::string image = images_ / "a.img";
+        pcsim::storage::create_diskette_image(image, pcsim::storage::DisketteSize::m1_44, "DMAFUN");
+        std::string error;
+        ASSERT_TRUE(pcsim::storage::insert_media(m(), 0, image, &error)) << error;
+    }
+    std::string screen_row(int row) { return tfwtest::row(m(), row); }
 
   private:
     static std::string profile(const std::string& faults, const std::string& from, const std::string& to) {
@@ -62,6 +86,7 @@ class ManRun {
         return p;
     }
     tfwtest::DosMachine dm_;
+    pcsim::drives::ScratchDir images_{"man-diskette"};
 };
 
 TEST(ManTst, ConfigurationLineAndDeviceName) {
@@ -171,11 +196,7 @@ TEST(ManTst, DmaFunctionWithoutADisketteIsAborted) {
 // With a 1.44 MB diskette in A:, the 765 reads its boot sector into every megabyte by DMA.
 TEST(ManTst, DmaFunctionReadsTheDisketteIntoEveryMegabyte) {
     ManRun mr;
-    pcsim::drives::ScratchDir images("man-diskette");
-    std::string image = images / "a.img";
-    pcsim::storage::create_diskette_image(image, pcsim::storage::DisketteSize::m1_44, "DMAFUN");
-    std::string error;
-    ASSERT_TRUE(pcsim::storage::insert_media(mr.m(), 0, image, &error)) << error;
+    mr.insert_diskette();
     pcsim::Machine& m = mr.m();
     uint8_t before = m.mem().read8(0x300000);
     ManResult r = mr.run({"/n"}, {"DMAFUN"});
@@ -200,10 +221,7 @@ TEST(ManTst, DmaFaultsReachTheirErrors) {
         ManRun mr("", "[[drive]]\nletter = \"A\"",
                   std::string("[[faults.diskette]]\nunit = 0\nfault = \"") + c.fault +
                       "\"\n\n[[drive]]\nletter = \"A\"");
-        pcsim::drives::ScratchDir images("man-diskette");
-        std::string image = images / "a.img";
-        pcsim::storage::create_diskette_image(image, pcsim::storage::DisketteSize::m1_44, "DMAFUN");
-        ASSERT_TRUE(pcsim::storage::insert_media(mr.m(), 0, image));
+        mr.insert_diskette();
         ManResult r = mr.run({"/n"}, {c.subtest});
         EXPECT_EQ(r.result.exit_code, 1) << c.fault << r.err;
         EXPECT_NE(r.log.find("|" + std::to_string(c.error) + "\r\n"), std::string::npos) << c.fault << "\n"
@@ -212,3 +230,106 @@ TEST(ManTst, DmaFaultsReachTheirErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t cmos_read(uint8_t reg) {
+    pcsim::outb(0x70, reg);
+    return pcsim::inb(0x71);
+}
+
+uint8_t from_bcd(uint8_t v) {
+    return uint8_t((v >> 4) * 10 + (v & 0x0F));
+}
+
+// Seconds since midnight by the clock chip (INT 1Ah AH=02h) and by DOS.
+int rtc_seconds() {
+    pcsim::Regs r;
+    r.set_ah(0x02);
+    pcsim::intr(0x1A, r);
+    return from_bcd(r.ch()) * 3600 + from_bcd(r.cl()) * 60 + from_bcd(r.dh());
+}
+double dos_seconds() {
+    pcsim::doscall::Time t = pcsim::doscall::get_time();
+    return t.hour * 3600 + t.minute * 60 + t.second + t.hundredths / 100.0;
+}
+
+// The lines of `after` that differ from those of `before`.
+std::string changed_lines(const std::string& before, const std::string& after) {
+    std::istringstream b(before), a(after);
+    std::string lb, la, out;
+    while (std::getline(a, la)) {
+        if (!std::getline(b, lb)) lb.clear();
+        if (la != lb) out += lb + " -> " + la + "\n";
+    }
+    return out;
+}
+
+uint32_t bios_ticks(pcsim::Machine& m) {
+    return m.mem().read32(0x46C);
+}
+
+// What a run of the module must leave as it found it.
+struct MachineSnapshot {
+    std::string board;  // C00h-C06h, the map entries changed since power-on, the EEPROM
+    std::vector<uint8_t> cmos, vectors;
+    uint8_t mask21 = 0, maskA1 = 0;
+
+    static MachineSnapshot take(pcsim::Machine& m) {
+        MachineSnapshot s;
+        s.board = pcsim::system_board_report(m);
+        for (uint8_t r = 0x10; r <= 0x3F; ++r) s.cmos.push_back(cmos_read(r));
+        for (uint16_t i = 0; i < 0x400; ++i) s.vectors.push_back(m.mem().read8(i));
+        s.mask21 = pcsim::inb(0x21);
+        s.maskA1 = pcsim::inb(0xA1);
+        return s;
+    }
+};
+
+}  // namespace
+
+// All sixteen subtests on a machine whose A: holds a formatted diskette: the board, CMOS 10h-3Fh,
+// every vector and mask are as before (A1h bits 0 and 5 stay cleared, as PIC and CPR leave them),
+// and the clock chip and DOS tell the time that passed.
+TEST(ManTst, AllSixteenSubtestsLeaveTheMachineAsItWas) {
+    ManRun mr;
+    mr.insert_diskette();
+    pcsim::Machine& m = mr.m();
+    ASSERT_TRUE(pcsim::doscall::set_time({10, 0, 0, 0}));
+    MachineSnapshot before = MachineSnapshot::take(m);
+    int rtc_before = rtc_seconds();
+    double dos_before = dos_seconds();
+    uint32_t ticks_before = bios_ticks(m);
+    uint64_t start = m.now();
+
+    std::vector<std::string> all(std::begin(kSubtests), std::end(kSubtests));
+    ManResult r = mr.run({"/n"}, all);
+    ASSERT_EQ(r.result.term, pcsim::TermType::normal);
+    EXPECT_EQ(r.result.exit_code, 0) << r.log << r.err;
+    EXPECT_EQ(r.log, "<missing>");
+    for (const char* name : {"CPU Passed", "DMA Function Passed", "Refresh Detect Passed",
+                             "Configuration EEPROM Passed", "Map SRAM Passed", "Math Coprocessor Passed"})
+        EXPECT_NE(r.err.find(name), std::string::npos) << name << "\n" << r.err;
+
+    double passed = double(m.now() - start) / 1e9;
+    EXPECT_GT(passed, 20.0) << "the waits ran";
+    MachineSnapshot after = MachineSnapshot::take(m);
+    EXPECT_EQ(changed_lines(before.board, after.board), "");
+    EXPECT_EQ(after.cmos, before.cmos);
+    EXPECT_EQ(after.vectors, before.vectors);
+    EXPECT_EQ(after.mask21, before.mask21);
+    EXPECT_EQ(after.maskA1 | 0x21, before.maskA1 | 0x21);
+    const pcsim::EndRecord* rec = m.last_end_record();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(std::string(rec->program), "MAN_TST.EXE");
+    for (int v = 0; v < 256; ++v) EXPECT_FALSE(rec->vectors_changed[v / 8] & (1 << (v % 8))) << v;
+    EXPECT_EQ(rec->pic_mask_after[0], rec->pic_mask_before[0]);
+    EXPECT_EQ(rec->pic_mask_after[1] | 0x21, rec->pic_mask_before[1] | 0x21);
+
+    // TIMER and CLOCKCAL put back the time they kept plus the time they took; DMAFUN moves the
+    // tick count on by the time it kept the timer masked, as the clock chip saw it (to the second).
+    // DOS takes its seconds from the clock chip; both are read to the second.
+    EXPECT_NEAR(bios_ticks(m) - ticks_before, passed * 1193182 / 65536, 19.0);
+    EXPECT_NEAR(rtc_seconds(), rtc_before + passed, 2.0);
+    EXPECT_NEAR(dos_seconds(), dos_before + passed, 2.0);
+}
