@@ -333,3 +333,118 @@ TEST(ManTst, AllSixteenSubtestsLeaveTheMachineAsItWas) {
     EXPECT_NEAR(rtc_seconds(), rtc_before + passed, 2.0);
     EXPECT_NEAR(dos_seconds(), dos_before + passed, 2.0);
 }
+// Interactive runs, the script ending at the module's next wait: DMAFUN asks for the diskette in the
+// first cycle of each run only, and after Esc every later cycle of that run is Aborted unasked.
+TEST(ManTst, DmaFunctionAsksForTheDisketteOncePerInteractiveRun) {
+    struct Case {
+        const char* keys;
+        const char* cycles;
+        bool asking;  // the script ends at the prompt
+        const char* status;
+        const char* cycle_row;
+    } cases[] = {
+        {"Down Enter", "2", true, "Testing", "Test Cycle         1     of    2"},
+        {"Down Enter Enter", "2", false, "Passed", "Test Cycle         2     of    2"},
+        {"Down Enter Esc", "2", false, "Aborted", "Test Cycle         2     of    2"},
+        {"Down Enter Esc Enter", "1", true, "Testing", "Test Cycle         1     of    1"},  // asked again
+        {"Down Enter Esc Enter Enter", "1", false, "Passed", "Test Cycle         1     of    1"},
+    };
+    for (const Case& c : cases) {
+        ManRun mr;
+        mr.insert_diskette();
+        tfwtest::set_env(mr.m(), "MAN_PARAM_TEST_CYCLES", c.cycles);
+        ManResult r = mr.run({"/i"}, {"DMAFUN"}, c.keys);
+        EXPECT_TRUE(r.script_out) << c.keys;
+        EXPECT_EQ(mr.screen_row(19).find("This test requires a formatted diskette") != std::string::npos,
+                  c.asking)
+            << c.keys << "\n"
+            << mr.screen_row(19);
+        if (c.asking) {
+            EXPECT_NE(mr.screen_row(20).find("to be installed in the [A:] drive."), std::string::npos);
+            EXPECT_NE(mr.screen_row(22).find("\x11\xC4\xD9 = Continue              ESC = Abort"),
+                      std::string::npos)
+                << mr.screen_row(22);
+        }
+        EXPECT_NE(mr.screen_row(12).find("DMA Function"), std::string::npos);
+        EXPECT_EQ(mr.screen_row(12).substr(63, strlen(c.status)), c.status) << c.keys << "\n"
+                                                                            << mr.screen_row(12);
+        EXPECT_NE(mr.screen_row(3).find(c.cycle_row), std::string::npos) << c.keys << "\n"
+                                                                         << mr.screen_row(3);
+    }
+}
+
+// Above 16 MB the transfer address takes its top byte from page register 481h: each megabyte up to
+// 19 MB holds the sector and gets its bytes back, and the vector table is left alone.
+TEST(ManTst, DmaFunctionOnATwentyMegabyteMachine) {
+    ManRun mr("", "extended_kb = 15360", "extended_kb = 19456");
+    mr.insert_diskette();
+    pcsim::Machine& m = mr.m();
+    std::vector<uint8_t> low(0x400), high;  // the vector table
+    for (uint32_t a = 0; a < low.size(); ++a) low[a] = m.mem().read8(a);
+    for (uint32_t mb = 16; mb < 20; ++mb) high.push_back(m.mem().read8(mb << 20));
+    ManResult r = mr.run({"/n"}, {"DMAFUN"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.log << r.err;
+    EXPECT_NE(r.err.find("DMA Function Passed"), std::string::npos) << r.err;
+    for (uint32_t a = 0; a < low.size(); ++a) ASSERT_EQ(m.mem().read8(a), low[a]) << a;
+    for (uint32_t mb = 16; mb < 20; ++mb) EXPECT_EQ(m.mem().read8(mb << 20), high[mb - 16]) << mb;
+}
+
+// Under on-error "wait" an interactive run shows each error in a box that waits for its key: the
+// box comes once the masks are back, so Esc from the script reaches it; a second Esc leaves.
+TEST(ManTst, ErrorBoxesOfPicAndPortsAreAnsweredByEsc) {
+    // Without the second serial port the on-board one is moved to 2F8h.
+    const char* com2 = "[[serial]]\nbase = 0x2F8\nuart = \"16550a\"\nattached = \"plug\"\n";
+    struct Case {
+        const char* fault;
+        const char* subtest;
+        const char* record;
+        const char* from = "";
+        const char* to = "";
+    } cases[] = {
+        {"pic_mask_stuck = { port = 0x21, bit = 4, value = 0 }", "PIC", "|06\r\nPIC 1 DATA PATH ERROR"},
+        {"pic_mask_stuck = { port = 0xA1, bit = 1, value = 1 }", "PIC", "|07\r\nPIC #2 DATA PATH ERROR"},
+        {"board_fixed = \"lpt\"", "PORTS", "|25\r\n Data Was ff  S/B 0 at port 278"},
+        {"board_fixed = \"com\"", "PORTS", "|25\r\n Data Was ff  S/B 0 at port 2fb", com2, ""},
+    };
+    for (const Case& c : cases) {
+        ManRun waiting(c.fault, c.from, c.to);
+        EXPECT_TRUE(waiting.run({"/i"}, {c.subtest}, "Down Enter", "wait").script_out) << "the box waits";
+        std::string text = std::string(c.record).substr(5);
+        EXPECT_FALSE(tfwtest::rows_with(waiting.m(), text.substr(0, 20)).empty()) << c.fault;
+
+        ManRun mr(c.fault, c.from, c.to);
+        uint8_t mask21 = pcsim::inb(0x21), maskA1 = pcsim::inb(0xA1);
+        ManResult r = mr.run({"/i"}, {c.subtest}, "Down Enter Esc Esc", "wait");
+        EXPECT_FALSE(r.script_out) << c.fault;
+        EXPECT_EQ(r.result.exit_code, 1) << c.fault;
+        EXPECT_NE(r.log.find(c.record), std::string::npos) << c.fault << "\n" << r.log;
+        EXPECT_EQ(pcsim::inb(0x21), mask21) << c.fault;
+        EXPECT_EQ(pcsim::inb(0xA1) | 0x01, maskA1 | 0x01) << c.fault;  // PIC leaves IRQ 8 unmasked
+    }
+}
+
+// CMOS register 13h non-zero ends the CMOS subtest's walk at 37h.
+TEST(ManTst, CmosRegister13hLimitsTheWalkTo37h) {
+    struct Case {
+        uint8_t reg13;
+        const char* stuck;
+        int exit_code;
+        const char* record;
+    } cases[] = {
+        {0x10, "0x3A", 0, ""},
+        {0x00, "0x3A", 1, "CMOS RAM ERROR:  DATA WAS 3b  S/B 3a"},
+        {0x10, "0x37", 1, "CMOS RAM ERROR:  DATA WAS 3  S/B 2"},
+    };
+    for (const Case& c : cases) {
+        char post[80];
+        std::snprintf(post, sizeof post, "[post]\ncmos = [ { register = 0x13, value = 0x%02X } ]\n", c.reg13);
+        ManRun mr(std::string("cmos_stuck = { register = ") + c.stuck + ", bit = 0, value = 1 }", "[post]\n",
+                  post);
+        ManResult r = mr.run({"/n"}, {"CMOS"});
+        EXPECT_EQ(r.result.exit_code, c.exit_code) << post << c.stuck << r.log;
+        if (*c.record) {
+            EXPECT_NE(r.log.find(c.record), std::string::npos) << post << c.stuck << "\n" << r.log;
+        }
+        EXPECT_EQ(cmos_read(0x13), c.reg13);
+    }
+}
