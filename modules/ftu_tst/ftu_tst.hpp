@@ -5,6 +5,7 @@
 
 #include "modules/ftu_tst/ftu_logic.hpp"
 #include "platform/machine/far_ptr.hpp"
+#include "testfw/tmtypes.hpp"
 
 struct FtuState {
     int16_t mode = 0;
@@ -34,6 +35,9 @@ struct FtuState {
     pcsim::FarPtr a{}, b{};  // one segment each, neither across 64 KB
     uint32_t block_bytes = 0;
     uint16_t block_seg = 0;
+    const char* const* msgs = nullptr;
+    const tm_choice_value* pattern = nullptr;      // FTU_PARAM_DATA_PATTERN
+    const tm_number_value* track_param = nullptr;  // FTU_PARAM_TRACK_NUMBER
 };
 
 FtuState& ftu();
