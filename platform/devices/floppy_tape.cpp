@@ -240,7 +240,7 @@ void FloppyTape::decode(uint64_t at) {
 }
 
 bool FloppyTape::report(int n) {
-    bool writable = cartridge() && !medium_->read_only() && medium_->servo(s_->track);
+    bool writable = cartridge() && !medium_->read_only();
     switch (n) {
         case 4:
             return writable;
