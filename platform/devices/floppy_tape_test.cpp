@@ -294,7 +294,6 @@ TEST(FloppyTape, ServoWriteAndBulkErase) {
     ASSERT_TRUE(t.wait_ready(40));
     EXPECT_TRUE(t.command(7));
     t.command(17);
-    EXPECT_TRUE(t.command(12) || true);
     ASSERT_TRUE(change_tape(t.m(), input::kFloppyTapeDevice, input::KeyEventKind::EraseMedia));
     EXPECT_TRUE(t.command(13)) << "a change";
     ASSERT_TRUE(change_tape(t.m(), input::kFloppyTapeDevice, input::KeyEventKind::EjectMedia));
