@@ -167,6 +167,14 @@ bool I860Board::programs_loaded() const {
     return true;
 }
 
+std::string I860Board::state_damage() const {
+    bool line_ok = s_->line == 0 || std::find(std::begin(kIrqOfSelection), std::end(kIrqOfSelection),
+                                              s_->line - 1) != std::end(kIrqOfSelection);
+    if (!line_ok || (s_->command > 5 && s_->command != kNoCommand))
+        return "the i860 board's command or line is out of range";
+    return {};
+}
+
 void I860Board::on_event(uint64_t t) {
     if (t < s_->start_ns) return;
     s_->start_ns = kNever;

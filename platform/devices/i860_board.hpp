@@ -34,6 +34,7 @@
 // word EEEEh).
 
 #include <cstdint>
+#include <string>
 
 #include "platform/devices/i860_board_state.hpp"
 #include "platform/machine/device.hpp"
@@ -85,6 +86,7 @@ class I860Board : public Device {
     void out8(uint16_t port, uint8_t v) override;
     uint64_t next_event() const override { return s_->start_ns; }
     void on_event(uint64_t t) override;
+    std::string state_damage() const override;
 
     // The RTC had `n` periodic interrupts.
     void rtc_periods(uint64_t n);

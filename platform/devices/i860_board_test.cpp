@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/devices/device_states.hpp"
 #include "platform/devices/device_test_support.hpp"
 #include "platform/devices/i860_programs.hpp"
 #include "platform/devices/map_sram.hpp"
@@ -184,6 +185,20 @@ TEST(I860Board, ItsLineIsTheOneC00hPicksUntilC05hIsWritten) {
         m.out8(i860::kC05, 0x00);
         EXPECT_EQ(status(m), 0xF3);
     }
+}
+
+TEST(I860Board, ADamagedStateIsTold) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    auto& s = m.state().area<pcsim::DeviceStates>(pcsim::Area::devices).i860;
+    EXPECT_EQ(m.state_damage(), "");
+    s.line = 40;
+    EXPECT_NE(m.state_damage().find("i860"), std::string::npos);
+    s.line = 16;  // IRQ 15
+    s.command = 9;
+    EXPECT_NE(m.state_damage().find("i860"), std::string::npos);
+    s.command = 0xFF;
+    EXPECT_EQ(m.state_damage(), "");
 }
 
 TEST(I860Board, TheRomLeavesTheResetProgramsBytesFree) {
