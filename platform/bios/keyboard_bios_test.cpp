@@ -95,6 +95,29 @@ TEST_F(KeyboardBios, ShiftFlags) {
     EXPECT_EQ(call(m, 0x16, 0x1200).ax(), 0x0000);
 }
 
+// The bytes the keyboard and mouse modules provoke, as INT 09h takes them: the keyboard's
+// acknowledge and resend set 0040:0097 bits 4 and 5, AAh (the reset's completion code) is left
+// Shift's break, and the echo, the controller's self-test answer, 00h and FFh make no key.
+TEST_F(KeyboardBios, AnswerBytesSetTheirFlagsAndMakeNoKey) {
+    const uint32_t kFlags2 = 0x497;
+    const struct {
+        uint8_t byte;
+        uint8_t flags2;  // bits 4-5 after the byte
+    } cases[] = {{0xFA, 0x10}, {0xFE, 0x20}, {0xEE, 0x00}, {0x55, 0x00}, {0x00, 0x00}, {0xFF, 0x00}};
+    for (const auto& c : cases) {
+        m.mem().write8(kFlags2, 0x00);
+        type({c.byte});
+        EXPECT_EQ(m.mem().read8(kFlags2) & 0x30, c.flags2) << std::hex << int(c.byte);
+        EXPECT_EQ(peek(0x11), -1) << std::hex << int(c.byte);
+        EXPECT_EQ(bda(m).kb_flag, 0x00) << std::hex << int(c.byte);
+    }
+    type({0x2A});
+    EXPECT_EQ(bda(m).kb_flag, 0x02);
+    type({0xAA});
+    EXPECT_EQ(bda(m).kb_flag, 0x00) << "AAh lets left Shift go";
+    EXPECT_EQ(peek(0x11), -1);
+}
+
 TEST_F(KeyboardBios, CtrlBreakFlushesCallsInt1BAndStoresZero) {
     int breaks = 0;
     Hook h = m.hook_vector(0x1B, [&](Regs&, const Chain&) { ++breaks; });
