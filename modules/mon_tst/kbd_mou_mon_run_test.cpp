@@ -20,27 +20,43 @@ std::string repeat(const std::string& key, int n) {
     return out;
 }
 
-// The menu after the language and Test Computer: Set Test Options, then the devices by name.
+constexpr const char* kEntryMark = "\xE2\x86\x92";  // the arrow before each device
+
+// The device's place among the menu's entries, from 0; -1 when it is not there.
+int menu_index(const std::string& screen, const std::string& device) {
+    int index = 0;
+    for (size_t at = screen.find(kEntryMark); at != std::string::npos;
+         at = screen.find(kEntryMark, at + 1), ++index) {
+        if (screen.compare(at + 3, device.size() + 1, device + " ") == 0) return index;
+    }
+    return -1;
+}
+
+// The menu after the language and Test Computer: Set Test Options, then the devices by name
+// (picked by their place in a first run's menu).
 // Each module's screen starts its subtests with Down Enter and is left with Esc; the keyboard's
 // controller tests read and drop what the keyboard sends, so the layout's Enter waits out a pause.
 TEST(KbdMouMonUnderPcsim, EachModuleFromTheTestManagerPasses) {
     const struct {
         const char* device;
-        int downs;
         std::string keys;
     } cases[] = {
-        {"Keyboard", 6, "Down Enter pause 30s Enter pause 2s a F1 Enter Esc"},
-        {"Mouse", 11, "Down Enter Esc"},
-        {"Monitor", 10, "Down Enter " + repeat("Enter", 10) + "Esc"},
+        {"Keyboard", "Down Enter pause 30s Enter pause 2s a F1 Enter Esc"},
+        {"Mouse", "Down Enter Esc"},
+        {"Monitor", "Down Enter " + repeat("Enter", 10) + "Esc"},
     };
     for (const auto& c : cases) {
         ScratchMachine m;
-        SpawnResult r = m.pcsim({"run", "--clock", "virtual", "--keys",
-                                 "Enter Enter Enter " + repeat("Down", c.downs) + "Enter " + c.keys,
-                                 "--screen-text", m.file("screen.txt"), "B:\\TESTHUB.EXE"});
+        SpawnResult r = m.pcsim({"run", "--clock", "virtual", "--keys", "Enter Enter Enter", "--screen-text",
+                                 m.file("screen.txt"), "B:\\TESTHUB.EXE"});
+        const int downs = menu_index(read_host_file(m.file("screen.txt")), c.device) + 1;
+        ASSERT_GT(downs, 0) << c.device;
+        r = m.pcsim({"run", "--clock", "virtual", "--keys",
+                     "Enter Enter Enter " + repeat("Down", downs) + "Enter " + c.keys, "--screen-text",
+                     m.file("screen.txt"), "B:\\TESTHUB.EXE"});
         EXPECT_EQ(r.exit_code, 125) << r.err;
         const std::string screen = read_host_file(m.file("screen.txt"));
-        const size_t at = screen.find(std::string("\xE2\x86\x92") + c.device + " ");
+        const size_t at = screen.find(kEntryMark + std::string(c.device) + " ");
         ASSERT_NE(at, std::string::npos) << c.device << "\n" << screen;
         const std::string row = screen.substr(at, screen.find('\n', at) - at);
         EXPECT_NE(row.find("Passed"), std::string::npos) << row;
