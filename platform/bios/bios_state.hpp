@@ -29,11 +29,17 @@ struct [[gnu::packed]] BiosState {
     uint8_t esdi_status[2][14];
     uint8_t reserved0[4];
     PollRun port_run;
-    uint8_t reserved[144];
+    // The event wait on the real clock: when its first periodic interrupt came and the periods it
+    // has counted.
+    uint64_t wait_first_ns;
+    uint32_t wait_periods;
+    uint8_t reserved[132];
 };
 static_assert(offsetof(BiosState, pause_end_ns) == 32);
 static_assert(offsetof(BiosState, esdi_status) == 40);
 static_assert(offsetof(BiosState, port_run) == 72);
+static_assert(offsetof(BiosState, wait_first_ns) == 104);
+static_assert(offsetof(BiosState, wait_periods) == 112);
 static_assert(sizeof(BiosState) == 248);
 
 // Binds the BIOS area (once per process) and returns its record.
