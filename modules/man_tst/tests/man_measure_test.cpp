@@ -23,11 +23,10 @@ class ManMeasure : public ::testing::Test {
     }
     pcsim::Machine& m() { return dm_.m(); }
 
-    // The port events the call made.
-    template <typename F>
-    std::vector<pcsim::TraceEntry> traced(F&& call) {
+    // Runs a subtest, which must pass, and returns the trace events it made.
+    std::vector<pcsim::TraceEntry> passing(int (*subtest)()) {
         uint64_t from = m().trace().total();
-        call();
+        EXPECT_EQ(subtest(), 1);
         return m().trace().since(from);
     }
     // The counts of timer 0 read after each latch command (00h to port 43h), low byte first.
@@ -51,10 +50,7 @@ class ManMeasure : public ::testing::Test {
 // 70h-90h: the NMI comes 13.7 ms after the count of 1000h at a quarter of the timer's clock, when
 // timer 0 (mode 3, down by two a clock) has its high byte near 80h.
 TEST_F(ManMeasure, FailsafeHighByteIsMidWindow) {
-    int result = 0;
-    auto t = traced([&] { result = man_failsafe(); });
-    EXPECT_EQ(result, 1);
-    std::vector<uint16_t> counts = latched_counts(t);
+    std::vector<uint16_t> counts = latched_counts(passing(man_failsafe));
     ASSERT_EQ(counts.size(), 1u);
     uint8_t high = uint8_t(counts[0] >> 8);
     EXPECT_GE(high, 0x78);
@@ -63,11 +59,8 @@ TEST_F(ManMeasure, FailsafeHighByteIsMidWindow) {
 
 // 89-92 ticks in the 4.997 s wait: 91 at 18.2065 a second.
 TEST_F(ManMeasure, TimerTicksInTheFiveSecondWait) {
-    int result = 0;
-    auto t = traced([&] { result = man_timer(); });
-    EXPECT_EQ(result, 1);
     int ticks = -1;
-    for (const pcsim::TraceEntry& e : t) {
+    for (const pcsim::TraceEntry& e : passing(man_timer)) {
         bool int1a = e.kind == uint8_t(pcsim::TraceKind::interrupt) && e.port == 0x1A;
         if (int1a && e.value == 0x0100 && ticks < 0) {
             ticks = 0;  // the count set to 0
@@ -111,10 +104,7 @@ TEST_F(ManMeasure, FastCountIsFourTimesTheSlowCount) {
 // CMOS 37h set the processor's cache is on for T1 too, so only the first read of each 16-byte line
 // misses: T2 is 0.7 of T1 and 0.13 of T2'.
 TEST_F(ManMeasure, CacheTimesAreFarApart) {
-    int result = 0;
-    auto t = traced([&] { result = man_cache(); });
-    EXPECT_EQ(result, 1);
-    std::vector<uint16_t> counts = latched_counts(t);
+    std::vector<uint16_t> counts = latched_counts(passing(man_cache));
     ASSERT_EQ(counts.size(), 4u);
     auto elapsed = [&](size_t i) { return uint32_t(uint16_t(-counts[i])); };
     uint32_t t1 = elapsed(0), t2 = elapsed(1), t2_uncached = elapsed(3);
