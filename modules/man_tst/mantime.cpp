@@ -2,6 +2,7 @@
 // and the clock's hour roll-over; the BIOS tick count and the clock's time that they put back.
 
 #include "modules/man_tst/manint.hpp"
+#include "modules/man_tst/manlib.hpp"
 #include "modules/man_tst/manmsg.hpp"
 #include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
@@ -135,10 +136,25 @@ int man_refresh() {
     return kTmSubtestFailed;
 }
 
+// The clock's time (INT 1Ah AH=02h) read as a new second begins, so that the time put back later
+// loses no fraction of a second; a clock whose seconds do not move within about 1.1 s is taken as
+// read.
+pcsim::Regs rtc_time_at_second_start() {
+    pcsim::Regs first;
+    first.set_ah(0x02);
+    pcsim::intr(0x1A, first);
+    uint32_t start = man_ticks_get();
+    for (;;) {
+        pcsim::Regs r;
+        r.set_ah(0x02);
+        pcsim::intr(0x1A, r);
+        if (r.cf() || r.dh() != first.dh() || man_ticks_get() - start > 20) return r;
+        loop_delay(1);
+    }
+}
+
 int man_clockcal() {
-    pcsim::Regs r;
-    r.set_ah(0x02);
-    pcsim::intr(0x1A, r);
+    pcsim::Regs r = rtc_time_at_second_start();
     uint16_t kept_cx = r.cx(), kept_dx = r.dx();
     uint32_t start = man_ticks_get();
     r = {};
@@ -155,10 +171,10 @@ int man_clockcal() {
     uint8_t hour = r.ch(), minute = r.cl(), second = r.dh();
     bool pass = hour == 0x02 && minute == 0x00 && second <= 0x02;
 
-    // The kept time plus what passed, by the tick count.
+    // The kept time plus the whole seconds that passed, by the tick count.
     uint32_t now = man_ticks_get();
     uint32_t passed = now >= start ? now - start : now + kTicksPerDay - start;
-    uint32_t seconds = uint32_t((uint64_t(passed) * 86400 + kTicksPerDay / 2) / kTicksPerDay);
+    uint32_t seconds = uint32_t(uint64_t(passed) * 86400 / kTicksPerDay);
     int total = from_bcd(uint8_t(kept_cx >> 8)) * 3600 + from_bcd(uint8_t(kept_cx)) * 60 +
                 from_bcd(uint8_t(kept_dx >> 8)) + int(seconds);
     if (total >= 86400) {

@@ -128,7 +128,7 @@ TEST_F(ManMeasure, ClockReadingTwoHoursAndThreeSecondsFails) {
     // After the subtest's BIOS wait the clock chip is set to 02:00:03 through its ports.
     bool set = false;
     pcsim::Hook hook = m().hook_vector(0x15, [&set](pcsim::Regs& r, const pcsim::Chain& next) {
-        bool wait = r.ah() == 0x86;
+        bool wait = r.ah() == 0x86 && (uint32_t(r.cx()) << 16 | r.dx()) == 2500000;
         next(r);
         if (!wait || set) return;
         set = true;

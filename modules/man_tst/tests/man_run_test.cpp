@@ -448,3 +448,17 @@ TEST(ManTst, CmosRegister13hLimitsTheWalkTo37h) {
         EXPECT_EQ(cmos_read(0x13), c.reg13);
     }
 }
+
+// CLOCKCAL keeps the clock's time as a second begins and puts back the whole seconds it took: ten
+// cycles leave the clock chip as far on as the time that passed.
+TEST(ManTst, ClockCalendarPutsTheTimeBackRunAfterRun) {
+    ManRun mr;
+    pcsim::Machine& m = mr.m();
+    tfwtest::set_env(m, "MAN_PARAM_TEST_CYCLES", "10");
+    ASSERT_TRUE(pcsim::doscall::set_time({10, 0, 0, 0}));
+    int rtc_before = rtc_seconds();
+    uint64_t start = m.now();
+    ManResult r = mr.run({"/n"}, {"CLOCKCAL"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.log;
+    EXPECT_NEAR(rtc_seconds(), rtc_before + double(m.now() - start) / 1e9, 1.5);
+}
