@@ -305,6 +305,56 @@ TEST_F(PcsimCommand, TapeActionsChangeTheMachinesCartridge) {
     }
 }
 
+TEST_F(PcsimCommand, FloppyTapeCartridges) {
+    const std::string image = machine + "/ft0.tap";
+    auto shown = [&](const std::string& path) { return pcsim({"tape", "show", path}).out; };
+    EXPECT_NE(shown(image).find("floppy-tape cartridge DC2000\nprofile code 2\n"), std::string::npos)
+        << shown(image);
+    EXPECT_NE(shown(image).find("formatted segments 1190\nheader byte 56 0"), std::string::npos)
+        << shown(image);
+    ASSERT_EQ(on_machine({"tape", "eject", "ftape:"}).exit_code, 0);
+    EXPECT_NE(shown(image).find("present no"), std::string::npos);
+    ASSERT_EQ(on_machine({"tape", "insert", "FTAPE:"}).exit_code, 0);
+    ASSERT_EQ(on_machine({"tape", "protect", "FTAPE:", "on"}).exit_code, 0);
+    EXPECT_NE(shown(image).find("protected yes"), std::string::npos);
+    ASSERT_EQ(on_machine({"tape", "erase", "FTAPE:"}).exit_code, 0);
+    EXPECT_NE(shown(image).find("servo tracks 0\nformatted segments 0"), std::string::npos) << shown(image);
+
+    const std::string made = scratch / "dc1000.tap";
+    ASSERT_EQ(pcsim({"tape", "new", "--kind", "dc1000", "--servo", made}).exit_code, 0);
+    EXPECT_NE(shown(made).find("DC1000\nprofile code 0\ntracks 8, segments 158, sectors 8"),
+              std::string::npos)
+        << shown(made);
+    EXPECT_NE(shown(made).find("servo tracks 8\nformatted segments 0"), std::string::npos) << shown(made);
+    const std::string backup = scratch / "backup.tap";
+    ASSERT_EQ(pcsim({"tape", "new", "--formatted", "--byte56", "0x80", "--read-only", backup}).exit_code, 0);
+    EXPECT_NE(shown(backup).find("read-only yes"), std::string::npos);
+    EXPECT_NE(shown(backup).find("header byte 56 128"), std::string::npos);
+    ASSERT_EQ(pcsim({"disk", "fault", backup, "track 3 segment 7 sector 2 idcrc"}).exit_code, 0);
+    EXPECT_NE(shown(backup).find("bad track 3 segment 7 sector 2 idcrc"), std::string::npos);
+    ASSERT_EQ(pcsim({"disk", "fault", backup, "--clear"}).exit_code, 0);
+    EXPECT_EQ(shown(backup).find("bad track"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Case mistakes[] = {
+        {{"tape", "new", "--code", "32", scratch / "x.tap"}, 2, "--code is 0 to 31"},
+        {{"tape", "new", "--kind", "DC600", scratch / "x.tap"}, 2, "--kind is DC1000 or DC2000"},
+        {{"tape", "new", "--servo", "--formatted", scratch / "x.tap"}, 2, "exclude each other"},
+        {{"tape", "new", "--formatted", made}, 1, "exists already"},
+        {{"disk", "fault", made, "segment 200 sector 1 crc"}, 1, "lies outside the tape"},
+        {{"disk", "fault", made, "segment 2 sector 1 smudge"}, 1, "unknown effect 'smudge'"},
+    };
+    for (const Case& c : mistakes) {
+        SpawnResult r = pcsim(c.args);
+        EXPECT_EQ(r.exit_code, c.code) << c.args[1] << " " << c.args.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST(PcsimNew, BadProfileIsRefusedWithItsLineAndLeavesNothing) {
     ScratchDir scratch;
     struct Case {
