@@ -412,6 +412,24 @@ uint16_t dma_setup(int mode, uint32_t bytes, FarPtr buffer) {
     return 0;
 }
 
+// Sends a data or format command with the segment timeout; accepted, the transfer is pending. A
+// refused command deselects the unit.
+uint16_t start_pending(const uint8_t* command, int n, uint16_t first, uint16_t sectors, uint16_t* out) {
+    Driver& s = d();
+    s.done = false;
+    s.countdown = s.c.segment_timeout;
+    if (uint16_t code = send_all(command, n)) {
+        after(code);
+        deselect();
+        return code;
+    }
+    s.pending = true;
+    s.pend_first = first;
+    s.pend_count = sectors;
+    *out = 0;
+    return 0;
+}
+
 uint16_t transfer_start(bool writing, int unit, FarPtr buffer, uint16_t segment, uint16_t first,
                         uint16_t sectors, uint16_t* out) {
     Driver& s = d();
@@ -427,18 +445,7 @@ uint16_t transfer_start(bool writing, int unit, FarPtr buffer, uint16_t segment,
     const uint8_t b[9] = {uint8_t(writing ? 0x45 : 0x46), uint8_t(unit),  uint8_t(segment),
                           uint8_t(segment >> 8),          uint8_t(first), 0x03,
                           uint8_t(first + sectors - 1),   s.gap,          0xFF};
-    s.done = false;
-    s.countdown = s.c.segment_timeout;
-    if (uint16_t code = send_all(b, 9)) {
-        after(code);
-        deselect();
-        return code;
-    }
-    s.pending = true;
-    s.pend_first = first;
-    s.pend_count = sectors;
-    *out = 0;
-    return 0;
+    return start_pending(b, 9, first, sectors, out);
 }
 
 }  // namespace
@@ -798,18 +805,7 @@ uint16_t ftu_drv_format_start(int unit, FarPtr buffer, uint16_t segment, uint16_
         return code;
     }
     const uint8_t b[6] = {0x4D, uint8_t(unit), 0x03, uint8_t(sectors), gap, s.filler};
-    s.done = false;
-    s.countdown = s.c.segment_timeout;
-    if (uint16_t code = send_all(b, 6)) {
-        after(code);
-        deselect();
-        return code;
-    }
-    s.pending = true;
-    s.pend_first = first;
-    s.pend_count = sectors;
-    *out = 0;
-    return 0;
+    return start_pending(b, 6, first, sectors, out);
 }
 
 uint16_t ftu_drv_read_start(int unit, FarPtr buffer, uint16_t segment, uint16_t first, uint16_t sectors,

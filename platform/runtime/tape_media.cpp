@@ -11,6 +11,27 @@ namespace pcsim {
 
 namespace {
 
+// Insert, eject, tab or bulk erase on a cartridge image of either kind; false for another item.
+template <class Image>
+bool change_image(Image& img, input::KeyEventKind kind, bool on) {
+    switch (kind) {
+        case input::KeyEventKind::InsertMedia:
+            img.set_present(true);
+            return true;
+        case input::KeyEventKind::EjectMedia:
+            img.set_present(false);
+            return true;
+        case input::KeyEventKind::WriteProtect:
+            img.set_protect(on);
+            return true;
+        case input::KeyEventKind::EraseMedia:
+            img.bulk_erase();
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The floppy tape's cartridge.
 bool change_cartridge(Machine& m, input::KeyEventKind kind, bool on) {
     std::optional<FloppyTapeSpec> spec = read_floppy_tape(m.profile());
@@ -18,23 +39,7 @@ bool change_cartridge(Machine& m, input::KeyEventKind kind, bool on) {
     std::string path = spec->cartridge[0] == '/' ? spec->cartridge : m.dir() + "/" + spec->cartridge;
     storage::CartridgeImage img(
         path, floppy_tape_side_serial(m.state().area<DeviceStates>(Area::devices).diskettes.tape));
-    switch (kind) {
-        case input::KeyEventKind::InsertMedia:
-            img.set_present(true);
-            break;
-        case input::KeyEventKind::EjectMedia:
-            img.set_present(false);
-            break;
-        case input::KeyEventKind::WriteProtect:
-            img.set_protect(on);
-            break;
-        case input::KeyEventKind::EraseMedia:
-            img.bulk_erase();
-            break;
-        default:
-            return false;
-    }
-    return true;
+    return change_image(img, kind, on);
 }
 
 }  // namespace
@@ -54,22 +59,7 @@ bool change_tape(Machine& m, uint8_t device, input::KeyEventKind kind, bool on) 
     std::string path = image[0] == '/' ? image : m.dir() + "/" + image;
     storage::TapeImage img(path,
                            tape_side_serial(m.state().area<DeviceStates>(Area::devices).disks.tapes[n]));
-    switch (kind) {
-        case input::KeyEventKind::InsertMedia:
-            img.set_present(true);
-            break;
-        case input::KeyEventKind::EjectMedia:
-            img.set_present(false);
-            break;
-        case input::KeyEventKind::WriteProtect:
-            img.set_protect(on);
-            break;
-        case input::KeyEventKind::EraseMedia:
-            img.bulk_erase();
-            break;
-        default:
-            return false;
-    }
+    if (!change_image(img, kind, on)) return false;
     m.mark_progress();
     m.trace().record(m.now(), TraceKind::media, device, uint32_t(kind));
     return true;

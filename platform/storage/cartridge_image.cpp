@@ -8,24 +8,11 @@
 #include <sstream>
 
 #include "platform/machine/error.hpp"
+#include "platform/storage/host_fd.hpp"
 
 namespace pcsim::storage {
 
 namespace {
-
-class Fd {
-  public:
-    Fd(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 constexpr const char* kFaultWords[] = {"crc", "idcrc", "nodata", "nodam", "noid"};
 
@@ -127,7 +114,7 @@ void CartridgeImage::create(const std::string& image_path, CartridgeKind kind, u
     if (profile_code > 31) throw MachineError(image_path + ": a profile code above 31");
     CartridgeGeometry g = cartridge_geometry(profile_code);
     {
-        Fd f(image_path, O_WRONLY | O_CREAT | O_TRUNC);
+        HostFd f(image_path, O_WRONLY | O_CREAT | O_TRUNC);
         uint64_t bytes = uint64_t(g.tracks) * g.segments * g.sectors * kTapeSectorBytes;
         if (f.get() < 0 || ::ftruncate(f.get(), off_t(bytes)) != 0)
             throw MachineError(image_path + ": cannot write the cartridge image");
@@ -223,7 +210,7 @@ uint64_t CartridgeImage::offset(int track, int segment, int sector) const {
 }
 
 bool CartridgeImage::read_sector(int track, int segment, int sector, std::span<uint8_t> out) {
-    Fd f(path_, O_RDONLY);
+    HostFd f(path_, O_RDONLY);
     if (f.get() < 0) return false;
     ssize_t n = ::pread(f.get(), out.data(), out.size(), off_t(offset(track, segment, sector)));
     if (n < 0) return false;
@@ -232,7 +219,7 @@ bool CartridgeImage::read_sector(int track, int segment, int sector, std::span<u
 }
 
 bool CartridgeImage::write_sector(int track, int segment, int sector, std::span<const uint8_t> in) {
-    Fd f(path_, O_WRONLY);
+    HostFd f(path_, O_WRONLY);
     if (f.get() < 0) return false;
     return ::pwrite(f.get(), in.data(), in.size(), off_t(offset(track, segment, sector))) ==
            ssize_t(in.size());

@@ -8,26 +8,9 @@
 #include <cstring>
 
 #include "platform/machine/error.hpp"
+#include "platform/storage/host_fd.hpp"
 
 namespace pcsim::storage {
-
-namespace {
-
-class Fd {
-  public:
-    Fd(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-}  // namespace
 
 TapeImage::TapeImage(std::string image_path, uint32_t* serial)
     : path_(std::move(image_path)), side_(path_, SideMedium::scsi_tape, serial) {
@@ -36,7 +19,7 @@ TapeImage::TapeImage(std::string image_path, uint32_t* serial)
 
 void TapeImage::create(const std::string& image_path, uint8_t medium_type, bool protect) {
     {
-        Fd f(image_path, O_WRONLY | O_CREAT | O_TRUNC);
+        HostFd f(image_path, O_WRONLY | O_CREAT | O_TRUNC);
         if (f.get() < 0) throw MachineError(image_path + ": cannot write the tape image");
     }
     SideRecord side(image_path, SideMedium::scsi_tape);
@@ -101,7 +84,7 @@ uint32_t TapeImage::next_filemark(uint32_t from) const {
 }
 
 bool TapeImage::read_block(uint32_t at, std::span<uint8_t> out) {
-    Fd f(path_, O_RDONLY);
+    HostFd f(path_, O_RDONLY);
     if (f.get() < 0) return false;
     ssize_t n = ::pread(f.get(), out.data(), out.size(), off_t(uint64_t(at) * c_.block_length));
     if (n < 0) return false;
@@ -117,7 +100,7 @@ void TapeImage::truncate_at(uint32_t at) {
 bool TapeImage::write_blocks(uint32_t at, std::span<const uint8_t> data, uint32_t block_length,
                              uint8_t density) {
     if (at != 0 && block_length != c_.block_length) return false;
-    Fd f(path_, O_WRONLY);
+    HostFd f(path_, O_WRONLY);
     if (f.get() < 0) return false;
     if (!data.empty() && ::pwrite(f.get(), data.data(), data.size(), off_t(uint64_t(at) * block_length)) !=
                              ssize_t(data.size()))
