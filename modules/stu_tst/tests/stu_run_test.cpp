@@ -28,6 +28,7 @@ const char* const kSubtests[] = {"INQUIRY", "TEST_DRIVE_READY", "RETENSION", "ER
 struct StuResult {
     pcsim::dos::ExecResult result;
     std::string out, log, screen;
+    bool dry = false;
 };
 
 [[maybe_unused]] std::string edited(std::string p, const std::string& from, const std::string& to) {
@@ -72,8 +73,9 @@ class StuRun {
     std::string image() { return dm_.tm().dir() + "/st0.tap"; }
     pcsim::Machine& m() { return dm_.m(); }
 
+    // `dry`: the run may end with the script dry, its screen left as it is.
     StuResult run(const std::vector<std::string>& args, const std::vector<std::string>& only = {},
-                  const char* keys = "pause 3600s") {
+                  const char* keys = "pause 3600s", bool dry = false) {
         for (const char* s : kSubtests) {
             bool on = only.empty() || std::find(only.begin(), only.end(), s) != only.end();
             tfwtest::set_env(m(), std::string("STU_SUBTEST_") + s, on ? "Y" : "N");
@@ -92,7 +94,8 @@ class StuRun {
             r.result = pcsim::dos::exec(m(), "B:\\STU_TST.EXE", args);
             r.out = out.text();
         } catch (const ScriptOut&) {
-            ADD_FAILURE() << "the key script ran dry: " << keys;
+            r.dry = true;
+            if (!dry) ADD_FAILURE() << "the key script ran dry: " << keys;
         }
         m().set_terminate_handler(nullptr);
         r.log = tfwtest::read_file(m(), "B:\\ERROR.LOG");
@@ -201,6 +204,9 @@ TEST(StuTst, TheDefaultRunPassesAndASecondUnitIsNotPresent) {
     Hardware before = sr.hardware();
     StuResult r = sr.run({"/n"});
     EXPECT_EQ(r.result.exit_code, 0) << r.log << r.out;
+    EXPECT_EQ(sr.hardware(), before);
+    r = sr.run({"/2"}, {}, "Down Enter pause 3600s");
+    EXPECT_EQ(r.result.exit_code, 2);
     EXPECT_EQ(sr.hardware(), before);
     r = sr.run({"/n", "/2"});
     EXPECT_EQ(r.result.exit_code, 2);
@@ -359,6 +365,40 @@ TEST(StuTst, EveryWayOutLeavesTheHardwareAsItWas) {
     EXPECT_EQ(r.result.exit_code, 2);
     EXPECT_EQ(r.out, "not enough memory\r\n");
     EXPECT_EQ(sr.hardware(), before);
+}
+
+// The configuration window as it waits for Enter: each line's colon on one column, the adapter's
+// firmware line only when the adapter answers 42h, the drive's texts within their fields.
+TEST(StuTst, TheConfigurationWindowLinesUpOnItsColons) {
+    struct {
+        std::string profile;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {with_tape("firmware = \"A1.03\"", "firmware = \"A1.03\\u0001\\u0002XYZ\""),
+         {"Configuration", "Adapter", "Slot:  1", "IRQ:  11", "Firmware:  1.", "Drive", "SCSI ID:  2",
+          "Manufacturer:  WANGTEK", "Model:  5525ES", "Revision:  1", "Firmware:  A1.03\x01\x02X"}},
+        {virtual_profile() + adapter_fault("mbox 42 any mbox_status 01"),
+         {"Configuration", "Adapter", "Slot:  1", "IRQ:  11", "Drive", "SCSI ID:  2",
+          "Manufacturer:  WANGTEK", "Model:  5525ES", "Revision:  1", "Firmware:  A1.03"}},
+    };
+    for (const auto& c : cases) {
+        StuRun sr(c.profile);
+        StuResult r = sr.run({"/i"}, {"INQUIRY"}, "Down Enter", true);
+        ASSERT_TRUE(r.dry) << "waits in its window";
+        std::vector<std::string> rows;
+        for (int row = 4; row < 21; ++row) {
+            std::string text = tfwtest::row(sr.m(), row, 11, 69);
+            size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (text.find(':') != std::string::npos) {
+                EXPECT_EQ(text.find(':'), 29u) << "window column 30: " << text;
+            }
+            rows.push_back(text.substr(first, last - first + 1));
+        }
+        ASSERT_GE(rows.size(), c.lines.size()) << r.screen;
+        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(rows[i].rfind(c.lines[i], 0), 0u) << rows[i];
+        EXPECT_NE(rows.back().find("Continue, ESC = Quit"), std::string::npos) << rows.back();
+    }
 }
 
 }  // namespace
