@@ -487,32 +487,33 @@ StuStatus stu_request_sense(FarPtr buffer) {
     return command(block(kRequestSense, drv().data_in, n, stu_phys(buffer), {0x03, 0, 0, 0, n, 0}), 10);
 }
 
-StuStatus stu_read(FarPtr buffer, uint32_t count) {
+namespace {
+
+// A command of `count` blocks whose limit follows from the block length: READ and WRITE move the
+// blocks to or from `buffer`, WRITE FILEMARKS and VERIFY move none.
+StuStatus counted(Block b, uint8_t opcode, uint8_t byte1, uint8_t first, FarPtr buffer, uint32_t count) {
     StuStatus s;
     uint32_t limit = 0, length = 0;
     if (!limit_of(count, &s, &limit, &length)) return s;
-    uint8_t first = count ? drv().data_in : drv().no_data;
-    return command(block(kRead, first, count * length, stu_phys(buffer),
-                         {0x08, 0x01, b2(count), b1(count), b0(count), 0}),
+    const bool moves = first != drv().no_data;
+    if (!count) first = drv().no_data;
+    return command(block(b, first, moves ? count * length : 0, moves ? stu_phys(buffer) : 0,
+                         {opcode, byte1, b2(count), b1(count), b0(count), 0}),
                    limit);
+}
+
+}  // namespace
+
+StuStatus stu_read(FarPtr buffer, uint32_t count) {
+    return counted(kRead, 0x08, 0x01, drv().data_in, buffer, count);
 }
 
 StuStatus stu_write(FarPtr buffer, uint32_t count) {
-    StuStatus s;
-    uint32_t limit = 0, length = 0;
-    if (!limit_of(count, &s, &limit, &length)) return s;
-    uint8_t first = count ? drv().data_out : drv().no_data;
-    return command(block(kWrite, first, count * length, stu_phys(buffer),
-                         {0x0A, 0x01, b2(count), b1(count), b0(count), 0}),
-                   limit);
+    return counted(kWrite, 0x0A, 0x01, drv().data_out, buffer, count);
 }
 
 StuStatus stu_write_filemarks(uint32_t count) {
-    StuStatus s;
-    uint32_t limit = 0, length = 0;
-    if (!limit_of(count, &s, &limit, &length)) return s;
-    return command(block(kWriteFilemarks, drv().no_data, 0, 0, {0x10, 0, b2(count), b1(count), b0(count), 0}),
-                   limit);
+    return counted(kWriteFilemarks, 0x10, 0x00, drv().no_data, {}, count);
 }
 
 StuStatus stu_space(uint8_t code, uint32_t count) {
@@ -530,11 +531,7 @@ StuStatus stu_inquiry(FarPtr buffer) {
 }
 
 StuStatus stu_verify(uint32_t count) {
-    StuStatus s;
-    uint32_t limit = 0, length = 0;
-    if (!limit_of(count, &s, &limit, &length)) return s;
-    return command(block(kVerify, drv().no_data, 0, 0, {0x13, 0x01, b2(count), b1(count), b0(count), 0}),
-                   limit);
+    return counted(kVerify, 0x13, 0x01, drv().no_data, {}, count);
 }
 
 StuStatus stu_mode_select(FarPtr buffer) {

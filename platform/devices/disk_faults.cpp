@@ -88,24 +88,7 @@ bool parse_where(Words& in, DiskFault& f, std::string* error) {
 }
 
 bool parse_ops(Words& in, DiskFault& f, std::string* error) {
-    f.ops = 0;
-    while (!in.done()) {
-        const std::string& w = in.peek();
-        uint8_t op = w == "read"     ? kFaultRead
-                     : w == "write"  ? kFaultWrite
-                     : w == "verify" ? kFaultVerify
-                     : w == "seek"   ? kFaultSeek
-                     : w == "any"    ? kFaultAny
-                                     : 0;
-        if (!op) break;
-        f.ops |= op;
-        in.next();
-    }
-    if (!f.ops) {
-        *error = in.done() ? "no operation given" : "unknown operation \"" + in.peek() + "\"";
-        return false;
-    }
-    return true;
+    return parse_fault_ops(in, &f.ops, error);
 }
 
 bool parse_effect(Words& in, DiskFault& f, std::string* error) {

@@ -25,20 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/fault_words.hpp"
+
 namespace pcsim {
 
 class Profile;
 class ProfileTable;
 
 enum class FaultWhere : uint8_t { lba, chs, slot, track, tf, cdb, mbox, drive, adapter, bios, e0, a0 };
-
-enum FaultOp : uint8_t {
-    kFaultRead = 1,
-    kFaultWrite = 2,
-    kFaultVerify = 4,
-    kFaultSeek = 8,
-    kFaultAny = 15,
-};
 
 enum class FaultEffect : uint8_t {
     amnf,

@@ -21,6 +21,37 @@ struct FaultWords {
     std::string next() { return done() ? std::string() : w[at++]; }
 };
 
+// The operations a fault acts on.
+enum FaultOp : uint8_t {
+    kFaultRead = 1,
+    kFaultWrite = 2,
+    kFaultVerify = 4,
+    kFaultSeek = 8,
+    kFaultAny = 15,
+};
+
+// The ops words (read write verify seek any, one or more) into `ops`; false with the reason.
+inline bool parse_fault_ops(FaultWords& in, uint8_t* ops, std::string* error) {
+    *ops = 0;
+    while (!in.done()) {
+        const std::string& w = in.peek();
+        uint8_t op = w == "read"     ? kFaultRead
+                     : w == "write"  ? kFaultWrite
+                     : w == "verify" ? kFaultVerify
+                     : w == "seek"   ? kFaultSeek
+                     : w == "any"    ? kFaultAny
+                                     : 0;
+        if (!op) break;
+        *ops |= op;
+        in.next();
+    }
+    if (!*ops) {
+        *error = in.done() ? "no operation given" : "unknown operation \"" + in.peek() + "\"";
+        return false;
+    }
+    return true;
+}
+
 // An unsigned number of up to 32 bits in `base` (0: C's prefixes); no sign, nothing after it.
 inline bool fault_number(const std::string& s, int base, uint32_t* out) {
     if (s.empty() || s[0] == '-' || s[0] == '+') return false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/devices/disk_faults.hpp"
+#include "platform/devices/fault_words.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/profile.hpp"
 

@@ -1,7 +1,7 @@
 // The [[faults.tape]] tables: the fault texts and what is refused, with the key or word named.
 #include <gtest/gtest.h>
 
-#include "platform/devices/disk_faults.hpp"
+#include "platform/devices/fault_words.hpp"
 #include "platform/devices/tape_faults.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/profile.hpp"

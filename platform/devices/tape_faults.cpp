@@ -1,6 +1,5 @@
 #include "platform/devices/tape_faults.hpp"
 
-#include "platform/devices/disk_faults.hpp"
 #include "platform/devices/fault_words.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/machine/profile.hpp"
@@ -25,24 +24,7 @@ bool parse_where(FaultWords& in, TapeFault& f, std::string* error) {
 }
 
 bool parse_ops(FaultWords& in, TapeFault& f, std::string* error) {
-    f.ops = 0;
-    while (!in.done()) {
-        const std::string& w = in.peek();
-        uint8_t op = w == "read"     ? kFaultRead
-                     : w == "write"  ? kFaultWrite
-                     : w == "verify" ? kFaultVerify
-                     : w == "seek"   ? kFaultSeek
-                     : w == "any"    ? kFaultAny
-                                     : 0;
-        if (!op) break;
-        f.ops |= op;
-        in.next();
-    }
-    if (!f.ops) {
-        *error = in.done() ? "no operation given" : "unknown operation \"" + in.peek() + "\"";
-        return false;
-    }
-    return true;
+    return parse_fault_ops(in, &f.ops, error);
 }
 
 bool hex_args(FaultWords& in, TapeFault& f, const std::string& w, int n, int first, uint32_t max,

@@ -55,7 +55,7 @@ struct TapeFault {
     std::string tape;
     TapeFaultWhere where = TapeFaultWhere::drive;
     uint32_t place = 0;  // cdb: the opcode
-    uint8_t ops = 15;    // FaultOp bits of disk_faults.hpp
+    uint8_t ops = 15;    // FaultOp bits (fault_words.hpp)
     TapeFaultEffect effect = TapeFaultEffect::scsi;
     uint32_t arg[5] = {0, 0, 0, 0, 0};
     std::string text;
