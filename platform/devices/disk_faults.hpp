@@ -2,7 +2,9 @@
 // Faults of the hard disks and their adapters, from the profile's [[faults.disk]] tables:
 //
 //   [[faults.disk]]
-//   disk = "hd0"                       # or slot = 1: the SCSI adapter in that slot
+//   disk = "hd0"                       # or slot = 1: the SCSI adapter in that slot (its own
+//                                      # places: mbox XX, adapter, and cdb XX with scsi WWWW,
+//                                      # the status word of every command block of that opcode)
 //   fault = "lba 1234 read unc times 3"
 //
 // fault = "<where> <ops> <effect> [times N]":

@@ -239,6 +239,14 @@ void ScsiAdapter::run_block(uint32_t address, uint16_t length) {
         uint32_t(head[2]) | uint32_t(head[3]) << 8 | uint32_t(head[4]) << 16 | uint32_t(head[5]) << 24;
     uint32_t data_at =
         uint32_t(head[6]) | uint32_t(head[7]) << 8 | uint32_t(head[8]) << 16 | uint32_t(head[9]) << 24;
+    // A status planted on this command block's opcode: the adapter fails it without the target.
+    for (const DiskFault& f : faults_) {
+        if (f.where == FaultWhere::cdb && f.effect == FaultEffect::scsi && f.place[0] == cdb[0] &&
+            disk_fault_fires(f, counters_)) {
+            set_status(uint16_t(f.arg[0]));
+            return;
+        }
+    }
     ScsiTransfer x = t->transfer_of(std::span<const uint8_t>(cdb, cdb_len));
     uint32_t n = x.direction == ScsiDirection::none ? 0 : std::min(offered, x.length);
     std::vector<uint8_t> data(n);
