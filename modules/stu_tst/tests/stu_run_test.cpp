@@ -249,6 +249,8 @@ TEST(StuTst, PlantedFaultsReachTheirErrors) {
         {tape_fault("cdb 03 any scsi 0008"), "SPACE", 33, "Request Sense command failed."},
         {tape_fault("cdb 1B seek scsi 0008"), "ERASE", 30, "The tape drive is busy."},
         {adapter_fault("mbox 01 any sem_busy"), "INQUIRY", 1, "Semaphore timeout."},
+        {adapter_fault("cdb 00 any scsi 1100"), "TEST_DRIVE_READY", 12, "Selection timeout."},
+        {adapter_fault("cdb 1A any scsi 1F00"), "WRITE_READ", 18, "Internal queue is full."},
     };
     for (const Row& row : rows) {
         StuRun sr(virtual_profile() + row.fault);
