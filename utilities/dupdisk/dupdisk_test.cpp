@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/kbc8042.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/storage/diskette_side.hpp"
 #include "platform/storage/image_format.hpp"
@@ -194,3 +195,27 @@ TEST(DupdiskCopy, FailuresEndBeforeTheTargetIsTouched) {
 }
 
 }  // namespace
+
+// A key script releases its keys only while the program waits, and the copy polls with progress, so
+// a scripted Ctrl+C waits for the end of the copy. A Ctrl+C typed ahead is in the keyboard buffer at
+// the first poll: DOS ends the program through its handler, which puts the diskette table back.
+TEST(DupdiskCtrlC, ATypedCtrlCEndsTheCopyWithTheTableBack) {
+    Dup d;
+    std::string src = d.source(), dst = d.blank();
+    d.insert(0, src);
+    d.insert(1, dst);
+    const pcsim::FarPtr table = pcsim::FarPtr::from_packed(d.m().peek16({0, 0x1E * 4}) |
+                                                           uint32_t(d.m().peek16({0, 0x1E * 4 + 2})) << 16);
+    std::string before;
+    for (uint16_t i = 0; i < 11; ++i) before += char(d.m().peek8(table + i));
+    const uint8_t typed[] = {0x1C, 0x9C, 0x1C, 0x9C, 0x1D, 0x2E, 0xAE, 0x9D};  // Enter, Enter, Ctrl+C
+    d.m().find_device<pcsim::Kbc8042>()->type_bytes(typed);
+    d.m().core().run_flags |= pcsim::kRunHeadless;
+    pcsim::dos::ExecResult r = pcsim::dos::exec(d.m(), "D:\\DUPDISK.EXE", std::vector<std::string>{"/I"});
+    EXPECT_EQ(r.term, pcsim::TermType::ctrl_c);
+    std::string after;
+    for (uint16_t i = 0; i < 11; ++i) after += char(d.m().peek8(table + i));
+    EXPECT_EQ(after, before) << "the diskette table put back";
+    EXPECT_EQ(read_file(dst), std::vector<uint8_t>(1474560, 0)) << "the target untouched";
+    EXPECT_EQ(d.m().peek8({0x40, 0x49}), 3) << "mode 3";
+}
