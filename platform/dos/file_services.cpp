@@ -409,6 +409,13 @@ Result<bool> drive_is_fixed(Machine& m, uint8_t drive) {
     return {DosError::none, !storage::drive_removable(d)};
 }
 
+Result<uint16_t> drive_attributes(Machine& m, uint8_t drive) {
+    uint8_t d = drive_arg(m, drive);
+    if (!kernel(m).drives.exists(d)) return Result<uint16_t>::failure(DosError::invalid_drive);
+    constexpr uint16_t kRemote = 0x1000;
+    return {DosError::none, kernel(m).drives.host_root(d).empty() ? uint16_t(0) : kRemote};
+}
+
 Result<uint8_t> logical_drive_map(Machine& m, uint8_t drive) {
     uint8_t d = drive_arg(m, drive);
     if (!kernel(m).drives.exists(d)) return Result<uint8_t>::failure(DosError::invalid_drive);

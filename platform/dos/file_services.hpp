@@ -60,6 +60,9 @@ DosError set_file_stamp(Machine& m, uint16_t handle, storage::DosStamp stamp);
 Result<uint16_t> handle_info(Machine& m, uint16_t handle);
 // IOCTL 4408h: whether a drive (0 = the current, 1 = A:) is fixed; invalid drive 0Fh.
 Result<bool> drive_is_fixed(Machine& m, uint8_t drive);
+// IOCTL 4409h: the drive's attribute word, bit 12 set for a drive DOS reaches through no BIOS disk
+// (a host directory, as a redirected drive); invalid drive 0Fh.
+Result<uint16_t> drive_attributes(Machine& m, uint8_t drive);
 // IOCTL 440Eh: the letter (1 = A:) a drive of several letters answers to now; 0 for a drive that
 // has one letter.
 Result<uint8_t> logical_drive_map(Machine& m, uint8_t drive);

@@ -191,6 +191,12 @@ void ioctl(Machine& m, Regs& r) {
             r.set_ax(v.value ? 1 : 0);
             return;
         }
+        case 0x09: {
+            Result<uint16_t> v = drive_attributes(m, r.bl());
+            if (!v.ok()) return fail(r, v.error);
+            r.set_dx(v.value);
+            return;
+        }
         case 0x0E: {
             Result<uint8_t> v = logical_drive_map(m, r.bl());
             if (!v.ok()) return fail(r, v.error);

@@ -323,6 +323,7 @@ TEST_F(DosCall, DrivesDirectoriesVectorsClockAndIoctl) {
     EXPECT_EQ(handle_info(77).error, Error::invalid_handle);
     EXPECT_TRUE(drive_is_fixed(3).ok());
     EXPECT_EQ(drive_is_fixed(26).error, Error::invalid_drive);
+    EXPECT_EQ(drive_is_remote(26).error, Error::invalid_drive);
     EXPECT_EQ(logical_drive_map(3).value, 0);
 }
 

@@ -27,6 +27,12 @@ Result<bool> drive_is_fixed(uint8_t drive) {
     return {e, e == Error::none && r.ax() == 1};
 }
 
+Result<bool> drive_is_remote(uint8_t drive) {
+    Regs r = ioctl(0x09, drive);
+    Error e = error_of(r);
+    return {e, e == Error::none && (r.dx() & 0x1000)};
+}
+
 Result<uint8_t> logical_drive_map(uint8_t drive) {
     Regs r = ioctl(0x0E, drive);
     Error e = error_of(r);

@@ -22,6 +22,9 @@ constexpr uint16_t drive_mask = 0x003F;
 Result<uint16_t> handle_info(uint16_t handle);
 // 4408h: whether a drive (0 = the current, 1 = A:) is fixed; invalid_drive for none.
 Result<bool> drive_is_fixed(uint8_t drive);
+// 4409h: whether a drive (0 = the current, 1 = A:) is remote (DX bit 12): one that DOS reaches
+// through no BIOS disk, such as a host directory.
+Result<bool> drive_is_remote(uint8_t drive);
 // 440Eh: the letter (1 = A:) a drive of several letters answers to now; 0 for a drive of one.
 Result<uint8_t> logical_drive_map(uint8_t drive);
 
