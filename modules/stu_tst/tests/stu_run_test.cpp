@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/device_states.hpp"
 #include "platform/devices/scsi_tape.hpp"
 #include "platform/dos/dos.hpp"
 #include "platform/dos/exec.hpp"
@@ -51,11 +52,12 @@ struct StuResult {
 struct Hardware {
     pcsim::FarPtr vector;
     uint8_t elcr0, elcr1, mask0, mask1, c89, c8e;
+    uint8_t dma0, dma1;  // the 8237s' masks
     bool operator==(const Hardware&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const Hardware& h) {
-    char text[96];
+    char text[112];
     std::snprintf(text, sizeof text, "vector %04X:%04X ELCR %02X %02X masks %02X %02X C89h %02X C8Eh %02X",
                   h.vector.seg, h.vector.off, h.elcr0, h.elcr1, h.mask0, h.mask1, h.c89, h.c8e);
     return o << text;
@@ -103,13 +105,25 @@ class StuRun {
         return r;
     }
     Hardware hardware() {
+        const pcsim::DmaState& dma = m().state().area<pcsim::DeviceStates>(pcsim::Area::devices).dma;
         return {m().vector(0x73),
                 pcsim::inb(0x4D0),
                 pcsim::inb(0x4D1),
                 pcsim::inb(0x21),
                 uint8_t(pcsim::inb(0xA1) | 0x01),
                 pcsim::inb(0x1C89),
-                pcsim::inb(0x1C8E)};
+                pcsim::inb(0x1C8E),
+                dma.ctl[0].mask,
+                dma.ctl[1].mask};
+    }
+    // No vector left changed by the last program.
+    bool vectors_clean() {
+        const pcsim::EndRecord* rec = m().last_end_record();
+        if (!rec) return false;
+        for (uint8_t b : rec->vectors_changed) {
+            if (b) return false;
+        }
+        return true;
     }
     // The tape's command records since `from`: opcode << 24 | CDB bytes 2-4.
     std::vector<uint32_t> cdbs(uint64_t from) {
@@ -205,6 +219,7 @@ TEST(StuTst, TheDefaultRunPassesAndASecondUnitIsNotPresent) {
     StuResult r = sr.run({"/n"});
     EXPECT_EQ(r.result.exit_code, 0) << r.log << r.out;
     EXPECT_EQ(sr.hardware(), before);
+    EXPECT_TRUE(sr.vectors_clean());
     r = sr.run({"/2"}, {}, "Down Enter pause 3600s");
     EXPECT_EQ(r.result.exit_code, 2);
     EXPECT_EQ(sr.hardware(), before);
@@ -355,6 +370,7 @@ TEST(StuTst, EveryWayOutLeavesTheHardwareAsItWas) {
         }
         EXPECT_NE(r.result.exit_code, 0) << c.keys;
         EXPECT_EQ(sr.hardware(), before) << c.keys;
+        EXPECT_TRUE(sr.vectors_clean()) << c.keys;
     }
     StuRun sr;
     Hardware before = sr.hardware();
@@ -367,6 +383,7 @@ TEST(StuTst, EveryWayOutLeavesTheHardwareAsItWas) {
     EXPECT_EQ(r.result.exit_code, 2);
     EXPECT_EQ(r.out, "not enough memory\r\n");
     EXPECT_EQ(sr.hardware(), before);
+    EXPECT_TRUE(sr.vectors_clean());
 }
 
 // The configuration window as it waits for Enter: each line's colon on one column, the adapter's
