@@ -3,8 +3,8 @@
 //
 //   [[faults.disk]]
 //   disk = "hd0"                       # or slot = 1: the SCSI adapter in that slot (its own
-//                                      # places: mbox XX, adapter, and cdb XX with scsi WWWW,
-//                                      # the status word of every command block of that opcode)
+//                                      # places: mbox XX, adapter, and cdb XX: a command block
+//                                      # of that opcode; its scsi WWWW is the block's status word)
 //   fault = "lba 1234 read unc times 3"
 //
 // fault = "<where> <ops> <effect> [times N]":

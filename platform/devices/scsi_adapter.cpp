@@ -44,7 +44,10 @@ const DiskFault* ScsiAdapter::fault(FaultEffect effect) {
     uint8_t command = s_->out[1];
     for (const DiskFault& f : faults_) {
         if (f.effect != effect) continue;
-        bool here = f.where == FaultWhere::adapter || (f.where == FaultWhere::mbox && f.place[0] == command);
+        bool here = f.where == FaultWhere::adapter ||
+                    (f.where == FaultWhere::mbox && f.place[0] == command) ||
+                    (f.where == FaultWhere::cdb && command == kCmdBlock &&
+                     f.place[0] == m_.mem().read8(mailbox_address() + kBlockHeader));
         if (here && disk_fault_fires(f, counters_)) return &f;
     }
     return nullptr;
