@@ -265,6 +265,8 @@ TEST(StuTst, PlantedFaultsReachTheirErrors) {
         {tape_fault("cdb 1B seek scsi 0008"), "ERASE", 30, "The tape drive is busy."},
         {adapter_fault("mbox 01 any sem_busy"), "INQUIRY", 1, "Semaphore timeout."},
         {adapter_fault("cdb 00 any scsi 1100"), "TEST_DRIVE_READY", 12, "Selection timeout."},
+        {adapter_fault("cdb 00 any no_complete"), "TEST_DRIVE_READY", 2, "Interrupt timeout."},
+        {adapter_fault("cdb 00 any tag_wrong"), "TEST_DRIVE_READY", 2, "Interrupt timeout."},
         {adapter_fault("cdb 1A any scsi 1F00"), "WRITE_READ", 18, "Internal queue is full."},
     };
     for (const Row& row : rows) {
