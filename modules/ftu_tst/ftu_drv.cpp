@@ -12,7 +12,7 @@ using pcsim::FarPtr;
 using pcsim::inb;
 using pcsim::outb;
 
-constexpr uint8_t kPagePorts[8] = {0x87, 0x83, 0x81, 0x82, 0x8F, 0x8B, 0x89, 0x87};
+constexpr uint8_t kPagePorts[8] = {0x87, 0x83, 0x81, 0x82, 0x8F, 0x8B, 0x89, 0x8A};
 
 // The AT's controller at 3F2h-3F7h on IRQ 6 and DMA channel 2.
 FtuControllerInfo standard_controller() {
@@ -96,9 +96,25 @@ bool send(uint8_t v) {
     return false;
 }
 
-uint16_t send_all(const uint8_t* bytes, int n) {
-    for (int i = 0; i < n; ++i)
+// A rising edge of port 3F0h bit 2 (the index), waited for while the tick countdown lasts.
+void wait_index() {
+    Driver& s = d();
+    bool was = inb(0x3F0) & 0x04;
+    pcsim::sti();
+    while (s.countdown) {
+        bool now = inb(0x3F0) & 0x04;
+        if (now && !was) return;
+        was = now;
+        pcsim::counted_poll_round();
+    }
+}
+
+// The command bytes; with `index_sync` the last waits for the index.
+uint16_t send_all(const uint8_t* bytes, int n, bool index_sync = false) {
+    for (int i = 0; i < n; ++i) {
+        if (index_sync && i == n - 1) wait_index();
         if (!send(bytes[i])) return ftu_code::kNotTaken;
+    }
     return 0;
 }
 
@@ -141,8 +157,12 @@ void interrupt_handler(pcsim::Regs&, const pcsim::Chain&) {
             s.result_code = 0;
         }
     }
-    outb(0x20, uint8_t(0x60 | (s.c.irq & 7)));
-    if (s.c.irq >= 8) outb(0x20, 0x62);
+    if (s.c.irq >= 8) {  // the slave's line, then the master's cascade line
+        outb(0xA0, uint8_t(0x60 | (s.c.irq & 7)));
+        outb(0x20, 0x62);
+    } else {
+        outb(0x20, uint8_t(0x60 | s.c.irq));
+    }
 }
 
 void tick_handler(pcsim::Regs& r, const pcsim::Chain& chain) {
@@ -414,11 +434,12 @@ uint16_t dma_setup(int mode, uint32_t bytes, FarPtr buffer) {
 
 // Sends a data or format command with the segment timeout; accepted, the transfer is pending. A
 // refused command deselects the unit.
-uint16_t start_pending(const uint8_t* command, int n, uint16_t first, uint16_t sectors, uint16_t* out) {
+uint16_t start_pending(const uint8_t* command, int n, uint16_t first, uint16_t sectors, uint16_t* out,
+                       bool index_sync = false) {
     Driver& s = d();
     s.done = false;
     s.countdown = s.c.segment_timeout;
-    if (uint16_t code = send_all(command, n)) {
+    if (uint16_t code = send_all(command, n, index_sync)) {
         after(code);
         deselect();
         return code;
@@ -445,7 +466,7 @@ uint16_t transfer_start(bool writing, int unit, FarPtr buffer, uint16_t segment,
     const uint8_t b[9] = {uint8_t(writing ? 0x45 : 0x46), uint8_t(unit),  uint8_t(segment),
                           uint8_t(segment >> 8),          uint8_t(first), 0x03,
                           uint8_t(first + sectors - 1),   s.gap,          0xFF};
-    return start_pending(b, 9, first, sectors, out);
+    return start_pending(b, 9, first, sectors, out, s.c.index_sync && first == 1);
 }
 
 }  // namespace
@@ -524,6 +545,8 @@ void identify() {
         uint8_t channel = s.c.dma_channel, irq = s.c.irq;
         uint16_t timeout = s.c.segment_timeout;
         s.c = standard_controller();
+        s.detect_enhanced = true;
+        s.config_a = false;
         s.c.dma_channel = channel;
         s.c.irq = irq;
         s.c.segment_timeout = timeout;

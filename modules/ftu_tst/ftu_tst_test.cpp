@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "modules/ftu_tst/ftu_drv.hpp"
@@ -320,6 +322,80 @@ TEST(FtuDriver, HooksComeAndGoWithTheSelect) {
         if (!r.cf()) break;
     }
     EXPECT_FALSE(r.cf()) << "the BIOS reads A: again: status " << int(r.ah());
+}
+
+TEST(FtuDriver, IdentifiesTheMachineFromItsRom) {
+    struct Case {
+        const char* what;
+        uint32_t at;
+        const char* text;
+        bool compaq, hp, force500, ccr65, no_rate_switch;
+    } cases[] = {
+        {"the maker's, version 1.10", 0, "", false, false, false, false, false},
+        {"COMPAQ without a controller at 370h", 0xFFFEA, "COMPAQ", false, false, false, false, false},
+        {"HP at 500 kbps", 0xF00F8, "HP\x05", false, true, true, false, false},
+        {"the maker's, model byte 0", 0xFFFFE, "\0", false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        DriverBench b;
+        pcsim::Machine& m = b.m();
+        if (c.at) {
+            for (size_t i = 0; i < std::max<size_t>(1, std::strlen(c.text)); ++i)
+                m.mem().rom_write8(c.at + uint32_t(i), uint8_t(c.text[i]));
+            ftu_drv_init(0, 480, 6, 23);
+        }
+        const FtuControllerInfo& info = ftu_drv_info();
+        EXPECT_EQ(info.compaq, c.compaq) << c.what;
+        EXPECT_EQ(info.hp, c.hp) << c.what;
+        EXPECT_EQ(info.force500, c.force500) << c.what;
+        EXPECT_EQ(info.ccr65, c.ccr65) << c.what;
+        EXPECT_EQ(info.no_rate_switch, c.no_rate_switch) << c.what;
+        EXPECT_FALSE(info.mbps) << c.what << ": a plain 765 stalls at 1 Mbps";
+        EXPECT_FALSE(info.enhanced) << c.what;
+        EXPECT_TRUE(info.version_refused || c.no_rate_switch || c.hp || c.compaq) << c.what;
+        EXPECT_NEAR(double(info.per_ms), 1000.0, 60.0) << c.what << ": 25 MHz, 25 cycles a step";
+        EXPECT_EQ(info.per_byte, info.per_ms / 41 + 3);
+        EXPECT_EQ(info.dor, 0x3F2) << c.what;
+    }
+}
+
+TEST(FtuDriver, AnMcaMachineSyncsToTheIndexAndProbesUnit1First) {
+    DriverBench b;
+    pcsim::Machine& m = b.m();
+    // INT 15h C0h answers a model F8h table.
+    pcsim::doscall::Allocation t = pcsim::doscall::allocate(1);
+    const uint8_t table[] = {8, 0, 0xF8, 0x00, 0x01, 0x70, 0, 0, 0, 0};
+    for (size_t i = 0; i < sizeof table; ++i) pcsim::pokeb({t.segment, uint16_t(i)}, table[i]);
+    pcsim::FarPtr old15 = m.vector(0x15);
+    pcsim::FarPtr stub = m.make_stub(
+        [seg = t.segment](pcsim::Regs& r, const pcsim::Chain& chain) {
+            if (r.ah() != 0xC0) return chain(r);
+            r.es = seg;
+            r.set_bx(0);
+            r.set_ah(0);
+            r.set_cf(false);
+        },
+        old15);
+    m.set_vector(0x15, stub);
+    ftu_drv_init(0, 480, 6, 23);
+    m.set_vector(0x15, old15);
+    EXPECT_TRUE(ftu_drv_info().mca);
+    EXPECT_TRUE(ftu_drv_info().index_sync) << "no tape adapter in the POS slots";
+    EXPECT_FALSE(ftu_drv_info().ext_dma);
+    EXPECT_TRUE(ftu_detect()) << "unit 3 after units 1 (nothing there)";
+    EXPECT_EQ(ftu().unit, 3);
+    ftu_cleanup();
+}
+
+TEST(FtuDriver, TheMakersVersionTextMovesTheRateRegister) {
+    DriverBench b;
+    pcsim::Machine& m = b.m();
+    uint16_t at = m.mem().read16(0xFC03C);
+    const char text[] = "V 2.05";
+    for (size_t i = 0; i < sizeof text - 1; ++i)
+        m.mem().rom_write8(0xF0000 + at + uint32_t(i), uint8_t(text[i]));
+    ftu_drv_init(0, 480, 6, 23);
+    EXPECT_TRUE(ftu_drv_info().ccr65);
 }
 
 TEST(FtuDriver, WritesATrackInStride) {
