@@ -1,0 +1,93 @@
+// ftu_tst driven as a user drives it, headless in virtual time on a machine made by pcsim new: the
+// test manager's device list, the configuration line, a batch run from C: and the servo write after
+// a bulk erase that the key script makes.
+#include <gtest/gtest.h>
+
+#include "tools/pcsim/test_machine_dir.hpp"
+
+namespace {
+
+using pcsim::tool::testing::read_host_file;
+using pcsim::tool::testing::ScratchMachine;
+using pcsim::tool::testing::SpawnResult;
+using pcsim::tool::testing::write_host_file;
+
+TEST(FtuUnderPcsim, TheTestManagerListsTheFloppyTape) {
+    ScratchMachine m;
+    SpawnResult r = m.pcsim({"run", "--clock", "virtual", "--keys", "Enter Enter Enter", "--screen-text",
+                             m.file("screen.txt"), "B:\\TESTHUB.EXE"});
+    EXPECT_EQ(r.exit_code, 125) << r.err;
+    std::string screen = read_host_file(m.file("screen.txt"));
+    EXPECT_NE(screen.find("Floppy Tape Unit"), std::string::npos) << screen;
+}
+
+TEST(FtuUnderPcsim, ABatchRunFromTheHardDiskAndTheConfigurationLine) {
+    ScratchMachine m;
+    write_host_file(m.file("FTU.BAT"),
+                    "@ECHO OFF\r\n"
+                    "SET OPT_LOGGING=Y\r\n"
+                    "SET FTU_PARAM_DATA_PATTERN=AA\r\n"
+                    "SET FTU_SUBTEST_SUBTEST_13=N\r\n"
+                    "B:\\FTU_TST.EXE /N\r\n"
+                    "IF ERRORLEVEL 1 ECHO FTU FAILED\r\n"
+                    "IF NOT ERRORLEVEL 1 ECHO FTU PASSED\r\n");
+    ASSERT_EQ(m.pcsim({"disk", "copy-in", m.file("hd0.img"), m.file("FTU.BAT"), "\\"}).exit_code, 0);
+    SpawnResult r = m.pcsim({"run", "--clock", "virtual", "C:\\FTU.BAT"});
+    EXPECT_NE(r.out.find("FTU PASSED"), std::string::npos) << r.out << r.err;
+    // Track 2 holds the pattern (subtest 13, which formats it again, left out).
+    std::string tape = read_host_file(m.file("ft0.tap"));
+    const size_t segment = 18 * 1024, at = (2 * 85 + 5) * segment;
+    ASSERT_GE(tape.size(), at + segment);
+    EXPECT_EQ(tape.substr(at, 4), std::string("\xAA\xAA\xAA\xAA"));
+
+    r = m.pcsim({"run", "--clock", "virtual", "B:\\FTU_TST.EXE", "/c"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "FTU Y");
+    ASSERT_EQ(m.pcsim({"tape", "eject", "FTAPE:"}).exit_code, 0);
+    r = m.pcsim({"run", "--clock", "virtual", "B:\\FTU_TST.EXE", "/c"});
+    EXPECT_EQ(r.out, "FTU Y") << "a drive without a cartridge is still there";
+}
+
+TEST(FtuUnderPcsim, ServoWriteAfterTheScriptsBulkErase) {
+    ScratchMachine m;
+    SpawnResult r = m.pcsim({"run",
+                             "--clock",
+                             "virtual",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_1=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_2=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_3=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_4=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_5=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_6=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_7=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_8=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_9=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_10=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_11=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_12=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_13=N",
+                             "--env",
+                             "FTU_SUBTEST_SUBTEST_14=Y",
+                             "--keys",
+                             "Enter erase FTAPE: Enter",
+                             "B:\\FTU_TST.EXE",
+                             "/n"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    SpawnResult shown = m.pcsim({"tape", "show", m.file("ft0.tap")});
+    EXPECT_NE(shown.out.find("servo tracks 14\nformatted segments 85\n"), std::string::npos) << shown.out;
+}
+
+}  // namespace
