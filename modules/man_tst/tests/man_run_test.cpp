@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/devices/sysboard.hpp"
+#include "platform/dos/dos.hpp"
 #include "platform/dos/exec.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/doscall/clock.hpp"
@@ -15,6 +16,7 @@
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
 #include "testfw/tests/test_support.hpp"
+#include "testfw/tminfo.hpp"
 
 namespace {
 
@@ -96,6 +98,25 @@ TEST(ManTst, ConfigurationLineAndDeviceName) {
     EXPECT_EQ(c.out, "MAN Y\r\n");
     ManResult v = mr.run({"/v"});
     EXPECT_NE(v.out.find("MAN_TST 1.15 02/06/91"), std::string::npos) << v.out;
+
+    // /m appends the board to the test manager's table behind vector 61h.
+    pcsim::Machine& m = mr.m();
+    auto block = pcsim::dos::allocate_memory(m, (sizeof(info_block) + 15) / 16);
+    ASSERT_EQ(block.error, pcsim::dos::MemError::none);
+    pcsim::FarPtr table{block.segment, 0};
+    info_block b{};
+    b.signature1 = kInfoSignature1;
+    b.signature2 = kInfoSignature2;
+    pcsim::dos::store(m, table, b);
+    pcsim::FarPtr kept = m.vector(kInfoVector);
+    m.set_vector(kInfoVector, table);
+    EXPECT_EQ(mr.run({"/m"}).result.exit_code, 0);
+    m.set_vector(kInfoVector, kept);
+    b = pcsim::dos::load<info_block>(m, table);
+    ASSERT_EQ(b.count, 1);
+    EXPECT_EQ(b.entry[0].unit, 1);
+    EXPECT_EQ(b.entry[0].present, 1);
+    EXPECT_STREQ(b.entry[0].text, "Main Board");
 }
 
 TEST(ManTst, HealthySubtestsPassAndPutTheBoardBack) {
