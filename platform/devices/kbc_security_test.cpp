@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/devices/kbc8042.hpp"
+#include "platform/devices/kbc_test_support.hpp"
 #include "platform/runtime/test_machine.hpp"
 
 namespace pcsim {
@@ -27,18 +28,7 @@ class KbcSecurityTest : public ::testing::Test {
         m.cli();
         output();
     }
-    bool byte_waiting() {
-        uint64_t until = m.now() + 2'000'000;
-        while (!(m.in8(kStatusPort) & kStatusOutputFull)) {
-            if (m.now() >= until) return false;
-        }
-        return true;
-    }
-    Bytes output() {
-        Bytes out;
-        while (byte_waiting()) out.push_back(m.in8(kDataPort));
-        return out;
-    }
+    Bytes output() { return testing::kbc_output(m); }
     void command(uint8_t c) { m.out8(kCommandPort, c); }
     void write_ram(uint8_t at, uint8_t v) {
         command(uint8_t(kWriteRam + at));
