@@ -15,6 +15,7 @@
 #include "console/test_support.hpp"
 #include "platform/bios/key_script_feed.hpp"
 #include "platform/dos/environment.hpp"
+#include "platform/dos/exec.hpp"
 #include "platform/dos/file_services.hpp"
 #include "platform/dos/kernel.hpp"
 #include "platform/dos/layout.hpp"
@@ -139,6 +140,35 @@ inline void keys(pcsim::Machine& m, const char* script) {
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     pcsim::input::load_into(pcsim::key_script_store(m), parsed.script());
     m.core().run_flags |= pcsim::kRunHeadless;
+}
+
+// A program run headless with a key script, its standard output sent to a file of drive D:.
+struct ProgramRun {
+    int exit_code = -1;
+    bool script_out = false;  // the program waited for a key the script does not have
+    std::string out;          // what it wrote to standard output
+    uint64_t trace_from = 0;  // the trace's first entry of the run
+};
+inline ProgramRun run_program(pcsim::Machine& m, const std::string& path,
+                              const std::vector<std::string>& args, const std::string& script) {
+    struct ScriptOut {};
+    keys(m, script.c_str());
+    m.set_terminate_handler([](pcsim::TermType t, uint8_t) {
+        if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
+    });
+    ProgramRun r;
+    r.trace_from = m.trace().total();
+    {
+        Redirect out(m, 1, "D:\\OUT.TXT");
+        try {
+            r.exit_code = pcsim::dos::exec(m, path, args).exit_code;
+        } catch (const ScriptOut&) {
+            r.script_out = true;
+        }
+        r.out = out.text();
+    }
+    m.set_terminate_handler(nullptr);
+    return r;
 }
 
 inline std::string row(pcsim::Machine& m, int r, int from = 0, int to = 80) {

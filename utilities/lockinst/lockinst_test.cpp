@@ -60,23 +60,9 @@ class Lockinst {
         EXPECT_TRUE(st::insert_media(m(), unit, path, &error)) << error;
     }
     Outcome run(std::vector<std::string> args, const std::string& keys) {
-        struct ScriptOut {};
-        tfwtest::keys(m(), keys.c_str());
-        m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
-            if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
-        });
-        Outcome r;
-        const uint64_t from = m().trace().total();
-        {
-            tfwtest::Redirect out(m(), 1, "D:\\OUT.TXT");
-            try {
-                r.exit_code = pcsim::dos::exec(m(), "D:\\LOCKINST.EXE", args).exit_code;
-            } catch (const ScriptOut&) {
-                r.script_out = true;
-            }
-            r.out = out.text();
-        }
-        m().set_terminate_handler(nullptr);
+        tfwtest::ProgramRun p = tfwtest::run_program(m(), "D:\\LOCKINST.EXE", args, keys);
+        Outcome r{p.exit_code, p.script_out, p.out, {}};
+        const uint64_t from = p.trace_from;
         for (const pcsim::TraceEntry& e : m().trace().since(from))
             if (e.kind == uint8_t(pcsim::TraceKind::interrupt) && e.port == 0x10 && (e.value >> 8) == 0x09)
                 r.drawn += char(e.value & 0xFF);

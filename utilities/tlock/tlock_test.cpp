@@ -48,23 +48,8 @@ class Tlock {
         return Bytes(s.password, s.password + s.length);
     }
     Outcome run(std::vector<std::string> args, const std::string& keys = "") {
-        struct ScriptOut {};
-        tfwtest::keys(m(), keys.c_str());
-        m().set_terminate_handler([](pcsim::TermType t, uint8_t) {
-            if (t == pcsim::TermType::script_exhausted) throw ScriptOut{};
-        });
-        Outcome r;
-        r.trace_from = m().trace().total();
-        {
-            tfwtest::Redirect out(m(), 1, "D:\\OUT.TXT");
-            try {
-                r.exit_code = pcsim::dos::exec(m(), "D:\\TLOCK.EXE", args).exit_code;
-            } catch (const ScriptOut&) {
-                r.script_out = true;
-            }
-            r.out = out.text();
-        }
-        m().set_terminate_handler(nullptr);
+        tfwtest::ProgramRun p = tfwtest::run_program(m(), "D:\\TLOCK.EXE", args, keys);
+        Outcome r{p.exit_code, p.script_out, p.out, {}, p.trace_from};
         for (int row = 0; row < 25; ++row) r.screen.push_back(tfwtest::row(m(), row));
         return r;
     }
