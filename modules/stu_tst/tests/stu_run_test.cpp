@@ -16,6 +16,7 @@
 #include "platform/dos/exec.hpp"
 #include "platform/dos/mem_io.hpp"
 #include "platform/machine/program_io.hpp"
+#include "platform/runtime/tape_media.hpp"
 #include "platform/storage/tape_image.hpp"
 #include "testfw/tests/test_support.hpp"
 #include "testfw/tminfo.hpp"
@@ -420,6 +421,26 @@ TEST(StuTst, TheConfigurationWindowLinesUpOnItsColons) {
         for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(rows[i].rfind(c.lines[i], 0), 0u) << rows[i];
         EXPECT_NE(rows.back().find("Continue, ESC = Quit"), std::string::npos) << rows.back();
     }
+}
+
+TEST(StuTst, AWholeInteractivePassAndTheCartridgesABatchRunRefuses) {
+    StuRun sr;
+    StuResult r = sr.run({"/i"}, {}, "Down Enter  Enter  Enter  Esc");
+    EXPECT_EQ(r.result.exit_code, 0) << r.log << r.screen;
+
+    StuRun guarded(virtual_profile(), 0x06, true);
+    r = guarded.run({"/n"}, {"ERASE"});
+    EXPECT_EQ(r.result.exit_code, 2);
+    EXPECT_TRUE(logged(r, 39, "Cartridge is write protected.")) << r.log;
+    r = guarded.run({"/i"}, {"ERASE"}, "Down Enter  Enter  Esc");
+    EXPECT_EQ(r.result.exit_code, 2) << "Esc in the box that asks to unprotect it";
+
+    StuRun empty(virtual_profile(), 0x06);
+    ASSERT_TRUE(
+        pcsim::change_tape(empty.m(), pcsim::input::kScsiTapeDevice, pcsim::input::KeyEventKind::EjectMedia));
+    r = empty.run({"/n"}, {"RETENSION"});
+    EXPECT_EQ(r.result.exit_code, 2);
+    EXPECT_TRUE(logged(r, 48, "Cartridge is not present.")) << r.log;
 }
 
 }  // namespace
