@@ -443,4 +443,32 @@ TEST(StuTst, AWholeInteractivePassAndTheCartridgesABatchRunRefuses) {
     EXPECT_TRUE(logged(r, 48, "Cartridge is not present.")) << r.log;
 }
 
+// A test buffer smaller than 127 blocks: the space subtest writes them in commands that stay inside it,
+// the tape's layout unchanged.
+TEST(StuTst, ASmallTestBufferSplitsTheSpaceSubtestsWrites) {
+    StuRun sr;
+    pcsim::dos::MemResult probe = pcsim::dos::allocate_memory(sr.m(), 0xFFFF);
+    ASSERT_GT(probe.largest, 0x2400);
+    pcsim::dos::MemResult hog = pcsim::dos::allocate_memory(sr.m(), uint16_t(probe.largest - 0x2400));
+    ASSERT_EQ(hog.error, pcsim::dos::MemError::none);
+    sr.m().trace().set_enabled(true);
+    uint64_t from = sr.m().trace().total();
+    StuResult r = sr.run({"/n"}, {"SPACE"});
+    EXPECT_EQ(r.result.exit_code, 0) << r.log << r.out;
+    std::vector<uint32_t> writes;
+    for (uint32_t v : sr.cdbs(from)) {
+        if (v >> 24 == 0x0A || v >> 24 == 0x10) writes.push_back(v);
+    }
+    ASSERT_GE(writes.size(), 7u);
+    EXPECT_EQ(writes[0], 0x0A000001u);
+    EXPECT_EQ(writes[1], 0x10000001u);
+    uint32_t blocks = 0;
+    size_t at = 2;
+    for (; at < writes.size() && writes[at] >> 24 == 0x0A; ++at) blocks += writes[at] & 0xFFFFFF;
+    EXPECT_GE(at, 4u) << "127 blocks in two commands at least";
+    EXPECT_EQ(blocks, 127u);
+    EXPECT_EQ(std::vector<uint32_t>(writes.begin() + long(at), writes.end()),
+              (std::vector<uint32_t>{0x1000007F, 0x0A000002, 0x10000002}));
+}
+
 }  // namespace
