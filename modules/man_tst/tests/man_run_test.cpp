@@ -208,7 +208,12 @@ TEST(ManTst, SlowedBoardHidesRefreshAndConfig) {
 
 TEST(ManTst, DmaFunctionWithoutADisketteIsAborted) {
     ManRun mr;
+    uint64_t from = mr.m().trace().total();
     ManResult r = mr.run({"/n"}, {"DMAFUN"});
+    int reads = 0;
+    for (const pcsim::TraceEntry& e : mr.m().trace().since(from))
+        reads += e.kind == uint8_t(pcsim::TraceKind::interrupt) && e.port == 0x13 && e.value == 0x0202;
+    EXPECT_EQ(reads, 3) << "three tries of the two sectors";
     EXPECT_EQ(r.result.exit_code, 1) << r.log;  // the run of an aborted subtest fails
     EXPECT_NE(r.err.find("DMA Function Aborted"), std::string::npos) << r.err;
     EXPECT_EQ(r.log, "<missing>");
