@@ -307,7 +307,7 @@ void Memory::copy(uint32_t from, uint32_t to, uint32_t bytes) {
     }
 }
 
-std::span<uint8_t> Memory::raw(uint32_t phys, uint32_t length) {
+std::span<uint8_t> Memory::raw_across_pages(uint32_t phys, uint32_t length) {
     if (uint64_t(phys) + length > size_) return {};
     for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage) {
         uint8_t k = pages_[a / kPage];

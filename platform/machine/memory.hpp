@@ -106,9 +106,23 @@ class Memory {
     void rom_write_block(uint32_t phys, std::span<const uint8_t> in);
 
     // Direct view of RAM for the platform (video memory, DMA); empty when the range is not all RAM or ROM.
-    std::span<uint8_t> raw(uint32_t phys, uint32_t length);
+    std::span<uint8_t> raw(uint32_t phys, uint32_t length) {
+        if (uint8_t* p = within_plain_page(phys, length)) return {p, length};
+        return raw_across_pages(phys, length);
+    }
+    // The bytes in place when they lie in one page of RAM or ROM; nullptr otherwise.
+    const uint8_t* plain_bytes(uint32_t phys, uint32_t length) const {
+        return within_plain_page(phys, length);
+    }
 
   private:
+    uint8_t* within_plain_page(uint32_t phys, uint32_t length) const {
+        uint64_t end = uint64_t(phys) + length;
+        if (!length || end > size_ || phys / kPage != (end - 1) / kPage) return nullptr;
+        uint8_t k = pages_[phys / kPage];
+        return k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom) ? base_ + phys : nullptr;
+    }
+    std::span<uint8_t> raw_across_pages(uint32_t phys, uint32_t length);
     struct MmioRange {
         uint32_t begin, end;
         MmioHandler* handler;
