@@ -1,6 +1,7 @@
 #include "platform/bios/key_script_feed.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/bios/bios_state.hpp"
@@ -54,7 +55,7 @@ void end_poll_runs(BiosState& st) {
     st.port_run = {};
 }
 
-// FNV-1a over the active text page: a change of the screen is progress too.
+// A hash of the active text page: a change of the screen is progress too.
 uint32_t text_screen_hash(Machine& m) {
     Memory& mem = m.mem();
     uint32_t base = mem.read8(0x449) == 7 ? 0xB0000 : 0xB8000;
@@ -69,9 +70,21 @@ uint32_t text_screen_hash(Machine& m) {
         mem.read_block(start, copy);
         cells = copy;
     }
-    uint32_t h = 2166136261u;
-    for (uint8_t b : cells) h = (h ^ b) * 16777619u;
-    return h;
+    // FNV-1a steps over 8-byte words in four lanes (each step is one-to-one, so a changed word
+    // always changes its lane), then the odd bytes, folded to 32 bits.
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    uint64_t lane[4] = {0xCBF29CE484222325ull, 1, 2, 3};
+    size_t i = 0;
+    for (; i + 32 <= cells.size(); i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, cells.data() + i + size_t(k) * 8, 8);
+            lane[k] = (lane[k] ^ w) * kPrime;
+        }
+    }
+    uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    for (; i < cells.size(); ++i) h = (h ^ cells[i]) * kPrime;
+    return uint32_t(h ^ (h >> 32));
 }
 
 constexpr uint64_t kScreenRecheckNs = 10'000'000;  // 10 ms
