@@ -185,11 +185,7 @@ class StorageDiskMedium : public DiskMedium {
 class StorageDisketteMedium : public DisketteMedium {
   public:
     StorageDisketteMedium(Machine& m, uint8_t drive) : m_(m), drive_(drive) {}
-    Kind kind() override {
-        storage::MediaState* media = storage::drive_media(m_, drive_);
-        if (!media || !media->present) return Kind::none;
-        return storage::drive_kind(m_, drive_) == storage::DriveKind::image ? Kind::image : Kind::unreadable;
-    }
+    Kind kind() override { return seen().kind; }
     bool write_protected() override { return media() && media()->write_protected; }
     uint32_t events() override { return media() ? media()->events : 0; }
     uint16_t cylinders() override { return media() ? media()->cylinders : 0; }
@@ -253,33 +249,65 @@ class StorageDisketteMedium : public DisketteMedium {
         return true;
     }
 
+    // Read again only when the side record has changed since.
     std::vector<Fault> faults() override {
         storage::DisketteSide* s = side();
-        std::vector<Fault> out;
-        if (s && s->record().exists())
-            for (const storage::DisketteSide::Fault& f : s->faults())
-                out.push_back({f.text, f.left, f.healed});
-        return out;
+        if (!s) return {};
+        uint32_t serial = seen().media->side_serial;
+        if (!faults_valid_ || faults_serial_ != serial) {
+            faults_.clear();
+            if (s->record().exists())
+                for (const storage::DisketteSide::Fault& f : s->faults())
+                    faults_.push_back({f.text, f.left, f.healed});
+            faults_serial_ = seen().media->side_serial;
+            faults_valid_ = true;
+        }
+        return faults_;
     }
     void count_fault(size_t n) override {
         if (storage::DisketteSide* s = side()) s->count_fault(n);
     }
 
   private:
-    storage::MediaState* media() { return storage::drive_media(m_, drive_); }
-    storage::DisketteSide* side() {
+    // The drive's record lies where the power-on laid out the media area, for the machine's life.
+    storage::MediaState* media() {
+        if (!media_) media_ = storage::drive_media(m_, drive_);
+        return media_;
+    }
+    storage::MediaState* media_ = nullptr;
+    // The drive's record as its last media event left it: what is in the drive changes only with one.
+    struct Seen {
+        storage::MediaState* media = nullptr;
+        uint8_t events = 0;
+        bool valid = false;
+        Kind kind = Kind::none;
+    };
+    const Seen& seen() {
         storage::MediaState* md = media();
-        if (!md || !md->present || storage::drive_kind(m_, drive_) != storage::DriveKind::image)
-            return nullptr;
-        std::string image = storage::media_host_path(m_.dir(), *md);
-        if (!side_ || side_image_ != image) {
-            side_image_ = image;
-            side_ = std::make_unique<storage::DisketteSide>(image, uint16_t(md->cylinders), &md->side_serial);
+        if (!seen_.valid || seen_.media != md || (md && md->events != seen_.events)) {
+            seen_ = {md, uint8_t(md ? md->events : 0), true, Kind::none};
+            if (md && md->present)
+                seen_.kind = storage::drive_kind(m_, drive_) == storage::DriveKind::image ? Kind::image
+                                                                                          : Kind::unreadable;
+            side_.reset();
+            faults_valid_ = false;
         }
+        return seen_;
+    }
+    storage::DisketteSide* side() {
+        const Seen& s = seen();
+        if (s.kind != Kind::image) return nullptr;
+        if (!side_)
+            side_ =
+                std::make_unique<storage::DisketteSide>(storage::media_host_path(m_.dir(), *s.media),
+                                                        uint16_t(s.media->cylinders), &s.media->side_serial);
         return side_.get();
     }
-    std::string side_image_;
+    Seen seen_;
     std::unique_ptr<storage::DisketteSide> side_;
+    std::vector<Fault> faults_;
+    uint32_t faults_serial_ = 0;
+    bool faults_valid_ = false;
     storage::BlockDevice* device() {
         storage::MediaState* m = media();
         if (!m) return nullptr;
