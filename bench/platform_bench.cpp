@@ -48,6 +48,30 @@ void BM_FullScreenThroughInt10Write(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenThroughInt10Write);
 
+// One cell as the console library writes it: the active page (AH=0Fh) and the cursor (AH=02h),
+// the page again, then AH=09h for one cell.
+void BM_CellThroughConsoleCalls(benchmark::State& state) {
+    testing::TestMachine tm;
+    Machine& m = tm.m();
+    uint8_t column = 0;
+    for (auto _ : state) {
+        Regs r;
+        r.set_ah(0x0F);
+        m.intr(0x10, r);
+        r.set_ah(0x02);
+        r.set_dh(4);
+        r.set_dl(column++ % 80);
+        m.intr(0x10, r);
+        r.set_ah(0x0F);
+        m.intr(0x10, r);
+        r.set_ax(0x0941);
+        r.set_bx(0x0007);
+        r.set_cx(1);
+        m.intr(0x10, r);
+    }
+}
+BENCHMARK(BM_CellThroughConsoleCalls);
+
 // Row by row: set the cursor, then 80 cells, 25 times.
 void BM_FullScreenRowByRow(benchmark::State& state) {
     testing::TestMachine tm;
