@@ -1,5 +1,8 @@
 #include "modules/fdu_tst/fdu_logic.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "testfw/tmtypes.hpp"
 
 namespace {
@@ -75,8 +78,17 @@ void fdu_availability(tm_subtest* subtests, int mode, bool test_drive_is_program
 }
 
 int fdu_compare_sector(const uint8_t* sector, const uint8_t* expected) {
-    for (int j = 0; j < 512; ++j) {
-        if (sector[j] != fdu_expected_at(expected, j)) return j;
+    // Bytes 0-31 against the whole expected pattern, then 24-byte runs against its bytes 8-31; a run
+    // that differs is searched for its first differing byte.
+    auto first_difference = [&](int from, int length) {
+        for (int j = from; j < from + length; ++j)
+            if (sector[j] != fdu_expected_at(expected, j)) return j;
+        return -1;
+    };
+    if (std::memcmp(sector, expected, 32) != 0) return first_difference(0, 32);
+    for (int j = 32; j < 512; j += 24) {
+        int length = std::min(24, 512 - j);
+        if (std::memcmp(sector + j, expected + 8, size_t(length)) != 0) return first_difference(j, length);
     }
     return -1;
 }

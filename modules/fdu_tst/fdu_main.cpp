@@ -194,13 +194,22 @@ void fdu_window_row(int row, const char* text) {
 
 void fdu_status_line(int cylinder, int head) {
     cl_kb_flush();
-    fdu_window_row(4, tm_format(fdu_msg(45), cylinder, head).c_str());
+    FduState& s = fdu();
+    std::string line = tm_format(fdu_msg(45), cylinder, head);
+    // A line as long as the one before it covers it: the row needs no clearing first.
+    if (s.window && int(line.size()) == s.progress_length) {
+        cl_win_str_ctr(s.window, line.c_str(), cl_norm_color_get(), 4);
+        return;
+    }
+    fdu_window_row(4, line.c_str());
+    s.progress_length = s.window ? int16_t(line.size()) : int16_t(-1);
 }
 
 void fdu_close_window() {
     FduState& s = fdu();
     if (s.window) cl_win_close(s.window);
     s.window = nullptr;
+    s.progress_length = -1;
 }
 
 void fdu_subtest_setup(int16_t title, bool no_window) {
@@ -234,6 +243,7 @@ void fdu_subtest_setup(int16_t title, bool no_window) {
     cl_curs_off();
     uint8_t attr = cl_norm_color_get();
     s.window = cl_win_open(0, 5, 0, 48, attr);
+    s.progress_length = -1;
     cl_win_str_ctr(s.window, fdu_msg(title), attr, 1);
     cl_win_str_ctr(s.window, fdu_msg(s.geometry.message), attr, 3);
 }

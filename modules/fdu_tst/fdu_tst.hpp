@@ -31,6 +31,7 @@ struct FduState {
     uint8_t work_table[11] = {};
     cl_win* window = nullptr;
     int16_t title = 0;
+    int16_t progress_length = -1;  // the length of the progress line on row 4 (-1: none there)
     bool timeout = false;
     bool last_track_saved = false;  // subtest 10 holds a track not yet written back
     int16_t last_track_head = 0;

@@ -91,9 +91,13 @@ TEST(FduTables, CompareCyclesFromByte32) {
     EXPECT_EQ(sector[55], 31);
     EXPECT_EQ(sector[56], 8);
     EXPECT_EQ(fdu_compare_sector(sector, expected), -1);
-    sector[300] ^= 1;
-    sector[400] ^= 1;
-    EXPECT_EQ(fdu_compare_sector(sector, expected), 300) << "the first difference";
+    for (int at : {0, 31, 32, 55, 56, 300, 511}) {
+        uint8_t changed[512];
+        std::copy(std::begin(sector), std::end(sector), changed);
+        changed[at] ^= 1;
+        if (at < 400) changed[400] ^= 1;
+        EXPECT_EQ(fdu_compare_sector(changed, expected), at) << "the first difference";
+    }
 }
 
 TEST(FduTables, FunnelOrder) {
