@@ -1,13 +1,7 @@
-// FTU_TST.EXE: the entry, the subtest and parameter tables, /c and /m, the command layer on the
-// drive, detection and configuration, the buffers and the release.
+// FTU_TST.EXE: the entry, the subtest and parameter tables, /c and /m.
 
-#include "console/clkb.hpp"
-#include "modules/ftu_tst/ftu_drv.hpp"
 #include "modules/ftu_tst/ftu_msgs.hpp"
 #include "modules/ftu_tst/ftu_tst.hpp"
-#include "platform/doscall/clock.hpp"
-#include "platform/doscall/memory.hpp"
-#include "platform/machine/program_io.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
 #include "window/tmlang.hpp"

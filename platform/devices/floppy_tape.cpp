@@ -456,9 +456,17 @@ std::vector<FdcId> FloppyTape::track_ids(int /*head*/, FdcRate rate) {
     if (at < 0) return {};
     int segment = int(at / kMicro);
     if (!medium_->formatted(s_->track, segment)) return {};
-    std::vector<FdcId> ids;
-    for (int r = 1; r <= medium_->sectors(); ++r)
-        ids.push_back({uint8_t(segment), uint8_t(segment >> 8), uint8_t(r), 3});
+    // In an order that puts the sector just passed where the controller's READ ID looks (by the
+    // phase of the turn, here the segment time).
+    const int n = medium_->sectors();
+    const int passed = int(at % kMicro / slot_micro);
+    const uint64_t turn = std::max<uint64_t>(segment_ns(), 1);
+    const int looked = int((now % turn) * uint64_t(n) / turn);
+    std::vector<FdcId> ids(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        int slot = ((looked + r - passed) % n + n) % n;
+        ids[size_t(slot)] = {uint8_t(segment), uint8_t(segment >> 8), uint8_t(r + 1), 3};
+    }
     return ids;
 }
 

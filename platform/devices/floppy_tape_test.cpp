@@ -175,6 +175,10 @@ TEST(FloppyTape, WindsToTheEndsAndStreamsAlongTracks) {
     id = t.read_id();
     ASSERT_TRUE(id);
     EXPECT_EQ((*id)[3], 3) << "about 2.1 s at 649 ms a segment";
+    // Sector by sector within it.
+    std::optional<std::vector<uint8_t>> next = t.read_id();
+    ASSERT_TRUE(next);
+    EXPECT_EQ((*next)[5], (*id)[5] % 18 + 1) << "the next sector's ID";
     EXPECT_TRUE(t.command(2));
     EXPECT_FALSE(t.track0()) << "stopped";
     EXPECT_TRUE(t.command(12)) << "following the servo track";
