@@ -121,6 +121,18 @@ struct FaultRow {
     const char* text;
 };
 
+// Test names carry the row: its subtest, error and faults on one line, without quotes.
+void PrintTo(const FaultRow& row, std::ostream* os) {
+    *os << row.subtest << ' ' << row.error;
+    if (*row.fault) *os << ' ';
+    for (const char* c = row.fault; *c; ++c) {
+        if (*c == '\n')
+            *os << ", ";
+        else if (*c != '"' && *c != ' ')
+            *os << *c;
+    }
+}
+
 class MemFault : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(MemFault, GivesItsErrorAndLocation) {
