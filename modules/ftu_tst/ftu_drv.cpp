@@ -625,6 +625,30 @@ void calibrate() {
 
 }  // namespace
 
+namespace {
+
+// Twice: rate 3, a seek of unit 3 to cylinder 40; the interrupt in time marks the controller
+// 1 Mbps capable.
+void probe_mbps() {
+    Driver& s = d();
+    if (!s.rate_switch) return;
+    for (int i = 0; i < 2 && !s.c.mbps; ++i) {
+        s.rate_code = 3;
+        s.unit = 3;
+        reset();
+        specify(0xDF);
+        write_ccr(3);
+        wait_ms(110);
+        const uint8_t b[3] = {0x0F, 0x03, 0x28};
+        s.done = false;
+        s.countdown = 3;
+        if (!send_all(b, 3) && wait_irq() == 0) s.c.mbps = true;
+        wait_ms(10);
+    }
+}
+
+}  // namespace
+
 void ftu_drv_init(uint8_t, uint16_t, uint16_t step_pause_ms, uint16_t gap) {
     Driver& s = d();
     s.saved = false;
@@ -634,21 +658,7 @@ void ftu_drv_init(uint8_t, uint16_t, uint16_t step_pause_ms, uint16_t gap) {
     calibrate();
     s.step_pause = step_pause_ms;
     s.gap = uint8_t(gap);
-    if (s.rate_switch) {
-        for (int i = 0; i < 2 && !s.c.mbps; ++i) {
-            s.rate_code = 3;
-            s.unit = 3;
-            reset();
-            specify(0xDF);
-            write_ccr(3);
-            wait_ms(110);
-            const uint8_t b[3] = {0x0F, 0x03, 0x28};
-            s.done = false;
-            s.countdown = 3;
-            if (!send_all(b, 3) && wait_irq() == 0) s.c.mbps = true;
-            wait_ms(10);
-        }
-    }
+    probe_mbps();
     s.rate_code = 2;
     apply_rate(250);
     remove_hooks();
@@ -872,5 +882,68 @@ uint16_t ftu_drv_read(int unit, FarPtr buffer, uint16_t segment, uint16_t first,
 uint16_t ftu_drv_write(int unit, FarPtr buffer, uint16_t segment, uint16_t first, uint16_t sectors,
                        uint16_t* out) {
     uint16_t code = ftu_drv_write_start(unit, buffer, segment, first, sectors, out);
+    return code ? code : ftu_drv_wait_end(unit, out);
+}
+
+uint16_t ftu_drv_set_dma_channel(int channel) {
+    Driver& s = d();
+    if (s.c.mca || channel < 0 || channel > 3) return 1;
+    s.c.dma_channel = uint8_t(channel);
+    s.c.page_port = kPagePorts[channel];
+    return 0;
+}
+
+uint16_t ftu_drv_set_base(uint16_t base) {
+    Driver& s = d();
+    if (s.c.mca) return 1;
+    s.c.dor = uint16_t(base + 2);
+    s.c.msr = uint16_t(base + 4);
+    s.c.data = uint16_t(base + 5);
+    s.c.ccr = uint16_t(base + 7);
+    s.c.board370 = s.c.second_dor = s.c.mbps = false;
+    if (inb(0x376) == 0x45) {
+        s.c.board370 = true;
+        s.c.enhanced = s.c.version_ok = true;
+        s.detect_enhanced = false;
+    } else if (!s.c.compaq && inb(0x372) == 0x42) {
+        s.c.second_dor = true;
+    }
+    install_hooks();
+    probe_mbps();
+    s.rate_code = 2;
+    apply_rate(250);
+    remove_hooks();
+    return 0;
+}
+
+uint16_t ftu_drv_recalibrate(int unit) {
+    Driver& s = d();
+    select(unit);
+    const uint8_t b[2] = {0x07, uint8_t(unit)};
+    s.done = false;
+    s.countdown = s.recal_timeout;
+    if (!send_all(b, 2)) (void)wait_irq();
+    wait_ms(30);
+    deselect();
+    return 0;
+}
+
+uint16_t ftu_drv_check_unit(int unit) {
+    pcsim::Regs r;
+    pcsim::intr(0x11, r);
+    int drives = (r.ax() & 1) ? ((r.ax() >> 6) & 3) + 1 : 0;
+    return unit >= drives && unit <= 3 ? 0 : 1;
+}
+
+void ftu_drv_pulse_motor(int unit) {
+    Driver& s = d();
+    outb(s.c.dor, uint8_t((0x10 << unit) | 0x10 | unit | 0x0C));
+    wait_ms(1);
+    outb(s.c.dor, uint8_t(unit | 0x0C));
+}
+
+uint16_t ftu_drv_format(int unit, FarPtr buffer, uint16_t segment, uint16_t first, uint16_t sectors,
+                        uint8_t gap, uint16_t* out) {
+    uint16_t code = ftu_drv_format_start(unit, buffer, segment, first, sectors, gap, out);
     return code ? code : ftu_drv_wait_end(unit, out);
 }

@@ -59,6 +59,19 @@ uint16_t ftu_drv_write(int unit, pcsim::FarPtr buffer, uint16_t segment, uint16_
                        uint16_t* out);
 uint16_t ftu_drv_wait_end(int unit, uint16_t* sectors_done);
 
+// The operations the module does not call. Set the DMA channel (0-3; 1 on an MCA machine, which
+// keeps its own) or the controller's base (ports base, +2, +3, +5, the board and 1 Mbps detection
+// again; 1 on an MCA machine); recalibrate (RECALIBRATE with the recalibrate timeout, its result
+// ignored, then 30 ms); 0 when `unit` lies from the BIOS's diskette drives (INT 11h) to 3, else 1;
+// the unit's motor pulsed with drive 0's; a format waited for.
+uint16_t ftu_drv_set_dma_channel(int channel);
+uint16_t ftu_drv_set_base(uint16_t base);
+uint16_t ftu_drv_recalibrate(int unit);
+uint16_t ftu_drv_check_unit(int unit);
+void ftu_drv_pulse_motor(int unit);
+uint16_t ftu_drv_format(int unit, pcsim::FarPtr buffer, uint16_t segment, uint16_t first, uint16_t sectors,
+                        uint8_t gap, uint16_t* out);
+
 // True when the 1 Mbps probe found the controller capable.
 bool ftu_drv_mbps_capable();
 const FtuControllerInfo& ftu_drv_info();

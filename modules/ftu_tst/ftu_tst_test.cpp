@@ -398,6 +398,30 @@ TEST(FtuDriver, TheMakersVersionTextMovesTheRateRegister) {
     EXPECT_TRUE(ftu_drv_info().ccr65);
 }
 
+TEST(FtuDriver, TheOperationsTheModuleLeavesAlone) {
+    DriverBench b("", st::CartridgeMake::servo);
+    EXPECT_EQ(ftu_drv_check_unit(3), 0) << "past the BIOS's two drives";
+    EXPECT_EQ(ftu_drv_check_unit(1), 1);
+    EXPECT_EQ(ftu_drv_set_dma_channel(4), 1);
+    EXPECT_EQ(ftu_drv_set_dma_channel(3), 0);
+    EXPECT_EQ(ftu_drv_info().page_port, 0x82);
+    EXPECT_EQ(ftu_drv_set_dma_channel(2), 0);
+    EXPECT_EQ(ftu_drv_recalibrate(0), 0);
+    EXPECT_EQ(ftu_drv_set_base(0x3F0), 0);
+    EXPECT_EQ(ftu_drv_info().msr, 0x3F4);
+    ASSERT_EQ(ftu_drv_command(3, 8), 0) << "the controller works on";
+    ftu_drv_set_rate(3, 250, 39);
+    ASSERT_EQ(ftu_drv_command(3, 16), 0);
+    ASSERT_EQ(ftu_drv_command(3, 22), 0);
+    uint16_t done = 0;
+    EXPECT_EQ(ftu_drv_check_format_buffer(b.buffer(), 18, 0x6D), 0);
+    EXPECT_EQ(ftu_drv_format(3, b.buffer(), 0, 1, 18, 0x36, &done), 0);
+    EXPECT_EQ(done, 18);
+    st::CartridgeImage img(b.cartridge().path());
+    EXPECT_TRUE(img.formatted(2, 0));
+    EXPECT_FALSE(img.formatted(2, 1));
+}
+
 TEST(FtuDriver, WritesATrackInStride) {
     DriverBench b;
     ASSERT_EQ(ftu_drv_reset_unit(3), 0);
