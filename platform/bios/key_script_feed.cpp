@@ -105,6 +105,15 @@ bool idles_after_empty_poll(Machine& m) {
     return run.polls > 0 && m.progress_mark() == run.progress && text_screen_hash(m) == run.screen;
 }
 
+// The machine time a run of polls has lasted. The controller's ports are polled in counted
+// rounds, each one port access long on both clocks: on the real clock the host's time would count
+// the reads' own cost too, and a wait of its full count would pass for a second of polling.
+uint64_t poll_span(Machine& m, const PollRun& run, WaitSource from) {
+    const uint64_t elapsed = m.now() - run.first_ns;
+    if (from != WaitSource::port || m.clock().is_virtual()) return elapsed;
+    return std::min(elapsed, uint64_t(run.polls) * m.clock().port_cost());
+}
+
 // Another empty poll: true once the program has polled without progress for the wait span. The
 // screen is compared when the run starts and, once the span is over, now and then (a poll must
 // stay cheap: programs poll the controller in tight counted loops).
@@ -123,7 +132,7 @@ bool polled_long_enough(Machine& m, WaitSource from) {
         wait_a_while(m, from);
         run.progress = m.progress_mark();  // what idle ran (timer ticks) is no work of the program
     }
-    if (m.now() - run.first_ns < kPollWaitSpan) return false;
+    if (poll_span(m, run, from) < kPollWaitSpan) return false;
     if (run.screen_checked_ns && m.now() - run.screen_checked_ns < kScreenRecheckNs) return true;
     run.screen_checked_ns = m.now();
     if (text_screen_hash(m) == run.screen) return true;
@@ -187,6 +196,9 @@ bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
 bool keyboard_found_empty(Machine& m, Kbc8042* kbc, InputWait kind, WaitSource from) {
     if (!headless(m)) return false;
     if (!kbc || !kbc->keyboard_quiet()) return false;
+    // A pause under way holds everything behind it: a port poll meanwhile has nothing to release.
+    const uint64_t pause_end = bios_state(m).pause_end_ns;
+    if (kind == InputWait::poll && from == WaitSource::port && pause_end && m.now() < pause_end) return false;
     bool waiting = kind == InputWait::blocking ||
                    (kind == InputWait::poll ? polled_long_enough(m, from) : idles_after_empty_poll(m));
     // A pause runs by time alone: it starts at the program's first look at the keyboard, and the
