@@ -4,6 +4,10 @@
 
 namespace pcsim {
 
+namespace {
+constexpr uint64_t kSpinBelowNs = 20 * kNsPerUs;
+}  // namespace
+
 uint64_t Clock::host_monotonic_ns() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -33,6 +37,13 @@ void Clock::advance_to(uint64_t t, uint64_t max_sleep_ns) {
     uint64_t n = now();
     if (t <= n) return;
     uint64_t d = t - n;
+    // The host sleeps for tens of microseconds at least: a shorter step (a counted poll's round)
+    // spins on the clock instead, or a wait of many such steps would last many times as long.
+    if (d < kSpinBelowNs) {
+        while (real_now() < t) {
+        }
+        return;
+    }
     if (d > max_sleep_ns) d = max_sleep_ns;
     timespec ts{time_t(d / kNsPerSec), long(d % kNsPerSec)};
     nanosleep(&ts, nullptr);
