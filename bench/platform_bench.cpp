@@ -2,6 +2,8 @@
 // modes (argument 0: virtual time, 1: real time).
 #include <benchmark/benchmark.h>
 
+#include "platform/bios/key_script_feed.hpp"
+#include "platform/input/key_script.hpp"
 #include "platform/runtime/test_machine.hpp"
 #include "platform/terminal/half_blocks.hpp"
 
@@ -18,6 +20,22 @@ void BM_PortAccessSimpleDevice(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(m.in8(0x21));
 }
 BENCHMARK(BM_PortAccessSimpleDevice)->ArgName("real")->Arg(0)->Arg(1);
+
+// A read of the keyboard controller's status while a headless run's key script waits: the
+// release bookkeeping (an idle controller's read counts toward the second of polls) included.
+void BM_KbcStatusReadWithScript(benchmark::State& state) {
+    testing::TestMachine tm(clock_profile(state));
+    Machine& m = tm.m();
+    input::KeyScriptParseResult p = input::parse_key_script("pause 360000s Enter", "bench");
+    if (!p.ok()) {
+        state.SkipWithError(p.error().c_str());
+        return;
+    }
+    input::load_into(key_script_store(m), p.script());
+    m.core().run_flags |= kRunHeadless;
+    for (auto _ : state) benchmark::DoNotOptimize(m.in8(0x64));
+}
+BENCHMARK(BM_KbcStatusReadWithScript)->ArgName("real")->Arg(0)->Arg(1);
 
 void BM_IntrBuiltinHandler(benchmark::State& state) {
     testing::TestMachine tm(clock_profile(state));
