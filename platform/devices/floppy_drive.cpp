@@ -42,7 +42,7 @@ const DisketteFault* FloppyDrive::fault(DisketteWhere where, DisketteEffect effe
     }
     if (where != DisketteWhere::chs && where != DisketteWhere::track) return nullptr;
     // The medium's own, from its side record.
-    std::vector<DisketteMedium::Fault> own = medium_->faults();
+    const std::vector<DisketteMedium::Fault>& own = medium_->faults();
     for (size_t i = 0; i < own.size(); ++i) {
         if (own[i].healed) continue;
         std::optional<DisketteFault> f = parse_diskette_fault_text(own[i].text, nullptr);

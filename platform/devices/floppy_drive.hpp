@@ -68,7 +68,11 @@ class DisketteMedium {
         uint32_t left = 0;  // operations it may still fail; 0 with `healed` clear: every one
         bool healed = false;
     };
-    virtual std::vector<Fault> faults() { return {}; }
+    // Valid until the next call of faults() or count_fault().
+    virtual const std::vector<Fault>& faults() {
+        static const std::vector<Fault> kNone;
+        return kNone;
+    }
     virtual void count_fault(size_t /*n*/) {}
 };
 

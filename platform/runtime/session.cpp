@@ -250,9 +250,13 @@ class StorageDisketteMedium : public DisketteMedium {
     }
 
     // Read again only when the side record has changed since.
-    std::vector<Fault> faults() override {
+    const std::vector<Fault>& faults() override {
         storage::DisketteSide* s = side();
-        if (!s) return {};
+        if (!s) {
+            faults_.clear();
+            faults_valid_ = false;
+            return faults_;
+        }
         uint32_t serial = seen().media->side_serial;
         if (!faults_valid_ || faults_serial_ != serial) {
             faults_.clear();
@@ -327,7 +331,7 @@ class StorageDisketteMedium : public DisketteMedium {
         if (!spt || lba >= d->total_sectors()) return false;
         uint32_t first = lba / spt * spt;
         uint32_t count = std::min(spt, d->total_sectors() - first);
-        track_.assign(size_t(count) * storage::kSectorSize, 0);
+        track_.resize(size_t(count) * storage::kSectorSize);  // the read fills it whole
         if (d->read(first, track_) != storage::IoStatus::ok) {
             track_.clear();
             return false;
