@@ -19,6 +19,10 @@
 #include "testfw/tmstate.hpp"
 #include "testfw/tmtypes.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using pcsim::testing::virtual_profile;
@@ -390,6 +394,11 @@ class FduOnImage {
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         Outcome r;
+#if defined(__SANITIZE_ADDRESS__)
+        // The module ends as a program does, by its exit: what it leaves on the heap would go with
+        // its process.
+        __lsan::ScopedDisabler ends_by_exit;
+#endif
         try {
             r.exit_code = fdu_run(int(args.size()), argv.data());
         } catch (const Ended& e) {
