@@ -228,6 +228,15 @@ TEST(StuTst, TheDefaultRunPassesAndASecondUnitIsNotPresent) {
     EXPECT_EQ(r.result.exit_code, 2);
     EXPECT_TRUE(logged(r, 4, "Tape drive not present.")) << r.log;
     EXPECT_EQ(sr.hardware(), before);
+    const char* texts[][2] = {{"DEU", "Bandlaufwerk nicht vorhanden."},
+                              {"ESP", "Unidad de cinta no presente."},
+                              {"FRA", "Unit\x82 de bande absente."},
+                              {"ITA", "Unit\x85 a nastro non presente."}};
+    for (const auto& t : texts) {
+        tfwtest::set_env(sr.m(), "OPT_LANG", t[0]);
+        r = sr.run({"/n", "/2"});
+        EXPECT_TRUE(logged(r, 4, t[1])) << t[0] << r.log;
+    }
 }
 
 // Each planted fault of the tape or its adapter reaches its numbered error.
