@@ -200,6 +200,15 @@ TEST(KeyDecoder, KeyEventsOfTheReleaseProtocol) {
         const std::string want =
             e.starts_with("down") || e.starts_with("up") || e.empty() ? std::string(e) : keys(c.expected);
         EXPECT_EQ(describe(got), want) << c.terminal.substr(1);
+        // The same bytes one read at a time.
+        KeyDecoder split;
+        split.set_key_events(true);
+        got.clear();
+        for (uint8_t b : bytes_of(c.terminal)) {
+            const std::vector<TerminalInput> part = split.feed({&b, 1});
+            got.insert(got.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(describe(got), want) << "split: " << c.terminal.substr(1);
     }
 }
 
