@@ -206,8 +206,9 @@ bool keyboard_found_empty(Machine& m, Kbc8042* kbc, InputWait kind, WaitSource f
     if (!waiting && !at_pause(m)) return false;
     uint64_t before = input::remaining(key_script_store(m));
     bool key = release_next(m, *kbc);
-    if (!key && kind == InputWait::poll && from == WaitSource::bios_call)
-        wait_a_while(m, from);  // a pause runs on
+    // A pause runs on at a program that waits; a look between its own work costs only its time, so
+    // a program that checks the keyboard as it goes keeps its stride.
+    if (!key && waiting && kind == InputWait::poll && from == WaitSource::bios_call) wait_a_while(m, from);
     if (kind == InputWait::idle && waiting) end_poll_runs(bios_state(m));
     return key || input::remaining(key_script_store(m)) != before;
 }

@@ -227,6 +227,19 @@ TEST_F(KeyboardBios, ScriptPauseHoldsTheNextKey) {
     EXPECT_GE(m.now() - t1, 2 * kNsPerSec);
 }
 
+// A program that checks the keyboard between steps of its own work (device work marks progress),
+// as a module flushing the keyboard before each transfer does, keeps its stride while a pause holds
+// the next key back: each look costs only its own time.
+TEST_F(KeyboardBios, LooksBetweenWorkDuringAPauseCostOnlyTheirTime) {
+    load_script("pause 2s a");
+    uint64_t t0 = m.now();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(peek(0x11), -1) << i;
+        m.mark_progress();
+    }
+    EXPECT_LT(m.now() - t0, 100 * kNsPerMs);
+}
+
 TEST_F(KeyboardBios, ScriptSkipsDeviceEvents) {
     load_script("mouse move 1 2\nprotect A: on\nz");
     EXPECT_EQ(call(m, 0x16, 0x0000).ax(), 0x2C7A);
