@@ -33,6 +33,10 @@ void Pic::power_on() {
     }
 }
 
+void Pic::begin_run() {
+    for (Pic8259State& p : s_->chip) p.isr = 0;
+}
+
 uint8_t Pic::effective_irr(int chip) const {
     uint8_t irr = s_->chip[chip].irr;
     if (chip == 0 && highest_request(1) >= 0) irr |= 1u << kCascade;

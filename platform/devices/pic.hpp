@@ -49,13 +49,18 @@ class Pic : public Device, public InterruptController {
         mask_fault_value_ = value;
     }
     const char* name() const override { return "8259 PIC"; }
-    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override { return false; }  // polled while programs wait
+    bool shows_progress(uint16_t /*port*/, bool /*write*/) const override {
+        return false;
+    }  // polled while programs wait
     // Its ports, and the processor's interrupt controller.
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
     void power_on() override;
+    // No handler of an earlier run is still running: an interrupt it left in service (a run killed
+    // inside one) is over.
+    void begin_run() override;
 
     // Input line 0-15. Edge-triggered lines latch a request on a rising edge, level-triggered ones
     // request while high.

@@ -56,6 +56,23 @@ TEST_F(PicTest, PriorityAndCascade) {
     EXPECT_EQ(pic.acknowledge(), kMasterVectors + 3);
 }
 
+// A run killed inside a handler leaves its interrupt in service; the next run starts with none,
+// so the timer and the lines below it reach their handlers again. Masks and requests are kept.
+TEST_F(PicTest, ANewRunStartsWithNoInterruptInService) {
+    m.out8(kMasterDataPort, 0x08);
+    pic.pulse(0);
+    EXPECT_EQ(pic.acknowledge(), kMasterVectors + 0);
+    pic.pulse(12);
+    pic.pulse(1);
+    EXPECT_FALSE(pic.interrupt_pending()) << "the timer in service blocks the lines below it";
+    m.begin_run_devices();
+    EXPECT_EQ(pic.in_service(0), 0);
+    EXPECT_EQ(m.in8(kMasterDataPort), 0x08);
+    EXPECT_EQ(pic.acknowledge(), kMasterVectors + 1);
+    m.out8(kMasterCommandPort, kEoi);
+    EXPECT_EQ(pic.acknowledge(), kSlaveVectors + 4);
+}
+
 TEST_F(PicTest, ReadIrrAndIsrThroughOcw3) {
     m.out8(kMasterDataPort, 0xFF);
     pic.pulse(5);
