@@ -2,6 +2,7 @@
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/handlers.hpp"
+#include "platform/devices/weitek4167.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -9,7 +10,7 @@ namespace pcsim {
 // EAX bit 24 tells a Weitek coprocessor; bits 16-31 are clear otherwise.
 void bios_int11(Machine& m, Regs& r) {
     r.eax = bda(m).equipment;
-    if (m.profile().root().get_bool("coprocessor.weitek", false)) r.eax |= 1u << 24;
+    if (m.find_device<Weitek4167>()) r.eax |= 1u << 24;
 }
 
 void bios_int12(Machine& m, Regs& r) {
