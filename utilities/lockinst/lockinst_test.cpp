@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/exec.hpp"
+#include "platform/drives/scratch_dir.hpp"
 #include "platform/storage/diskette_side.hpp"
 #include "platform/storage/drive_media.hpp"
 #include "platform/storage/image_format.hpp"
@@ -29,9 +30,8 @@ struct Outcome {
 
 class Lockinst {
   public:
-    explicit Lockinst(const std::string& extra = "")
-        : dm_(pcsim::testing::virtual_profile() + "\n[[drive]]\nletter = \"D\"\ndir = \"diskettes/setup\"\n" +
-              extra) {
+    explicit Lockinst(const std::string& profile = pcsim::testing::virtual_profile())
+        : dm_(profile + "\n[[drive]]\nletter = \"D\"\ndir = \"diskettes/setup\"\n") {
         std::filesystem::copy_file(LOCKINST_PROGRAM, dir() + "/diskettes/setup/LOCKINST.EXE");
         source(std::string(3000, 'T'));
         pcsim::dos::set_current_drive(m(), 3);  // D:
@@ -316,6 +316,72 @@ TEST(LockinstInstall, TheStubCopiedStillStarts) {
     std::vector<std::string> args = {"/v"};
     EXPECT_TRUE(pcsim::dos::exec(li.m(), "B:\\TLOCK.COM", args).started());
     EXPECT_EQ(out.text(), "TLOCK 1.05 3/28/90 VEBL\r\n");
+}
+
+// Run from the hard disk C: (a FAT image on BIOS disk 80h) with the set-up diskette in A:: TLOCK.COM
+// is read from C:'s current directory, the target checked and written with the source's date and
+// time, and the stub copied starts. An error form beeps and returns to the drive entry.
+TEST(LockinstFromC, CopiesTheStubFromTheHardDisk) {
+    struct Case {
+        const char* what;
+        const char* letter;
+        bool source_on_c;
+        int error;
+        const char* copy;  // the DOS path written
+    };
+    const Case cases[] = {
+        {"within C:", "c", true, lockinst::kNone, "C:\\TLOCK.COM"},
+        {"to a formatted B:", "b", true, lockinst::kNone, "B:\\TLOCK.COM"},
+        {"to the set-up diskette in A:", "a", true, lockinst::kNone, "A:\\TLOCK.COM"},
+        {"no TLOCK.COM on C:", "c", false, lockinst::kUnreadable, "C:\\TLOCK.COM"},
+        {"beyond the last drive", "z", true, lockinst::kInvalidDrive, "B:\\TLOCK.COM"},
+    };
+    const std::string stub = "PCSIMPRGtlock\n";
+    auto stamp_of = [](pcsim::Machine& m, const char* path) {
+        auto h = pcsim::dos::open_file(m, path, pcsim::dos::open_mode::read);
+        EXPECT_TRUE(h.ok()) << path;
+        auto stamp = pcsim::dos::get_file_stamp(m, h.value).value;
+        pcsim::dos::close_handle(m, h.value);
+        return uint32_t(stamp.date) << 16 | stamp.time;
+    };
+    for (const Case& c : cases) {
+        pcsim::drives::ScratchDir disks("pcsim-disks");
+        const std::string hd0 = disks.path() + "/hd0.img";
+        ASSERT_TRUE(st::create_hard_disk_image(hd0, 2, "HARDDISK").ok);
+        Lockinst li(pcsim::testing::virtual_profile("image = \"hd0.img\"", "image = \"" + hd0 + "\""));
+        std::filesystem::create_directories(li.dir() + "/programs");
+        std::filesystem::copy_file(TLOCK_PROGRAM, li.dir() + "/programs/tlock",
+                                   std::filesystem::copy_options::overwrite_existing);
+        li.source(stub);  // the set-up diskette's own
+        li.target();
+        if (c.source_on_c) tfwtest::write_file(li.m(), "C:\\TLOCK.COM", stub);
+        pcsim::dos::set_current_drive(li.m(), 2);
+        {
+            lockinst::Source source;
+            uint8_t target = uint8_t(c.letter[0] - 'a');
+            char letter = c.letter[0];
+            EXPECT_EQ(lockinst::check(source, 2, target, letter, [] { return false; }), c.error) << c.what;
+        }
+        const uint32_t source_stamp = c.source_on_c ? stamp_of(li.m(), "C:\\TLOCK.COM") : 0;
+        // Space ends the success form; after an error the script runs out at the drive entry.
+        Outcome r = li.run({}, std::string("PgDn y ") + c.letter + (c.error ? " Enter" : " Enter Space"));
+        if (c.error != lockinst::kNone) {
+            EXPECT_TRUE(r.script_out) << c.what << ": back at the drive entry";
+            EXPECT_EQ(r.out, "\a") << c.what << ": the error's beep";
+            EXPECT_EQ(tfwtest::read_file(li.m(), c.copy), "<missing>") << c.what;
+            continue;
+        }
+        ASSERT_FALSE(r.script_out) << c.what;
+        EXPECT_EQ(r.exit_code, 0) << c.what;
+        EXPECT_NE(r.drawn.find("successfully installed onto your selected drive."), std::string::npos)
+            << c.what;
+        EXPECT_EQ(tfwtest::read_file(li.m(), c.copy), stub) << c.what;
+        EXPECT_EQ(stamp_of(li.m(), c.copy), source_stamp) << c.what;
+        tfwtest::Redirect out(li.m(), 1, "D:\\OUT2.TXT");
+        std::vector<std::string> args = {"/v"};
+        EXPECT_TRUE(pcsim::dos::exec(li.m(), c.copy, args).started()) << c.what;
+        EXPECT_EQ(out.text(), "TLOCK 1.05 3/28/90 VEBL\r\n") << c.what;
+    }
 }
 
 }  // namespace
