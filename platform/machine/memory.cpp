@@ -47,6 +47,17 @@ const Memory::MmioRange* Memory::whole_mmio(uint32_t phys, uint32_t bytes) const
     return r;
 }
 
+uint8_t Memory::plain_kind(uint32_t phys) const {
+    uint8_t k = pages_[phys / kPage];
+    if (k & kMmioPage) {
+        // A device claims its range as a whole: what it does not claim now is the memory beneath.
+        const MmioRange* r = find_mmio(phys);
+        if (r && r->handler->mmio_claims(phys)) return k;
+        k &= uint8_t(~kMmioPage);
+    }
+    return k;
+}
+
 bool Memory::plain_ram(uint32_t phys, uint32_t bytes) const {
     uint64_t end = uint64_t(phys) + bytes;
     return end <= size_ && phys / kPage == (end - 1) / kPage &&
@@ -145,7 +156,7 @@ void Memory::read_block(uint32_t phys, std::span<uint8_t> out) const {
     while (done < out.size()) {
         uint64_t at = uint64_t(phys) + done;
         size_t n = std::min<uint64_t>(out.size() - done, kPage - at % kPage);
-        uint8_t k = at < size_ ? pages_[at / kPage] : uint8_t(PageKind::open_bus);
+        uint8_t k = at < size_ ? plain_kind(uint32_t(at)) : uint8_t(PageKind::open_bus);
         if (at + n <= size_ && (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom))) {
             std::memcpy(out.data() + done, base_ + at, n);
         } else {
@@ -160,7 +171,7 @@ void Memory::write_block(uint32_t phys, std::span<const uint8_t> in) {
     while (done < in.size()) {
         uint64_t at = uint64_t(phys) + done;
         size_t n = std::min<uint64_t>(in.size() - done, kPage - at % kPage);
-        if (at + n <= size_ && pages_[at / kPage] == uint8_t(PageKind::ram)) {
+        if (at + n <= size_ && plain_kind(uint32_t(at)) == uint8_t(PageKind::ram)) {
             std::memcpy(base_ + at, in.data() + done, n);
         } else {
             for (size_t i = 0; i < n; ++i) write8(uint32_t(at + i), in[done + i]);

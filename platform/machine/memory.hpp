@@ -131,6 +131,9 @@ class Memory {
     const MmioRange* whole_mmio(uint32_t phys, uint32_t bytes) const;
     bool underneath_readable(uint32_t phys) const;
     bool plain_ram(uint32_t phys, uint32_t bytes) const;
+    // The kind of phys's page as an access sees it: an MMIO page whose device does not claim it
+    // now is the page beneath (fault flags stay).
+    uint8_t plain_kind(uint32_t phys) const;
     bool nmi_raised(uint32_t before) const { return cpu_->nmi_raises != before; }
 
     uint8_t* base_;
