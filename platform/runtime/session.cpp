@@ -251,21 +251,20 @@ class StorageDisketteMedium : public DisketteMedium {
 
     // Read again only when the side record has changed since.
     const std::vector<Fault>& faults() override {
-        storage::DisketteSide* s = side();
-        if (!s) {
+        const Seen& now = seen();
+        if (now.kind != Kind::image) {
             faults_.clear();
             faults_valid_ = false;
             return faults_;
         }
-        uint32_t serial = seen().media->side_serial;
-        if (!faults_valid_ || faults_serial_ != serial) {
-            faults_.clear();
-            if (s->record().exists())
-                for (const storage::DisketteSide::Fault& f : s->faults())
-                    faults_.push_back({f.text, f.left, f.healed});
-            faults_serial_ = seen().media->side_serial;
-            faults_valid_ = true;
-        }
+        if (faults_valid_ && faults_serial_ == now.media->side_serial) return faults_;
+        storage::DisketteSide* s = side();
+        faults_.clear();
+        if (s->record().exists())
+            for (const storage::DisketteSide::Fault& f : s->faults())
+                faults_.push_back({f.text, f.left, f.healed});
+        faults_serial_ = now.media->side_serial;
+        faults_valid_ = true;
         return faults_;
     }
     void count_fault(size_t n) override {
