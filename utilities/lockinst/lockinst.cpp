@@ -5,6 +5,7 @@
 
 #include "console/clgetlng.hpp"
 #include "console/clmachid.hpp"
+#include "console/clvideo.hpp"
 #include "forms/cmos.hpp"
 #include "forms/fmdisp.hpp"
 #include "forms/fmentry.hpp"
@@ -118,17 +119,6 @@ void set_cursor_shape(uint16_t shape) {
     r.set_cx(shape);
     pcsim::intr(0x10, r);
 }
-void cursor_hide() {
-    set_cursor_shape(0x2000);
-}
-void cursor_at(int row, int col) {
-    Regs r;
-    r.set_ah(0x02);
-    r.set_bh(0);
-    r.set_dh(uint8_t(row));
-    r.set_dl(uint8_t(col));
-    pcsim::intr(0x10, r);
-}
 uint16_t cursor_shape() {
     Regs r;
     r.set_ah(0x03);
@@ -216,7 +206,7 @@ void beep() {
 }
 
 void error_form(Program& p, int error) {
-    cursor_hide();
+    cl_curs_off();
     beep();
     const bool shown = open_form(p, kFormError1 + error - 1);
     long_wait();
@@ -228,7 +218,7 @@ void install(Program& p) {
     uint8_t target = uint8_t((p.letter | 0x20) - 'a');
     auto insert_prompt = [&p] {
         const bool shown = open_form(p, kFormInsert);
-        cursor_hide();
+        cl_curs_off();
         const uint8_t scan = wait_key_scan();
         if (shown) FMclose(&p.set, kFormInsert);
         return scan != 0x01;
@@ -236,7 +226,7 @@ void install(Program& p) {
     int error = lockinst::check(p.source, current, target, p.letter, insert_prompt);
     if (error == lockinst::kCancelled) quit(p, {kFormDrive, kFormPage2, kFormPage1});
     if (error == lockinst::kNone) {
-        cursor_hide();
+        cl_curs_off();
         const bool shown = open_form(p, kFormInstalling);
         char path[] = "?:TLOCK.COM";
         path[0] = p.letter;
@@ -268,7 +258,7 @@ bool extended(const fv* v, uint8_t scan) {
 void page1_key(Program& p, st* s, fv* v) {
     if (extended(v, kScanPgDn)) {
         show_and_read(p, kFormPage2);
-        cursor_hide();
+        cl_curs_off();
     } else if (v->FVchar == kKeyEsc) {
         s->STrflgs |= kRqLeaveForm;
     } else {
@@ -296,7 +286,7 @@ void drive_key(Program& p, st* s, fv* v) {
     const char c = v->FVchar;
     if (c == kKeyEsc) quit(p, {kFormDrive, kFormPage2, kFormPage1});
     set_cursor_shape(0x0607);
-    cursor_at(kAnswerRow, p.answer_column);
+    cl_cur_pos_put(kAnswerRow, p.answer_column);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
         p.letter = c;
         p.letter_typed = true;
@@ -313,7 +303,7 @@ void drive_key(Program& p, st* s, fv* v) {
         r.set_cx(1);
         pcsim::intr(0x10, r);
         p.letter_typed = false;
-        cursor_hide();
+        cl_curs_off();
         s->STrflgs |= kRqKeyHandled;
         return;
     }
@@ -321,7 +311,7 @@ void drive_key(Program& p, st* s, fv* v) {
         install(p);
         return;  // Enter ends the field; the drive entry goes on
     }
-    cursor_hide();
+    cl_curs_off();
     beep();
     s->STrflgs |= kRqKeyHandled;
 }

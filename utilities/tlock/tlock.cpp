@@ -5,6 +5,7 @@
 #include "console/clgetlng.hpp"
 #include "console/clmachid.hpp"
 #include "console/clsound.hpp"
+#include "console/clvideo.hpp"
 #include "forms/fmdisp.hpp"
 #include "forms/fmentry.hpp"
 #include "forms/fmopen.hpp"
@@ -41,22 +42,6 @@ struct Program {
     mk masks[9];
     char texts[8][kMaskSize];
 };
-
-void cursor_to(uint8_t row, uint8_t column) {
-    pcsim::Regs r;
-    r.set_ah(0x02);
-    r.set_bh(0);
-    r.set_dh(row);
-    r.set_dl(column);
-    pcsim::intr(0x10, r);
-}
-
-void cursor_hide() {
-    pcsim::Regs r;
-    r.set_ah(0x01);
-    r.set_cx(0x2000);
-    pcsim::intr(0x10, r);
-}
 
 void teletype(char c) {
     pcsim::Regs r;
@@ -110,7 +95,7 @@ class Entry {
 
 void Entry::clear() {
     wipe(codes_, sizeof codes_);
-    cursor_to(kEntryRow, kEntryColumn);
+    cl_cur_pos_put(kEntryRow, kEntryColumn);
     pcsim::Regs r;
     r.set_ah(0x0A);
     r.set_al(' ');
@@ -123,7 +108,7 @@ void Entry::clear() {
 
 void Entry::store(uint8_t code) {
     codes_[count_++] = code;
-    cursor_to(kEntryRow, column_);
+    cl_cur_pos_put(kEntryRow, column_);
     teletype('*');
     ++column_;
 }
@@ -145,7 +130,7 @@ bool allowed(uint8_t scan) {
 
 bool Entry::run() {
     cl_curs_on();
-    cursor_to(kEntryRow, kEntryColumn);
+    cl_cur_pos_put(kEntryRow, kEntryColumn);
     for (;;) {
         uint16_t key = read_key();
         uint8_t scan = uint8_t(key >> 8), ch = uint8_t(key);
@@ -153,7 +138,7 @@ bool Entry::run() {
         if (count_ == kMaxCodes || (enter && count_ > 0)) {
             if (scan == kScanEnter || scan == kScanGrey) return true;
             if (scan == kScanEsc) {
-                cursor_hide();
+                cl_curs_off();
                 return false;
             }
             if (scan == kScanBackspace)
@@ -166,7 +151,7 @@ bool Entry::run() {
         if (scan == kScanBackspace) {
             clear();
         } else if (scan == kScanEsc) {
-            cursor_hide();
+            cl_curs_off();
             return false;
         } else if (scan == 0 || scan == kScanTab || !allowed(scan) || scan == kScanGrey ||
                    scan == kScanSlash) {
@@ -235,7 +220,7 @@ int enter_password() {
         pcsim::SecretInput secret;
         accepted = entry.run();
     }
-    cursor_to(0, 0);
+    cl_cur_pos_put(0, 0);
     FMclose(&p.set, 0);
     FMexit(&p.set);
     if (!accepted) return 0;
