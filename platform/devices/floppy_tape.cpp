@@ -74,7 +74,21 @@ void FloppyTape::power_on() {
     s_->changes_seen = medium_->changes();
     s_->last_ok = 1;
     s_->changed = medium_->present() ? 1 : 0;
-    if (spec_.faults.busy_s) s_->busy_until = m_.now() + uint64_t(spec_.faults.busy_s) * kNsPerSec;
+    s_->muted = has_fault(TapeFaultEffect::mute) ? 1 : 0;
+    if (const TapeFault* f = fault(TapeFaultEffect::busy)) s_->busy_until = m_.now() + f->arg[0] * kNsPerSec;
+}
+
+bool FloppyTape::has_fault(TapeFaultEffect effect) const {
+    return std::any_of(spec_.faults.rows.begin(), spec_.faults.rows.end(),
+                       [&](const TapeFault& f) { return f.effect == effect; });
+}
+
+const TapeFault* FloppyTape::fault(TapeFaultEffect effect, uint32_t command) {
+    for (const TapeFault& f : spec_.faults.rows) {
+        if (f.effect != effect || (effect == TapeFaultEffect::refuse && f.arg[0] != command)) continue;
+        if (!spec_.faults.counters || tape_fault_fires(f, *spec_.faults.counters)) return &f;
+    }
+    return nullptr;
 }
 
 bool FloppyTape::cartridge() {
@@ -154,8 +168,8 @@ void FloppyTape::follow_cartridge(uint64_t now) {
     s_->speed = 0;
     s_->following = 0;
     s_->format_mode = 0;
-    s_->busy_until =
-        medium_->present() && spec_.faults.busy_s ? now + uint64_t(spec_.faults.busy_s) * kNsPerSec : 0;
+    const TapeFault* f = medium_->present() ? fault(TapeFaultEffect::busy) : nullptr;
+    s_->busy_until = f ? now + f->arg[0] * kNsPerSec : 0;
 }
 
 void FloppyTape::advance(uint64_t now) {
@@ -164,7 +178,7 @@ void FloppyTape::advance(uint64_t now) {
 }
 
 bool FloppyTape::level(uint64_t now) {
-    if (spec_.faults.mute) return false;
+    if (s_->muted) return false;
     if (s_->pulses) return s_->old_level;  // a command being given: the line as it was
     uint64_t since = now - std::min(now, s_->answer_at);
     if (s_->answer_at && since < kAckFromNs) return s_->old_level;
@@ -195,8 +209,8 @@ void FloppyTape::decode(uint64_t at) {
     int n = s_->pulses;
     s_->pulses = 0;
     s_->answer_at = at - kSilenceNs;
-    bool refused =
-        std::find(spec_.faults.refused.begin(), spec_.faults.refused.end(), n) != spec_.faults.refused.end();
+    s_->muted = fault(TapeFaultEffect::mute) ? 1 : 0;
+    auto refused = [&] { return fault(TapeFaultEffect::refuse, uint32_t(n)) != nullptr; };
     bool ok = false;
     if (s_->report_len && s_->expect == 0) {  // a report being read
         if (n == 3) {
@@ -216,7 +230,7 @@ void FloppyTape::decode(uint64_t at) {
         }
     } else if (s_->expect == 19) {
         s_->expect = 0;
-        ok = !refused && report(n);
+        ok = !refused() && report(n);
     } else if (s_->expect == 28) {
         s_->expect = 0;
         int t = n - 4;
@@ -233,7 +247,7 @@ void FloppyTape::decode(uint64_t at) {
         ok = n == 7 && spec_.high_rate;
         if (ok) s_->switched_up = 1;
     } else {
-        ok = !refused && execute(n, at);
+        ok = !refused() && execute(n, at);
     }
     s_->acked = ok ? 1 : 0;
     m_.mark_progress();
@@ -260,7 +274,7 @@ bool FloppyTape::report(int n) {
     }
     if (n == 12) {
         uint8_t code = medium_->profile_code() & 31;
-        if (spec_.faults.profile31_first && !s_->identified) code = 31;
+        if (!s_->identified && fault(TapeFaultEffect::profile31)) code = 31;
         s_->report_value = uint16_t(spec_.model_code | code << 5);
         s_->report_len = 10;
     } else if (n == 13) {
@@ -333,9 +347,9 @@ bool FloppyTape::execute(int n, uint64_t at) {
         case 8:
             return true;
         case 9:
-            return !spec_.faults.eot_dead && at_end(true);
+            return !fault(TapeFaultEffect::eot_dead) && at_end(true);
         case 10:
-            return !spec_.faults.bot_dead && at_end(false);
+            return !fault(TapeFaultEffect::bot_dead) && at_end(false);
         case 11:
             return in;
         case 12:
@@ -370,7 +384,8 @@ bool FloppyTape::execute(int n, uint64_t at) {
         case 31: {
             if (!in || !s_->format_mode || medium_->write_protected()) return false;
             stop(at);
-            uint32_t secs = spec_.faults.servo_write_s ? spec_.faults.servo_write_s : spec_.servo_write_s;
+            const TapeFault* f = fault(TapeFaultEffect::servo);
+            uint64_t secs = f ? f->arg[0] : spec_.servo_write_s;
             s_->servo_writing = 1;
             s_->last_ok = 0;
             s_->busy_until = at + uint64_t(secs) * kNsPerSec;
@@ -532,7 +547,7 @@ FdcData FloppyTape::format(int /*head*/, FdcRate rate, const std::vector<FdcId>&
 namespace pcsim {
 
 FloppyTape* install_floppy_tape(
-    Machine& m, Fdc765& fdc, FloppyTapeState* state,
+    Machine& m, Fdc765& fdc, FloppyTapeState* state, TapeFaultCounters* fault_counters,
     const std::function<std::unique_ptr<CartridgeMedium>(const std::string&)>& medium) {
     std::optional<FloppyTapeSpec> spec = read_floppy_tape(m.profile());
     std::vector<TapeFault> faults = tape_faults_of(parse_tape_faults(m.profile()), kFloppyTapeName);
@@ -541,34 +556,8 @@ FloppyTape* install_floppy_tape(
             m.profile().root().fail("faults.tape", "no floppy tape: the machine has no [floppy_tape]");
         return nullptr;
     }
-    for (const TapeFault& f : faults) {
-        FloppyTapeFaults& d = spec->faults;
-        switch (f.effect) {
-            case TapeFaultEffect::busy:
-                d.busy_s = f.arg[0];
-                break;
-            case TapeFaultEffect::mute:
-                d.mute = true;
-                break;
-            case TapeFaultEffect::eot_dead:
-                d.eot_dead = true;
-                break;
-            case TapeFaultEffect::bot_dead:
-                d.bot_dead = true;
-                break;
-            case TapeFaultEffect::refuse:
-                d.refused.push_back(int(f.arg[0]));
-                break;
-            case TapeFaultEffect::servo:
-                d.servo_write_s = f.arg[0];
-                break;
-            case TapeFaultEffect::profile31:
-                d.profile31_first = true;
-                break;
-            default:
-                break;
-        }
-    }
+    spec->faults.rows = std::move(faults);
+    spec->faults.counters = fault_counters;
     if (fdc.unit(spec->unit)) m.profile().root().fail("floppy_tape.unit", "another drive is on that unit");
     std::string path = spec->cartridge[0] == '/' ? spec->cartridge : m.dir() + "/" + spec->cartridge;
     auto tape = std::make_unique<FloppyTape>(m, *spec, state, medium(path));

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/devices/fdc_unit.hpp"
+#include "platform/devices/tape_faults.hpp"
 
 namespace pcsim {
 
@@ -67,15 +68,13 @@ class CartridgeMedium {
     virtual void write_servo() = 0;
 };
 
-// The drive's own faults (the floppy rows of [[faults.tape]]).
+// The drive's own faults: the floppy rows of [[faults.tape]], each counted against its `times N` in
+// `counters` (the shared state) by what it acts on: busy by power-ons and insertions, mute by
+// commands, eot_dead and bot_dead by commands 9 and 10, refuse by its command, servo by servo
+// writes, profile31 by reports 12 before command 4.
 struct FloppyTapeFaults {
-    uint32_t busy_s = 0;  // busy this long after power-on and after each insertion
-    bool mute = false;    // TRACK 0 never answers
-    bool eot_dead = false;
-    bool bot_dead = false;
-    std::vector<int> refused;      // commands refused whatever the state (7, 12, 31)
-    uint32_t servo_write_s = 0;    // a servo write lasts this long (0: the profile's)
-    bool profile31_first = false;  // report 12 gives profile code 31 until command 4
+    std::vector<TapeFault> rows;
+    TapeFaultCounters* counters = nullptr;  // none: every fault stays
 };
 
 struct FloppyTapeSpec {
@@ -118,7 +117,8 @@ struct [[gnu::packed]] FloppyTapeState {
     uint8_t identified;  // command 4 has re-read the cartridge since its insertion
     uint8_t servo_writing;
     uint8_t changed;  // a cartridge change command 13 has not reported
-    uint8_t reserved[3];
+    uint8_t muted;    // a mute fault took the last command's answer
+    uint8_t reserved[2];
     uint32_t changes_seen;
     uint32_t side_serial;  // the cartridge image's side record, bumped by each write
 };
@@ -176,6 +176,9 @@ class FloppyTape : public FdcUnit {
     int64_t place_of(int64_t along) const;
     bool readable(FdcRate rate);
     bool over_servo();
+    // The fault of `effect` (a refusal: of command `command`) that acts now, counted; nullptr when none.
+    const TapeFault* fault(TapeFaultEffect effect, uint32_t command = 0);
+    bool has_fault(TapeFaultEffect effect) const;
 
     Machine& m_;
     FloppyTapeSpec spec_;
@@ -187,10 +190,10 @@ class FloppyTape : public FdcUnit {
 
 namespace pcsim {
 
-// The [floppy_tape] drive on its unit of `fdc`, with the cartridge that `medium(path)` opens; nullptr
-// when the machine has none.
+// The [floppy_tape] drive on its unit of `fdc`, with the cartridge that `medium(path)` opens and its
+// faults counted in `fault_counters`; nullptr when the machine has none.
 FloppyTape* install_floppy_tape(
-    Machine& m, Fdc765& fdc, FloppyTapeState* state,
+    Machine& m, Fdc765& fdc, FloppyTapeState* state, TapeFaultCounters* fault_counters,
     const std::function<std::unique_ptr<CartridgeMedium>(const std::string&)>& medium);
 
 }  // namespace pcsim

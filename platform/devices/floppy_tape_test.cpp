@@ -305,5 +305,45 @@ TEST(FloppyTape, ServoWriteAndBulkErase) {
     EXPECT_TRUE(t.command(13));
 }
 
+// `times N` on the drive's faults: the first N operations each fault acts on fail, then it heals.
+std::string floppy_fault(const std::string& fault) {
+    return "\n[[faults.tape]]\ntape = \"floppy\"\nfault = \"drive any " + fault + "\"\n";
+}
+
+TEST(FloppyTape, CountedFaultsHeal) {
+    struct Case {
+        const char* fault;
+        int command;
+        int failing;  // the first answers that differ from a sound drive's
+    } cases[] = {
+        {"refuse 7 times 2", 7, 2},
+        {"bot_dead times 1", 10, 1},
+        {"mute times 1", 8, 1},
+        {"mute", 8, 4},
+    };
+    for (const Case& c : cases) {
+        TapeDrive t(floppy_fault(c.fault));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(t.command(c.command), i >= c.failing) << c.fault << " #" << i;
+    }
+
+    TapeDrive first(floppy_fault("profile31 times 1"));
+    EXPECT_EQ(first.report(12, 10), 6 | 31 << 5);
+    EXPECT_EQ(first.report(12, 10), 6 | 2 << 5) << "healed before command 4";
+
+    TapeDrive busy(floppy_fault("busy 3 times 1"));
+    EXPECT_TRUE(busy.track0()) << "busy after power-on";
+    ASSERT_TRUE(busy.wait_ready(5));
+    ASSERT_TRUE(change_tape(busy.m(), input::kFloppyTapeDevice, input::KeyEventKind::EraseMedia));
+    EXPECT_FALSE(busy.track0()) << "ready at once after the insertion";
+
+    TapeDrive servo("servo_write_s = 400\n" + floppy_fault("servo 20 times 1"),
+                    storage::CartridgeMake::blank);
+    ASSERT_TRUE(servo.command(16));
+    ASSERT_TRUE(servo.command(31));
+    EXPECT_TRUE(servo.wait_ready(25)) << "the faulty servo write";
+    ASSERT_TRUE(servo.command(31));
+    EXPECT_FALSE(servo.wait_ready(25)) << "the next one takes the profile's time";
+}
+
 }  // namespace
 }  // namespace pcsim

@@ -427,9 +427,10 @@ std::unique_ptr<Session> Session::open(const SessionOptions& options) {
     DisketteStates& diskettes = m.state().area<DeviceStates>(Area::devices).diskettes;
     Fdc765* fdc = install_diskettes(
         m, &diskettes, [&m](int unit) { return std::make_unique<StorageDisketteMedium>(m, uint8_t(unit)); });
-    install_floppy_tape(m, *fdc, &diskettes.tape, [&diskettes](const std::string& path) {
-        return make_cartridge_medium(path, floppy_tape_side_serial(diskettes.tape));
-    });
+    install_floppy_tape(m, *fdc, &diskettes.tape, &m.state().area<DeviceStates>(Area::devices).tape_faults,
+                        [&diskettes](const std::string& path) {
+                            return make_cartridge_medium(path, floppy_tape_side_serial(diskettes.tape));
+                        });
     install_bios(m);
     install_mouse(m);
     dos::install_dos(m);
