@@ -79,8 +79,10 @@ void FloppyTape::power_on() {
 }
 
 bool FloppyTape::has_fault(TapeFaultEffect effect) const {
-    return std::any_of(spec_.faults.rows.begin(), spec_.faults.rows.end(),
-                       [&](const TapeFault& f) { return f.effect == effect; });
+    const TapeFaultCounters* c = spec_.faults.counters;
+    return std::any_of(spec_.faults.rows.begin(), spec_.faults.rows.end(), [&](const TapeFault& f) {
+        return f.effect == effect && (!c || !f.times || c->hits[f.index] < f.times);
+    });
 }
 
 const TapeFault* FloppyTape::fault(TapeFaultEffect effect, uint32_t command) {

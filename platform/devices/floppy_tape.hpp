@@ -178,6 +178,7 @@ class FloppyTape : public FdcUnit {
     bool over_servo();
     // The fault of `effect` (a refusal: of command `command`) that acts now, counted; nullptr when none.
     const TapeFault* fault(TapeFaultEffect effect, uint32_t command = 0);
+    // A fault of `effect` that has not healed, left uncounted.
     bool has_fault(TapeFaultEffect effect) const;
 
     Machine& m_;
