@@ -195,10 +195,12 @@ bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
 
 bool keyboard_found_empty(Machine& m, Kbc8042* kbc, InputWait kind, WaitSource from) {
     if (!headless(m)) return false;
-    if (!kbc || !kbc->keyboard_quiet()) return false;
     // A pause under way holds everything behind it: a port poll meanwhile has nothing to release.
-    const uint64_t pause_end = bios_state(m).pause_end_ns;
-    if (kind == InputWait::poll && from == WaitSource::port && pause_end && m.now() < pause_end) return false;
+    if (kind == InputWait::poll && from == WaitSource::port) {
+        const uint64_t pause_end = bios_state(m).pause_end_ns;
+        if (pause_end && m.now() < pause_end) return false;
+    }
+    if (!kbc || !kbc->keyboard_quiet()) return false;
     bool waiting = kind == InputWait::blocking ||
                    (kind == InputWait::poll ? polled_long_enough(m, from) : idles_after_empty_poll(m));
     // A pause runs by time alone: it starts at the program's first look at the keyboard, and the

@@ -96,6 +96,9 @@ class Kbc8042 : public Device {
     void power_on() override;
     void reset() override;
     bool secret_now(uint16_t port, bool write) const override;
+    bool may_redact(uint16_t port, bool write) const override {
+        return port == kbc::kDataPort || (write && port == kbc::kCommandPort);
+    }
     uint64_t next_event() const override;
     std::string state_damage() const override;
     void on_event(uint64_t time_ns) override;

@@ -39,6 +39,9 @@ class Device {
     // A port whose next byte is a secret in the device's own state now (a password being loaded):
     // the trace records it redacted whatever it redacts otherwise. Asked before the access.
     virtual bool secret_now(uint16_t /*port*/, bool /*write*/) const { return false; }
+    // Whether carries_keys or secret_now can ever answer true for the port: asked once, when the
+    // device claims it, so that an access that is never redacted asks neither.
+    virtual bool may_redact(uint16_t /*port*/, bool /*write*/) const { return false; }
 
     virtual uint8_t in8(uint16_t /*port*/) { return 0xFF; }
     virtual void out8(uint16_t /*port*/, uint8_t /*value*/) {}

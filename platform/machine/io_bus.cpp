@@ -16,7 +16,10 @@ void IoBus::claim(uint16_t first, uint16_t last, Device* dev) {
         if (devices_.size() >= 255) throw std::length_error("too many port devices");
         devices_.push_back(dev);
     }
-    for (uint32_t p = first; p <= last; ++p) index_[p] = uint8_t(idx);
+    for (uint32_t p = first; p <= last; ++p) {
+        index_[p] = uint8_t(idx);
+        for (bool write : {false, true}) redacts_[write][p] = dev && dev->may_redact(uint16_t(p), write);
+    }
 }
 
 }  // namespace pcsim

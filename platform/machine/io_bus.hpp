@@ -2,6 +2,7 @@
 // The I/O port space: 65536 ports, each claimed by at most one device; unclaimed ports read FFh.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +16,13 @@ class IoBus {
     // Claims ports first..last for a device; a later claim replaces an earlier one.
     void claim(uint16_t first, uint16_t last, Device* dev);
     Device* owner(uint16_t port) const { return devices_[index_[port]]; }
+    // An access to the port may be recorded redacted (Device::may_redact).
+    bool may_redact(uint16_t port, bool write) const { return redacts_[write][port]; }
 
   private:
     std::array<uint8_t, 65536> index_{};
     std::vector<Device*> devices_;
+    std::bitset<65536> redacts_[2];  // [write]
 };
 
 }  // namespace pcsim

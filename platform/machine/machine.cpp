@@ -143,13 +143,6 @@ inline void Machine::begin_access(uint64_t cost_ns) {
     poll_interrupts();
 }
 
-void Machine::record_port(TraceKind kind, uint16_t port, uint8_t v, bool secret) {
-    if (secret)
-        trace_.record(clock_.now(), kind, port, 0, uint8_t(1 | kTraceRedacted));
-    else
-        trace_.record(clock_.now(), kind, port, v, 1);
-}
-
 uint8_t Machine::quiet_in8(uint16_t port) {
     Device* d = bus_.owner(port);
     return d ? d->in8(port) : 0xFF;
@@ -158,10 +151,10 @@ uint8_t Machine::quiet_in8(uint16_t port) {
 uint8_t Machine::in8(uint16_t port) {
     begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
-    bool secret =
-        d && ((trace_.redacting_keys() && d->carries_keys(port, false)) || d->secret_now(port, false));
+    const bool tracing = trace_.enabled();
+    const bool secret = tracing && secret_access(d, port, false);
     uint8_t v = d ? d->in8(port) : 0xFF;
-    record_port(TraceKind::port_in, port, v, secret);
+    if (tracing) record_port(TraceKind::port_in, port, v, secret);
     end_access(d, port, false);
     return v;
 }
@@ -169,9 +162,7 @@ uint8_t Machine::in8(uint16_t port) {
 void Machine::out8(uint16_t port, uint8_t v) {
     begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
-    bool secret =
-        d && ((trace_.redacting_keys() && d->carries_keys(port, true)) || d->secret_now(port, true));
-    record_port(TraceKind::port_out, port, v, secret);
+    if (trace_.enabled()) record_port(TraceKind::port_out, port, v, secret_access(d, port, true));
     if (d) d->out8(port, v);
     end_access(d, port, true);
     poll_interrupts();

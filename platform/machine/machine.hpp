@@ -282,7 +282,17 @@ class Machine {
                     uint8_t p61, uint8_t p92);
     void release_stubs_of(uint16_t owner_tag, int slot, EndRecord* rec);
     uint8_t quiet_in8(uint16_t port);
-    void record_port(TraceKind kind, uint16_t port, uint8_t v, bool secret);
+    // Whether the trace records this access redacted; asked before the access, and only while tracing.
+    bool secret_access(const Device* d, uint16_t port, bool write) const {
+        return d && bus_.may_redact(port, write) &&
+               ((trace_.redacting_keys() && d->carries_keys(port, write)) || d->secret_now(port, write));
+    }
+    void record_port(TraceKind kind, uint16_t port, uint8_t v, bool secret) {
+        if (secret)
+            trace_.record(clock_.now(), kind, port, 0, uint8_t(1 | kTraceRedacted));
+        else
+            trace_.record(clock_.now(), kind, port, v, 1);
+    }
     // After a port access: the device's progress, and an empty input it reported.
     void end_access(const Device* d, uint16_t port, bool write) {
         if (d && d->shows_progress(port, write)) ++core_.progress;
