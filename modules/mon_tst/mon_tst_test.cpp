@@ -116,6 +116,44 @@ TEST(MonTst, BatchRunShowsEachScreenTwoSecondsAndPasses) {
     EXPECT_LT(seconds, 7 * 2 + 10 * 2 + 20);
 }
 
+// A batch prompt clears three rows and shows the screen's title alone, no answer line under it: the
+// snapshot of its wait shows rows 20-23 as these cells drawn on this machine.
+TEST(MonTst, BatchPromptShowsOnlyTheTitle) {
+    pcsim::drives::ScratchDir dir("mon-prompt");
+    ::setenv(pcsim::kSnapshotsVariable, dir.path().c_str(), 1);
+    MonTst t;
+    t.only({"LINEARITY"});
+    Outcome r = t.run({"/n"}, "");
+    ::unsetenv(pcsim::kSnapshotsVariable);
+    ASSERT_EQ(r.exit_code, 0) << r.log;
+    const std::string blank = "H" + std::string(45, ' ') + "HH";
+    const std::string rows[] = {std::string(48, 'H'), blank,
+                                "H" + std::string(14, ' ') + "CHECK LINEARITY" + std::string(16, ' ') + "HH",
+                                blank};
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 48; ++col) {
+            const uint32_t cell = 0xB8000u + uint32_t((20 + row) * 80 + col) * 2u;
+            t.m().mem().write16(cell, uint16_t(0x0700 | uint8_t(rows[row][size_t(col)])));
+        }
+    }
+    t.m().mem().write16(0x450, 0);  // the cursor out of the way, at the top left
+    const pcsim::screen::Image want = pcsim::monitor_picture(t.m());
+    // Text rows 20-23 at 16 lines a row, 48 cells of 9 pixels.
+    auto region = [](const pcsim::screen::Image& img) {
+        std::vector<uint8_t> px;
+        if (img.width != 720 || img.height != 400) return px;
+        for (int y = 20 * 16; y < 24 * 16; ++y) {
+            const auto line = img.rgb.begin() + (size_t(y) * 720) * 3;
+            px.insert(px.end(), line, line + 48 * 9 * 3);
+        }
+        return px;
+    };
+    int matches = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        matches += region(pcsim::screen::read_png_rgb(e.path())) == region(want);
+    EXPECT_EQ(matches, 1) << "the prompt's wait shows its rows as drawn here once";
+}
+
 // The batch run's graphics pictures, kept as snapshots in the order of the subtests.
 TEST(MonTst, BatchRunKeepsItsPicturesAsSnapshots) {
     pcsim::drives::ScratchDir dir("mon-snapshots");
