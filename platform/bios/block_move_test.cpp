@@ -72,6 +72,22 @@ TEST_F(BlockMove, LeavesTheA20GateAndTheTableAsTheyWere) {
     EXPECT_EQ(m.mem().read8(kTable.linear() + 0x00), 0x00);
 }
 
+TEST_F(BlockMove, MovesAsAByteLoopOverOverlapsAndProtectedPages) {
+    fill(0x30000, 0x2000, 3);
+    Regs r = move(0x30000, 0x30001, 0x1000);  // a target one above the source repeats its first byte
+    EXPECT_FALSE(r.cf());
+    for (uint32_t i = 0; i <= 0x2000; i += 97) ASSERT_EQ(m.mem().read8(0x30000 + i), 3) << std::hex << i;
+    fill(0x40000, 0x2000, 5);
+    move(0x40001, 0x40000, 0x1000);  // one below: a plain shift down
+    for (uint32_t i = 0; i < 0x2000; i += 97) ASSERT_EQ(m.mem().read8(0x40000 + i), uint8_t(6 + i)) << i;
+    const uint8_t rom = m.mem().read8(0xF0000);
+    fill(0x50000, 0x2000, uint8_t(rom + 1));
+    EXPECT_FALSE(move(0x50000, 0xF0000, 0x1000).cf());
+    EXPECT_EQ(m.mem().read8(0xF0000), rom) << "ROM keeps its bytes";
+    move(0xF0000, 0x60000, 0x1000);
+    EXPECT_EQ(m.mem().read8(0x60000), rom) << "and reads out";
+}
+
 TEST_F(BlockMove, RefusesWhatItCannotMove) {
     fill(0x30000, 64, 7);
     m.mem().write8(0x100000, 0xAA);

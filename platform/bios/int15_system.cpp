@@ -132,14 +132,9 @@ void block_move(Machine& m, Regs& r) {
     Memory& mem = m.mem();
     CpuState& cpu = m.core().cpu;
     const uint8_t blocked = cpu.nmi_blocked;
-    const uint32_t raises = cpu.nmi_raises;
     cpu.nmi_blocked = 1;
-    bool parity = false;
-    for (uint32_t i = 0; i < bytes && !parity; ++i) {
-        uint8_t v = mem.read8(src.base + i);
-        parity = cpu.nmi_raises != raises;
-        if (!parity) mem.write8(dst.base + i, v);
-    }
+    mem.move8(src.base, dst.base, bytes);
+    const bool parity = mem.stopped_for_nmi();
     cpu.nmi_blocked = blocked;
     if (parity) {
         cpu.nmi_pending = 0;

@@ -318,6 +318,31 @@ void Memory::copy(uint32_t from, uint32_t to, uint32_t bytes) {
     }
 }
 
+uint32_t Memory::move8(uint32_t from, uint32_t to, uint32_t bytes) {
+    const uint32_t before = cpu_->nmi_raises;
+    nmi_stop_ = false;
+    uint32_t done = 0;
+    while (done < bytes) {
+        uint32_t f = from + done, t = to + done;
+        uint32_t n = std::min({bytes - done, kPage - f % kPage, kPage - t % kPage});
+        // Within one piece a forward memmove equals the byte loop unless the target starts inside
+        // the source above it.
+        bool forward_safe = !(t > f && uint64_t(t) < uint64_t(f) + n);
+        if (forward_safe && plain_ram(t, n) && within_plain_page(f, n)) {
+            if ((nmi_stop_ = nmi_raised(before))) return done;
+            std::memmove(base_ + t, base_ + f, n);
+            done += n;
+            continue;
+        }
+        for (uint32_t i = 0; i < n; ++i, ++done) {
+            uint8_t v = read8(from + done);
+            if ((nmi_stop_ = nmi_raised(before))) return done;
+            write8(to + done, v);
+        }
+    }
+    return done;
+}
+
 std::span<uint8_t> Memory::raw_across_pages(uint32_t phys, uint32_t length) {
     if (uint64_t(phys) + length > size_) return {};
     for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage) {

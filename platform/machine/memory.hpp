@@ -98,6 +98,10 @@ class Memory {
     bool stopped_for_nmi() const { return nmi_stop_; }
     // REP MOVSD between two physical ranges (ascending; they do not overlap in any use here).
     void copy(uint32_t from, uint32_t to, uint32_t bytes);
+    // A byte loop from `from` to `to`, ascending (overlap included), whole pages at once where both
+    // sides are plain; it stops before the next read once an access has raised an NMI, and returns
+    // the bytes moved (`stopped_for_nmi()` then tells).
+    uint32_t move8(uint32_t from, uint32_t to, uint32_t bytes);
 
     // Writes that ignore ROM protection: the platform builds ROM contents with these.
     void rom_write8(uint32_t phys, uint8_t v) {

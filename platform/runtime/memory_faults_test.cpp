@@ -104,6 +104,36 @@ TEST(MemoryFaults, TheBlockMoveEndsOnAParityErrorWithAh01) {
     EXPECT_FALSE(m.core().cpu.nmi_pending) << "the BIOS took the NMI";
 }
 
+// A move across plain pages into a faulted one: the plain pages move whole, and the move still
+// stops at the faulting byte with every byte before it moved and none after.
+TEST(MemoryFaults, TheBlockMoveStopsAtTheFaultingByteAfterWholePages) {
+    testing::TestMachine tm(two_megabytes(fault("kind = \"parity\"\naddress = 0x152010")));
+    Machine& m = tm.m();
+    MachineBinding bind(m);
+    Memory& mem = m.mem();
+    const FarPtr table{0x2000, 0};
+    for (uint16_t i = 0; i < 48; ++i) mem.write8(table.linear() + i, 0);
+    for (uint16_t at : {0x10, 0x18}) mem.write16(table.linear() + at, 0xFFFF);
+    mem.write16(table.linear() + 0x12, 0x0000);  // from 150000h
+    mem.write8(table.linear() + 0x14, 0x15);
+    mem.write16(table.linear() + 0x1A, 0x0800);  // to 30800h: the pages of each side do not line up
+    mem.write8(table.linear() + 0x1C, 0x03);
+    for (uint32_t i = 0; i < 0x3000; ++i) {
+        mem.write8(0x150000 + i, uint8_t(i * 7 + 1));
+        mem.write8(0x30800 + i, 0xEE);
+    }
+    Regs r;
+    r.set_ah(0x87);
+    r.set_cx(0x1800);
+    r.es = table.seg;
+    m.intr(0x15, r);
+    EXPECT_TRUE(r.cf());
+    EXPECT_EQ(r.ah(), 0x01);
+    for (uint32_t i = 0; i < 0x2010; ++i)
+        ASSERT_EQ(mem.read8(0x30800 + i), uint8_t(i * 7 + 1)) << std::hex << i;
+    for (uint32_t i = 0x2010; i < 0x3000; ++i) ASSERT_EQ(mem.read8(0x30800 + i), 0xEE) << std::hex << i;
+}
+
 TEST(MemoryFaults, BadTablesAreRefusedNamingTheKey) {
     struct {
         const char* fields;
