@@ -60,6 +60,11 @@ struct BiosCase {
     uint8_t media;  // 0040:0090
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const BiosCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DisketteBiosTable : public ::testing::TestWithParam<BiosCase> {};
 
 TEST_P(DisketteBiosTable, Answers) {
@@ -272,6 +277,11 @@ struct FaultCase {
     Call call;
     uint8_t ah;
 };
+
+// Test names carry the case rather than its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DisketteBiosFaults : public ::testing::TestWithParam<FaultCase> {};
 

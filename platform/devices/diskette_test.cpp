@@ -194,6 +194,11 @@ struct DataCase {
     std::vector<uint8_t> st;  // ST0 ST1 ST2 R
 };
 
+// Test names carry the case rather than its bytes.
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FdcReadData : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(FdcReadData, ResultBytes) {
