@@ -7,25 +7,7 @@
 # Usage: bench/fmtdisk_analysis.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: fmtdisk_analysis.sh BUILD_DIR}" && pwd)
-pcsim="$build/tools/pcsim/pcsim"
-badblocks=$(command -v badblocks || echo /usr/sbin/badblocks)
-[ -x "$badblocks" ] || { echo "badblocks not found (e2fsprogs)" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-last_lba=2097151  # 1 GiB of blocks
-
-"$pcsim" new "$work/default" >/dev/null
-python3 - "$work/default/machine.toml" "$work/profile.toml" "$last_lba" <<'PY'
-import sys
-src, dst, last = sys.argv[1:]
-s = open(src).read()
-s = s.replace('target = 1\nlast_lba = 41327', 'target = 1\nlast_lba = ' + last, 1)
-open(dst, "w").write(s)
-PY
-rm -rf "$work/default"
-"$pcsim" new --profile "$work/profile.toml" "$work/m" >/dev/null  # hd1.img: 1 GiB, sparse
-
-now_ns() { date +%s%N; }
+source "$(dirname "$0")/lib/surface_rival.sh"
 # Drive 2 (81h) made current, then the analysis behind the guard, then out of the menu and past
 # the parking window.
 keys='"5" Enter Esc "2" Enter "1234" Enter Esc Esc'
@@ -35,13 +17,7 @@ start=$(now_ns)
 fmt_ns=$(($(now_ns) - start))
 # The SCSI BIOS's view: q = last / 1008 / 4 cylinders of 64 heads and 63 sectors.
 fmt_bytes=$(((last_lba / 1008 / 4) * 64 * 63 * 512))
-rm -f "$work/m/hd1.img"
-
-truncate -s $(((last_lba + 1) * 512)) "$work/bb.img"
-start=$(now_ns)
-"$badblocks" -w -B -b 512 -c 10 -t 0x39ce7339 "$work/bb.img" >/dev/null 2>&1
-bb_ns=$(($(now_ns) - start))
-bb_bytes=$(((last_lba + 1) * 512))
+badblocks_pass 10
 
 awk -v fb="$fmt_bytes" -v fn="$fmt_ns" -v bb="$bb_bytes" -v bn="$bb_ns" 'BEGIN {
     f = fb / (fn / 1e9); b = bb / (bn / 1e9);

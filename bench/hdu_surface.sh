@@ -7,25 +7,7 @@
 # Usage: bench/hdu_surface.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: hdu_surface.sh BUILD_DIR}" && pwd)
-pcsim="$build/tools/pcsim/pcsim"
-badblocks=$(command -v badblocks || echo /usr/sbin/badblocks)
-[ -x "$badblocks" ] || { echo "badblocks not found (e2fsprogs)" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-last_lba=2097151  # 1 GiB of blocks
-
-"$pcsim" new "$work/default" >/dev/null
-python3 - "$work/default/machine.toml" "$work/profile.toml" "$last_lba" <<'PY'
-import sys
-src, dst, last = sys.argv[1:]
-s = open(src).read()
-s = s.replace('target = 1\nlast_lba = 41327', 'target = 1\nlast_lba = ' + last, 1)
-open(dst, "w").write(s)
-PY
-rm -rf "$work/default"
-"$pcsim" new --profile "$work/profile.toml" "$work/m" >/dev/null  # hd1.img: 1 GiB, sparse
-
-now_ns() { date +%s%N; }
+source "$(dirname "$0")/lib/surface_rival.sh"
 env=()
 for s in DISP_DRV_INFO CONTROLLER_CHECK DIAG_WRITE_READ SEQ_SEEK_VERIFY SURFACE_WRITE_READ RANDOM_READ \
          FUNNEL_SEEK MEMORY; do
@@ -41,13 +23,7 @@ hdu_ns=$(($(now_ns) - start))
 # sectors, the last of them the diagnostic cylinder that subtest 6 leaves alone.
 cylinders=$((last_lba / 1008 / 4 - 1))
 hdu_bytes=$((cylinders * 64 * 63 * 512))
-rm -f "$work/m/hd1.img"
-
-truncate -s $(((last_lba + 1) * 512)) "$work/bb.img"
-start=$(now_ns)
-"$badblocks" -w -B -b 512 -c 63 -t 0x39ce7339 "$work/bb.img" >/dev/null 2>&1
-bb_ns=$(($(now_ns) - start))
-bb_bytes=$(((last_lba + 1) * 512))
+badblocks_pass 63
 
 awk -v hb="$hdu_bytes" -v hn="$hdu_ns" -v bb="$bb_bytes" -v bn="$bb_ns" 'BEGIN {
     h = hb / (hn / 1e9); b = bb / (bn / 1e9);
