@@ -43,6 +43,22 @@ class Fmt : public ::testing::Test {
         std::filesystem::copy_file(FMTDISK_PROGRAM, dm_->drive_b() + "/FMTDISK.EXE");
     }
     pcsim::Machine& m() { return dm_->m(); }
+    // HDU_TST.EXE on B:, set to run its Sequential Seek Verify alone.
+    void put_hdu_seek_verify_on_b() {
+        std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
+        const char* vars[9] = {
+            "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
+            "HDU_SUBTEST_SEQ_SEEK_VERIFY", "HDU_SUBTEST_SURFACE_WRITE_READ", "HDU_SUBTEST_SEQ_WRITE_READ",
+            "HDU_SUBTEST_RANDOM_READ",     "HDU_SUBTEST_FUNNEL_SEEK",        "HDU_SUBTEST_MEMORY"};
+        for (int i = 0; i < 9; ++i) tfwtest::set_env(m(), vars[i], i == 3 ? "Y" : "N");
+    }
+    // HDU_TST /n, its output in B:\HDU.TXT.
+    pcsim::dos::ExecResult run_hdu() {
+        tfwtest::keys(m(), "pause 3600s");
+        tfwtest::Redirect out(m(), 1, "B:\\HDU.TXT");
+        std::vector<std::string> args{"/n"};
+        return pcsim::dos::exec(m(), "B:\\HDU_TST.EXE", args);
+    }
     // The output goes to `out` (another drive than B: when the run protects B:).
     Outcome run(std::vector<std::string> args, const char* keys = "pause 3600s",
                 const char* out_path = "B:\\OUT.TXT") {
@@ -215,19 +231,8 @@ TEST_F(Fmt, BadBlockHandOffFromTheHardDiskModule) {
     start(pcsim::testing::disk_profile(
         pcsim::testing::scsi_disk("hd0", images_.image("h.img", 3 * 1008 + 64), 0),
         "[[faults.disk]]\ndisk = \"hd0\"\nfault = \"lba 1138 verify unc\"\n"));
-    std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
-    const char* vars[9] = {
-        "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
-        "HDU_SUBTEST_SEQ_SEEK_VERIFY", "HDU_SUBTEST_SURFACE_WRITE_READ", "HDU_SUBTEST_SEQ_WRITE_READ",
-        "HDU_SUBTEST_RANDOM_READ",     "HDU_SUBTEST_FUNNEL_SEEK",        "HDU_SUBTEST_MEMORY"};
-    for (int i = 0; i < 9; ++i) tfwtest::set_env(m(), vars[i], i == 3 ? "Y" : "N");
-    auto hdu = [&] {
-        tfwtest::keys(m(), "pause 3600s");
-        tfwtest::Redirect out(m(), 1, "B:\\HDU.TXT");
-        std::vector<std::string> args{"/n"};
-        return pcsim::dos::exec(m(), "B:\\HDU_TST.EXE", args);
-    };
-    EXPECT_EQ(hdu().exit_code, 0);
+    put_hdu_seek_verify_on_b();
+    EXPECT_EQ(run_hdu().exit_code, 0);
     ASSERT_NE(file("BBT.DR0").find("1138"), std::string::npos) << file("BBT.DR0");
     Outcome r = run({"/NON", "/1"});
     EXPECT_EQ(r.result.exit_code, 0) << r.out;
@@ -237,7 +242,7 @@ TEST_F(Fmt, BadBlockHandOffFromTheHardDiskModule) {
     for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/h.img"))
         side += l + "\n";
     EXPECT_NE(side.find("grown list: 1138"), std::string::npos) << side;
-    EXPECT_EQ(hdu().exit_code, 0);
+    EXPECT_EQ(run_hdu().exit_code, 0);
     EXPECT_EQ(file("BBT.DR0"), "<missing>") << "the second run finds no bad block";
 }
 
@@ -411,19 +416,8 @@ namespace {
 TEST_F(FmtEsdi, SlotDefectHandOffRemapsTheTrack) {
     // Native cylinder 5, head 2, slot 7 (ID 7 on the factory's 1:1 track).
     start_esdi("[[faults.disk]]\ndisk = \"hd0\"\nfault = \"slot 5 2 7 any unc\"\n", "");
-    std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
-    const char* vars[9] = {
-        "HDU_SUBTEST_DISP_DRV_INFO",   "HDU_SUBTEST_CONTROLLER_CHECK",   "HDU_SUBTEST_DIAG_WRITE_READ",
-        "HDU_SUBTEST_SEQ_SEEK_VERIFY", "HDU_SUBTEST_SURFACE_WRITE_READ", "HDU_SUBTEST_SEQ_WRITE_READ",
-        "HDU_SUBTEST_RANDOM_READ",     "HDU_SUBTEST_FUNNEL_SEEK",        "HDU_SUBTEST_MEMORY"};
-    for (int i = 0; i < 9; ++i) tfwtest::set_env(m(), vars[i], i == 3 ? "Y" : "N");
-    auto hdu = [&] {
-        tfwtest::keys(m(), "pause 3600s");
-        tfwtest::Redirect out(m(), 1, "B:\\HDU.TXT");
-        std::vector<std::string> args{"/n"};
-        return pcsim::dos::exec(m(), "B:\\HDU_TST.EXE", args);
-    };
-    hdu();
+    put_hdu_seek_verify_on_b();
+    run_hdu();
     std::string bbt = file("BBT.DR0");
     // Native block (5 x 4 + 2) x 17 + 6 = 380 is the BIOS's cylinder 2, head 6, sector 7.
     ASSERT_NE(bbt.find("       2       6          7"), std::string::npos) << bbt;
@@ -437,7 +431,7 @@ TEST_F(FmtEsdi, SlotDefectHandOffRemapsTheTrack) {
         all += l + "\n";
     EXPECT_NE(all.find("track 5 2: 7: 80h 5 2 0 2; 8: 00h 5 2 7 2;"), std::string::npos) << all;
     EXPECT_NE(all.find("18: 00h 5 2 17 2"), std::string::npos) << "logical sectors 1 to 17 stay: " << all;
-    EXPECT_EQ(hdu().exit_code, 0);
+    EXPECT_EQ(run_hdu().exit_code, 0);
     EXPECT_EQ(file("BBT.DR0"), "<missing>") << "the second run finds no bad block";
 }
 
