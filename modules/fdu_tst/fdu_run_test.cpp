@@ -9,7 +9,6 @@ namespace {
 using pcsim::tool::testing::read_host_file;
 using pcsim::tool::testing::ScratchMachine;
 using pcsim::tool::testing::SpawnResult;
-using pcsim::tool::testing::write_host_file;
 
 TEST(FduUnderPcsim, TheTestManagerListsEachDiskette) {
     ScratchMachine m;
@@ -26,15 +25,15 @@ TEST(FduUnderPcsim, ABatchRunFromTheHardDiskAndTheConfigurationLine) {
     ScratchMachine m;
     ASSERT_EQ(m.pcsim({"disk", "new", "--size", "1440K", m.file("scratch.img")}).exit_code, 0);
     ASSERT_EQ(m.pcsim({"disk", "insert", "A:", m.file("scratch.img")}).exit_code, 0);
-    write_host_file(m.file("FDU.BAT"),
-                    "@ECHO OFF\r\n"
-                    "SET FDU_SUBTEST_PREPARE_DISK=Y\r\n"
-                    "SET FDU_SUBTEST_FUNNEL_SEEK=Y\r\n"
-                    "SET FDU_SUBTEST_RANDOM_READ=Y\r\n"
-                    "B:\\FDU_TST.EXE /N /1\r\n"
-                    "IF ERRORLEVEL 1 ECHO FDU FAILED\r\n"
-                    "IF NOT ERRORLEVEL 1 ECHO FDU PASSED\r\n");
-    ASSERT_EQ(m.pcsim({"disk", "copy-in", m.file("hd0.img"), m.file("FDU.BAT"), "\\"}).exit_code, 0);
+    const char* bat =
+        "@ECHO OFF\r\n"
+        "SET FDU_SUBTEST_PREPARE_DISK=Y\r\n"
+        "SET FDU_SUBTEST_FUNNEL_SEEK=Y\r\n"
+        "SET FDU_SUBTEST_RANDOM_READ=Y\r\n"
+        "B:\\FDU_TST.EXE /N /1\r\n"
+        "IF ERRORLEVEL 1 ECHO FDU FAILED\r\n"
+        "IF NOT ERRORLEVEL 1 ECHO FDU PASSED\r\n";
+    ASSERT_EQ(m.copy_to_c("FDU.BAT", bat).exit_code, 0);
     SpawnResult r = m.pcsim({"run", "--clock", "virtual", "C:\\FDU.BAT"});
     EXPECT_NE(r.out.find("FDU PASSED"), std::string::npos) << r.out << r.err;
     // Every sector stamped: the last one carries cylinder 79, head 1, sector 18.

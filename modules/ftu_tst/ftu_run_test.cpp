@@ -13,7 +13,6 @@ namespace {
 using pcsim::tool::testing::read_host_file;
 using pcsim::tool::testing::ScratchMachine;
 using pcsim::tool::testing::SpawnResult;
-using pcsim::tool::testing::write_host_file;
 
 // pcsim run in virtual time with only subtest `only` chosen, then `extra`.
 std::vector<std::string> run_only(int only, std::vector<std::string> extra) {
@@ -43,15 +42,15 @@ TEST(FtuUnderPcsim, TheTestManagerListsTheFloppyTape) {
 
 TEST(FtuUnderPcsim, ABatchRunFromTheHardDiskAndTheConfigurationLine) {
     ScratchMachine m;
-    write_host_file(m.file("FTU.BAT"),
-                    "@ECHO OFF\r\n"
-                    "SET OPT_LOGGING=Y\r\n"
-                    "SET FTU_PARAM_DATA_PATTERN=AA\r\n"
-                    "SET FTU_SUBTEST_SUBTEST_13=N\r\n"
-                    "B:\\FTU_TST.EXE /N\r\n"
-                    "IF ERRORLEVEL 1 ECHO FTU FAILED\r\n"
-                    "IF NOT ERRORLEVEL 1 ECHO FTU PASSED\r\n");
-    ASSERT_EQ(m.pcsim({"disk", "copy-in", m.file("hd0.img"), m.file("FTU.BAT"), "\\"}).exit_code, 0);
+    const char* bat =
+        "@ECHO OFF\r\n"
+        "SET OPT_LOGGING=Y\r\n"
+        "SET FTU_PARAM_DATA_PATTERN=AA\r\n"
+        "SET FTU_SUBTEST_SUBTEST_13=N\r\n"
+        "B:\\FTU_TST.EXE /N\r\n"
+        "IF ERRORLEVEL 1 ECHO FTU FAILED\r\n"
+        "IF NOT ERRORLEVEL 1 ECHO FTU PASSED\r\n";
+    ASSERT_EQ(m.copy_to_c("FTU.BAT", bat).exit_code, 0);
     SpawnResult r = m.pcsim({"run", "--clock", "virtual", "C:\\FTU.BAT"});
     EXPECT_NE(r.out.find("FTU PASSED"), std::string::npos) << r.out << r.err;
     // Track 2 holds the pattern (subtest 13, which formats it again, left out).

@@ -12,7 +12,6 @@ namespace {
 using pcsim::tool::testing::read_host_file;
 using pcsim::tool::testing::ScratchMachine;
 using pcsim::tool::testing::SpawnResult;
-using pcsim::tool::testing::write_host_file;
 
 std::string repeat(const std::string& key, int n) {
     std::string out;
@@ -71,8 +70,7 @@ TEST(KbdMouMonUnderPcsim, ABatchFileRunsAllThree) {
         bat += "B:\\" + u + "_TST.EXE /N\r\nIF ERRORLEVEL 1 ECHO " + u +
                " FAILED\r\nIF NOT ERRORLEVEL 1 ECHO " + u + " PASSED\r\n";
     }
-    write_host_file(m.file("INPUT.BAT"), bat);
-    ASSERT_EQ(m.pcsim({"disk", "copy-in", m.file("hd0.img"), m.file("INPUT.BAT"), "\\"}).exit_code, 0);
+    ASSERT_EQ(m.copy_to_c("INPUT.BAT", bat).exit_code, 0);
     SpawnResult r = m.pcsim({"run", "--clock", "virtual", "C:\\INPUT.BAT"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("KBD PASSED\r\nMOU PASSED\r\nMON PASSED"), std::string::npos) << r.out << r.err;

@@ -17,15 +17,11 @@ class PcsimBoot : public ::testing::Test {
     // These machines boot from the hard disk.
     PcsimBoot() {
         m.add_say_exit("SAYEXIT.EXE");
-        std::string p = read_host_file(m.file("machine.toml"));
-        p.replace(p.find("boot = true"), 11, "boot = false");
-        p.replace(p.find("disk = \"hd0\""), 12, "disk = \"hd0\"\nboot = true");
-        write_host_file(m.file("machine.toml"), p);
+        m.boot_from_c();
     }
     // Replaces C:\AUTOEXEC.BAT.
     void autoexec(const std::string& text) {
-        write_host_file(m.file("AUTOEXEC.BAT"), text);
-        SpawnResult r = m.pcsim({"disk", "copy-in", m.file("hd0.img"), m.file("AUTOEXEC.BAT"), "\\"});
+        SpawnResult r = m.copy_to_c("AUTOEXEC.BAT", text);
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     SpawnResult boot(std::vector<std::string> extra = {}) {

@@ -25,4 +25,16 @@ SpawnResult ScratchMachine::pcsim(const std::vector<std::string>& args) const {
     return spawn_and_wait(argv, {"PCSIM_MACHINE="});
 }
 
+SpawnResult ScratchMachine::copy_to_c(const std::string& name, const std::string& text) const {
+    write_host_file(file(name), text);
+    return pcsim({"disk", "copy-in", file("hd0.img"), file(name), "\\"});
+}
+
+void ScratchMachine::boot_from_c() const {
+    std::string p = read_host_file(file("machine.toml"));
+    p.replace(p.find("boot = true"), 11, "boot = false");
+    p.replace(p.find("disk = \"hd0\""), 12, "disk = \"hd0\"\nboot = true");
+    write_host_file(file("machine.toml"), p);
+}
+
 }  // namespace pcsim::tool::testing

@@ -19,6 +19,10 @@ class ScratchMachine {
     void add_say_exit(const std::string& dos_name) const;
     // pcsim --machine DIR args...
     SpawnResult pcsim(const std::vector<std::string>& args) const;
+    // The file `name` with `text` into the root of C: (hd0.img), through a host file of that name.
+    SpawnResult copy_to_c(const std::string& name, const std::string& text) const;
+    // The profile changed so that the machine boots from C: instead of A:.
+    void boot_from_c() const;
 
   private:
     ScratchDir scratch_;

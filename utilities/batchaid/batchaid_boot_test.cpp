@@ -18,15 +18,11 @@ class BatchRun : public ::testing::Test {
   protected:
     BatchRun() {
         std::filesystem::copy_file(FIXTURE_MODULE, m.file("diskettes/test/FIX_TST.EXE"));
-        profile_ = read_host_file(m.file("machine.toml"));
-        profile_.replace(profile_.find("boot = true"), 11, "boot = false");
-        profile_.replace(profile_.find("disk = \"hd0\""), 12, "disk = \"hd0\"\nboot = true");
-        write_host_file(m.file("machine.toml"), profile_);
+        m.boot_from_c();
     }
     // Files copied into C:\ (CR LF line ends as given).
     void on_c(const std::string& name, const std::string& text) {
-        write_host_file(m.file(name), text);
-        SpawnResult r = m.pcsim({"disk", "copy-in", m.file("hd0.img"), m.file(name), "\\"});
+        SpawnResult r = m.copy_to_c(name, text);
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     std::string from_c(const std::string& name) {
@@ -80,7 +76,6 @@ class BatchRun : public ::testing::Test {
     }
     std::string screen() const { return read_host_file(m.file("screen.txt")); }
     ScratchMachine m;
-    std::string profile_;
 };
 
 TEST_F(BatchRun, StepsRunAcrossResetsUntilAllPass) {
