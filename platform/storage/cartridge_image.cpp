@@ -210,19 +210,11 @@ uint64_t CartridgeImage::offset(int track, int segment, int sector) const {
 }
 
 bool CartridgeImage::read_sector(int track, int segment, int sector, std::span<uint8_t> out) {
-    HostFd f(path_, O_RDONLY);
-    if (f.get() < 0) return false;
-    ssize_t n = ::pread(f.get(), out.data(), out.size(), off_t(offset(track, segment, sector)));
-    if (n < 0) return false;
-    std::fill(out.begin() + n, out.end(), uint8_t(0));
-    return true;
+    return read_sparse_at(path_, offset(track, segment, sector), out);
 }
 
 bool CartridgeImage::write_sector(int track, int segment, int sector, std::span<const uint8_t> in) {
-    HostFd f(path_, O_WRONLY);
-    if (f.get() < 0) return false;
-    return ::pwrite(f.get(), in.data(), in.size(), off_t(offset(track, segment, sector))) ==
-           ssize_t(in.size());
+    return write_at(path_, offset(track, segment, sector), in);
 }
 
 void CartridgeImage::format_segment(int track, int segment) {

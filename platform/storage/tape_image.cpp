@@ -84,12 +84,7 @@ uint32_t TapeImage::next_filemark(uint32_t from) const {
 }
 
 bool TapeImage::read_block(uint32_t at, std::span<uint8_t> out) {
-    HostFd f(path_, O_RDONLY);
-    if (f.get() < 0) return false;
-    ssize_t n = ::pread(f.get(), out.data(), out.size(), off_t(uint64_t(at) * c_.block_length));
-    if (n < 0) return false;
-    std::fill(out.begin() + n, out.end(), uint8_t(0));  // sparse tail
-    return true;
+    return read_sparse_at(path_, uint64_t(at) * c_.block_length, out);
 }
 
 void TapeImage::truncate_at(uint32_t at) {
@@ -100,11 +95,7 @@ void TapeImage::truncate_at(uint32_t at) {
 bool TapeImage::write_blocks(uint32_t at, std::span<const uint8_t> data, uint32_t block_length,
                              uint8_t density) {
     if (at != 0 && block_length != c_.block_length) return false;
-    HostFd f(path_, O_WRONLY);
-    if (f.get() < 0) return false;
-    if (!data.empty() && ::pwrite(f.get(), data.data(), data.size(), off_t(uint64_t(at) * block_length)) !=
-                             ssize_t(data.size()))
-        return false;
+    if (!data.empty() && !write_at(path_, uint64_t(at) * block_length, data)) return false;
     truncate_at(at);
     c_.block_length = block_length;
     c_.density = density;
