@@ -37,6 +37,28 @@ void BM_KbcStatusReadWithScript(benchmark::State& state) {
 }
 BENCHMARK(BM_KbcStatusReadWithScript)->ArgName("real")->Arg(0)->Arg(1);
 
+// A program's wait for a key by polling the controller while the script's next item is a key:
+// each empty read counts toward the second of polls that releases it, and the key is taken from
+// port 60h as a program takes it.
+void BM_KbcPollUntilKeyReleased(benchmark::State& state) {
+    testing::TestMachine tm(clock_profile(state));
+    Machine& m = tm.m();
+    std::string script;
+    for (size_t i = 0; i < input::kKeyScriptCapacity; ++i) script += "Enter ";
+    input::KeyScriptParseResult p = input::parse_key_script(script, "bench");
+    if (!p.ok()) {
+        state.SkipWithError(p.error().c_str());
+        return;
+    }
+    input::load_into(key_script_store(m), p.script());
+    m.core().run_flags |= kRunHeadless;
+    for (auto _ : state) {
+        if (m.in8(0x64) & 0x01) benchmark::DoNotOptimize(m.in8(0x60));
+    }
+    state.counters["released"] = double(input::kKeyScriptCapacity - input::remaining(key_script_store(m)));
+}
+BENCHMARK(BM_KbcPollUntilKeyReleased)->ArgName("real")->Arg(0)->Arg(1);
+
 void BM_IntrBuiltinHandler(benchmark::State& state) {
     testing::TestMachine tm(clock_profile(state));
     Machine& m = tm.m();

@@ -50,9 +50,12 @@ void type_key_item(Kbc8042& kbc, const input::KeyScriptEvent& e) {
     }
 }
 
-void end_poll_runs(BiosState& st) {
+void end_poll_runs(Machine& m) {
+    BiosState& st = bios_state(m);
     st.bios_run = {};
     st.port_run = {};
+    m.end_quiet_polls();
+    m.take_quiet_polls();
 }
 
 // A hash of the active text page: a change of the screen is progress too.
@@ -114,17 +117,18 @@ uint64_t poll_span(Machine& m, const PollRun& run, WaitSource from) {
     return std::min(elapsed, uint64_t(run.polls) * m.clock().port_cost());
 }
 
-// Another empty poll: true once the program has polled without progress for the wait span. The
-// screen is compared when the run starts and, once the span is over, now and then (a poll must
-// stay cheap: programs poll the controller in tight counted loops).
-bool polled_long_enough(Machine& m, WaitSource from) {
+// Another empty poll (and `quiet` more that the machine counted for it): true once the program has
+// polled without progress for the wait span. The screen is compared when the run starts and, once
+// the span is over, now and then (a poll must stay cheap: programs poll the controller in tight
+// counted loops).
+bool polled_long_enough(Machine& m, WaitSource from, uint64_t quiet) {
     BiosState& st = bios_state(m);
     PollRun& run = from == WaitSource::port ? st.port_run : st.bios_run;
     if (run.polls == 0 || m.progress_mark() != run.progress) {
         start(m, run);
         return false;
     }
-    ++run.polls;
+    run.polls = uint32_t(std::min<uint64_t>(run.polls + quiet + 1, UINT32_MAX));
     if (m.now() - run.first_ns < kPollWaitSpan && run.polls > kPollsBeforeIdle &&
         from == WaitSource::bios_call) {
         // Polls in a BIOS call let time move on; the controller's ports are polled by counted waits
@@ -158,7 +162,7 @@ bool release_next(Machine& m, Kbc8042& kbc) {
             case KeyEventKind::KeyUp:
             case KeyEventKind::KeyHold:
                 input::advance(store);
-                end_poll_runs(st);
+                end_poll_runs(m);
                 type_key_item(kbc, *ev);
                 return true;
             case KeyEventKind::Pause:
@@ -182,11 +186,12 @@ input::KeyScriptStore& key_script_store(Machine& m) {
 }
 
 void keyboard_found_key(Machine& m) {
-    end_poll_runs(bios_state(m));
+    end_poll_runs(m);
 }
 
 void end_port_poll_run(Machine& m) {
     bios_state(m).port_run = {};
+    m.take_quiet_polls();
 }
 
 bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
@@ -195,23 +200,35 @@ bool keyboard_found_empty(Machine& m, InputWait kind, WaitSource from) {
 
 bool keyboard_found_empty(Machine& m, Kbc8042* kbc, InputWait kind, WaitSource from) {
     if (!headless(m)) return false;
-    // A pause under way holds everything behind it: a port poll meanwhile has nothing to release.
-    if (kind == InputWait::poll && from == WaitSource::port) {
+    const bool port_poll = kind == InputWait::poll && from == WaitSource::port;
+    uint64_t quiet = 0;
+    if (port_poll) {
+        // A pause under way holds everything behind it: a port poll meanwhile has nothing to
+        // release, and neither has one before its end (the polls counted meanwhile were such).
         const uint64_t pause_end = bios_state(m).pause_end_ns;
-        if (pause_end && m.now() < pause_end) return false;
+        quiet = m.take_quiet_polls();
+        if (pause_end) quiet = 0;
+        if (pause_end && m.now() < pause_end) {
+            m.quiet_polls_until(pause_end);
+            return false;
+        }
     }
     if (!kbc || !kbc->keyboard_quiet()) return false;
     bool waiting = kind == InputWait::blocking ||
-                   (kind == InputWait::poll ? polled_long_enough(m, from) : idles_after_empty_poll(m));
+                   (kind == InputWait::poll ? polled_long_enough(m, from, quiet) : idles_after_empty_poll(m));
     // A pause runs by time alone: it starts at the program's first look at the keyboard, and the
     // item after it goes at the first look once the time has passed.
-    if (!waiting && !at_pause(m)) return false;
+    if (!waiting && !at_pause(m)) {
+        // Until the run's span is over, polls of the controller change nothing but their count.
+        if (port_poll) m.quiet_polls_until(bios_state(m).port_run.first_ns + kPollWaitSpan);
+        return false;
+    }
     uint64_t before = input::remaining(key_script_store(m));
     bool key = release_next(m, *kbc);
     // A pause runs on at a program that waits; a look between its own work costs only its time, so
     // a program that checks the keyboard as it goes keeps its stride.
     if (!key && waiting && kind == InputWait::poll && from == WaitSource::bios_call) wait_a_while(m, from);
-    if (kind == InputWait::idle && waiting) end_poll_runs(bios_state(m));
+    if (kind == InputWait::idle && waiting) end_poll_runs(m);
     return key || input::remaining(key_script_store(m)) != before;
 }
 

@@ -206,6 +206,42 @@ TEST_F(KeyboardBios, ScriptKeyReleasedOnceThePollsLastedTheWaitSpanWithoutProgre
     }
 }
 
+// A module's counted wait reads the controller's status in a tight loop and nothing else: the key
+// goes at the first read once the polls have lasted the wait span (or the pause is over), no later,
+// and a mark of progress meanwhile starts the span again.
+TEST_F(KeyboardBios, TightStatusPollsReleaseAtTheEndOfTheSpanOrPause) {
+    const struct {
+        const char* name;
+        const char* script;
+        uint64_t progress_at_ns;  // 0: none
+        uint64_t released_at_ns;
+    } cases[] = {
+        {"wait span", "a", 0, kPollWaitSpan},
+        {"progress halfway", "a", kPollWaitSpan / 2, kPollWaitSpan / 2 + kPollWaitSpan},
+        {"pause", "pause 300ms a", 0, 300 * kNsPerMs},
+        {"progress during the pause", "pause 300ms a", 100 * kNsPerMs, 300 * kNsPerMs},
+    };
+    const uint64_t port_ns = m.clock().port_cost();
+    for (const auto& c : cases) {
+        load_script(c.script);
+        const uint64_t t0 = m.now();
+        bool marked = false;
+        while (m.now() - t0 < 3 * kPollWaitSpan && input::remaining(key_script_store(m)) != 0) {
+            m.in8(kStatusPort);
+            if (c.progress_at_ns && !marked && m.now() - t0 >= c.progress_at_ns) {
+                m.mark_progress();
+                marked = true;
+            }
+        }
+        const uint64_t at = m.now() - t0;
+        EXPECT_GE(at, c.released_at_ns) << c.name;
+        EXPECT_LE(at, c.released_at_ns + 8 * port_ns) << c.name;
+        // Take the key, as INT 09h did, so that the next case starts from an empty buffer.
+        for (int k = 0; k < 64 && !kbc.keyboard_quiet(); ++k) m.idle();
+        EXPECT_EQ(call(m, 0x16, 0x0000).ax(), 0x1E61) << c.name;
+    }
+}
+
 TEST_F(KeyboardBios, ScriptKeyReleasedByBlockingRead) {
     load_script("a Shift+b Enter");
     EXPECT_EQ(call(m, 0x16, 0x0000).ax(), 0x1E61);

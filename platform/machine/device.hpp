@@ -71,7 +71,8 @@ class Device {
     // Whether a port read or write of the device shows that the program works
     // (Machine::mark_progress): writes do (commands, data sent); reads are what a program polls
     // while it waits. The interrupt controller, the clock and CMOS and the video adapter's ports
-    // answer false for writes too.
+    // answer false for writes too. Asked once per port, when the device claims it: the answer
+    // depends on the port and the direction alone.
     virtual bool shows_progress(uint16_t /*port*/, bool write) const { return write; }
 };
 

@@ -18,7 +18,10 @@ void IoBus::claim(uint16_t first, uint16_t last, Device* dev) {
     }
     for (uint32_t p = first; p <= last; ++p) {
         index_[p] = uint8_t(idx);
-        for (bool write : {false, true}) redacts_[write][p] = dev && dev->may_redact(uint16_t(p), write);
+        for (bool write : {false, true}) {
+            redacts_[write][p] = dev && dev->may_redact(uint16_t(p), write);
+            progress_[write][p] = dev && dev->shows_progress(uint16_t(p), write);
+        }
     }
 }
 

@@ -18,11 +18,14 @@ class IoBus {
     Device* owner(uint16_t port) const { return devices_[index_[port]]; }
     // An access to the port may be recorded redacted (Device::may_redact).
     bool may_redact(uint16_t port, bool write) const { return redacts_[write][port]; }
+    // An access to the port shows that the program works (Device::shows_progress).
+    bool shows_progress(uint16_t port, bool write) const { return progress_[write][port]; }
 
   private:
     std::array<uint8_t, 65536> index_{};
     std::vector<Device*> devices_;
-    std::bitset<65536> redacts_[2];  // [write]
+    std::bitset<65536> redacts_[2];   // [write]
+    std::bitset<65536> progress_[2];  // [write]
 };
 
 }  // namespace pcsim

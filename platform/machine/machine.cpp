@@ -136,11 +136,20 @@ void Machine::pulse_irq(int irq) {
 // Ports ----------------------------------------------------------------------------------------------
 
 // Where a port access or a software interrupt begins: its cost moves virtual time on, the events
-// now due run, and what they raised is delivered before the access itself.
-inline void Machine::begin_access(uint64_t cost_ns) {
+// now due run, and what they raised is delivered before the access itself. Returns the access's
+// machine time.
+inline uint64_t Machine::begin_access(uint64_t cost_ns) {
     clock_.charge(cost_ns);
-    if (clock_.now() >= next_event_) run_due_events();
-    poll_interrupts();
+    uint64_t t = clock_.now();
+    if (t >= next_event_) {
+        run_due_events();
+        t = clock_.now();
+    }
+    if (interrupt_due()) {
+        deliver_interrupts();
+        t = clock_.now();
+    }
+    return t;
 }
 
 uint8_t Machine::quiet_in8(uint16_t port) {
@@ -149,32 +158,32 @@ uint8_t Machine::quiet_in8(uint16_t port) {
 }
 
 uint8_t Machine::in8(uint16_t port) {
-    begin_access(clock_.port_cost());
+    const uint64_t t = begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
     const bool tracing = trace_.enabled();
     const bool secret = tracing && secret_access(d, port, false);
     uint8_t v = d ? d->in8(port) : 0xFF;
-    if (tracing) record_port(TraceKind::port_in, port, v, secret);
-    end_access(d, port, false);
+    if (tracing) record_port(t, TraceKind::port_in, port, v, secret);
+    end_access(port, false, t);
     return v;
 }
 
 void Machine::out8(uint16_t port, uint8_t v) {
-    begin_access(clock_.port_cost());
+    const uint64_t t = begin_access(clock_.port_cost());
     Device* d = bus_.owner(port);
-    if (trace_.enabled()) record_port(TraceKind::port_out, port, v, secret_access(d, port, true));
+    if (trace_.enabled()) record_port(t, TraceKind::port_out, port, v, secret_access(d, port, true));
     if (d) d->out8(port, v);
-    end_access(d, port, true);
+    end_access(port, true, t);
     poll_interrupts();
 }
 
 uint16_t Machine::in16(uint16_t port) {
     Device* d = bus_.owner(port);
     if (!d || d->io_width(port) < 2) return uint16_t(in8(port) | (in8(uint16_t(port + 1)) << 8));
-    begin_access(clock_.port_cost());
+    const uint64_t t = begin_access(clock_.port_cost());
     uint16_t v = d->in16(port);
-    trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
-    end_access(d, port, false);
+    trace_.record(t, TraceKind::port_in, port, v, 2);
+    end_access(port, false, t);
     return v;
 }
 
@@ -185,20 +194,20 @@ void Machine::out16(uint16_t port, uint16_t v) {
         out8(uint16_t(port + 1), uint8_t(v >> 8));
         return;
     }
-    begin_access(clock_.port_cost());
-    trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
+    const uint64_t t = begin_access(clock_.port_cost());
+    trace_.record(t, TraceKind::port_out, port, v, 2);
     d->out16(port, v);
-    end_access(d, port, true);
+    end_access(port, true, t);
     poll_interrupts();
 }
 
 uint32_t Machine::in32(uint16_t port) {
     Device* d = bus_.owner(port);
     if (!d || d->io_width(port) < 4) return in16(port) | (uint32_t(in16(uint16_t(port + 2))) << 16);
-    begin_access(clock_.port_cost());
+    const uint64_t t = begin_access(clock_.port_cost());
     uint32_t v = d->in32(port);
-    trace_.record(clock_.now(), TraceKind::port_in, port, v, 4);
-    end_access(d, port, false);
+    trace_.record(t, TraceKind::port_in, port, v, 4);
+    end_access(port, false, t);
     return v;
 }
 
@@ -209,22 +218,22 @@ void Machine::out32(uint16_t port, uint32_t v) {
         out16(uint16_t(port + 2), uint16_t(v >> 16));
         return;
     }
-    begin_access(clock_.port_cost());
-    trace_.record(clock_.now(), TraceKind::port_out, port, v, 4);
+    const uint64_t t = begin_access(clock_.port_cost());
+    trace_.record(t, TraceKind::port_out, port, v, 4);
     d->out32(port, v);
-    end_access(d, port, true);
+    end_access(port, true, t);
     poll_interrupts();
 }
 
 void Machine::ins16(uint16_t port, FarPtr buffer, uint32_t words) {
     for (uint32_t i = 0; i < words; ++i) {
         Device* d = bus_.owner(port);
-        begin_access(clock_.port_cost());
+        const uint64_t t = begin_access(clock_.port_cost());
         uint16_t v = !d                      ? 0xFFFF
                      : d->io_width(port) < 2 ? uint16_t(d->in8(port) | d->in8(uint16_t(port + 1)) << 8)
                                              : d->in16(port);
-        if (i == 0) trace_.record(clock_.now(), TraceKind::port_in, port, v, 2);
-        end_access(d, port, true);  // a string transfer is the device's work, never a poll
+        if (i == 0) trace_.record(t, TraceKind::port_in, port, v, 2);
+        end_access(port, true, t);  // a string transfer is the device's work, never a poll
         FarPtr at = buffer + uint16_t(2 * i);
         mem_.write16(mem_.linear(at), v);
     }
@@ -232,11 +241,11 @@ void Machine::ins16(uint16_t port, FarPtr buffer, uint32_t words) {
 
 void Machine::outs16(uint16_t port, FarPtr buffer, uint32_t words) {
     for (uint32_t i = 0; i < words; ++i) {
-        begin_access(clock_.port_cost());
+        const uint64_t t = begin_access(clock_.port_cost());
         uint16_t v = mem_.read16(mem_.linear(buffer + uint16_t(2 * i)));
-        if (i == 0) trace_.record(clock_.now(), TraceKind::port_out, port, v, 2);
+        if (i == 0) trace_.record(t, TraceKind::port_out, port, v, 2);
         Device* d = bus_.owner(port);
-        end_access(d, port, true);
+        end_access(port, true, t);
         if (!d) continue;
         if (d->io_width(port) < 2) {
             d->out8(port, uint8_t(v));
@@ -251,6 +260,7 @@ void Machine::outs16(uint16_t port, FarPtr buffer, uint32_t words) {
 void Machine::take_input_wait() {
     InputWait kind = InputWait(pending_input_wait_);
     pending_input_wait_ = -1;
+    end_quiet_polls();
     if (input_wait_handler_) input_wait_handler_(kind);
 }
 
@@ -266,8 +276,8 @@ void Machine::set_vector(uint8_t n, FarPtr target) {
 }
 
 void Machine::intr(uint8_t n, Regs& r) {
-    begin_access(clock_.call_cost());
-    trace_.record(clock_.now(), TraceKind::interrupt, n, r.ax(), 0);
+    const uint64_t t = begin_access(clock_.call_cost());
+    trace_.record(t, TraceKind::interrupt, n, r.ax(), 0);
     uint8_t saved = core_.cpu.vif;
     core_.cpu.vif = 0;
     dispatch(interrupt_target(n), r, n);

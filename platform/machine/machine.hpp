@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/clock.hpp"
@@ -186,7 +187,7 @@ class Machine {
     void deliver_interrupts();
     MemoryFaults* memory_faults() const { return mem_faults_.get(); }
     void poll_interrupts() {
-        if ((core_.cpu.vif && intc_ && intc_->any_request()) || core_.cpu.nmi_pending) deliver_interrupts();
+        if (interrupt_due()) deliver_interrupts();
     }
     // A busy-wait loop's pause: delivers interrupts, lets input arrive and, in virtual time, jumps
     // to the next event.
@@ -214,7 +215,21 @@ class Machine {
     void set_input_wait_handler(std::function<bool(InputWait)> h) { input_wait_handler_ = std::move(h); }
     // The running program pauses in a busy-wait loop (pcsim::idle); true when input was released
     // for it instead.
-    bool program_idle() { return input_wait_handler_ && input_wait_handler_(InputWait::idle); }
+    bool program_idle() {
+        end_quiet_polls();
+        return input_wait_handler_ && input_wait_handler_(InputWait::idle);
+    }
+    // The handler's word, after a poll, that further polls of the empty input change nothing before
+    // machine time `until_ns` as long as the program shows no progress and writes no port (a pause
+    // under way, a run of polls short of its span): until then the machine counts them instead of
+    // calling it. Any call of the handler ends the quiet span.
+    void quiet_polls_until(uint64_t until_ns) {
+        quiet_until_ns_ = until_ns;
+        quiet_progress_ = core_.progress;
+    }
+    void end_quiet_polls() { quiet_until_ns_ = 0; }
+    // The polls counted in quiet spans since the last call.
+    uint64_t take_quiet_polls() { return std::exchange(quiet_polls_, 0); }
 
     // One object of each type per process for the layers above (the key-script feed's sinks), made
     // on first use.
@@ -276,7 +291,11 @@ class Machine {
     void add_exit_hook(std::function<void()> hook) { exit_hooks_.push_back(std::move(hook)); }
 
   private:
-    void begin_access(uint64_t cost_ns);
+    uint64_t begin_access(uint64_t cost_ns);
+    // An unmasked request is latched while interrupts are on, or an NMI waits.
+    bool interrupt_due() const {
+        return (core_.cpu.vif && intc_ && intc_->any_request()) || core_.cpu.nmi_pending;
+    }
     void dispatch(FarPtr target, Regs& r, int vector);
     void record_end(int slot, const std::vector<uint8_t>& vectors_before, uint8_t pic0, uint8_t pic1,
                     uint8_t p61, uint8_t p92);
@@ -287,16 +306,25 @@ class Machine {
         return d && bus_.may_redact(port, write) &&
                ((trace_.redacting_keys() && d->carries_keys(port, write)) || d->secret_now(port, write));
     }
-    void record_port(TraceKind kind, uint16_t port, uint8_t v, bool secret) {
+    void record_port(uint64_t t, TraceKind kind, uint16_t port, uint8_t v, bool secret) {
         if (secret)
-            trace_.record(clock_.now(), kind, port, 0, uint8_t(1 | kTraceRedacted));
+            trace_.record(t, kind, port, 0, uint8_t(1 | kTraceRedacted));
         else
-            trace_.record(clock_.now(), kind, port, v, 1);
+            trace_.record(t, kind, port, v, 1);
     }
     // After a port access: the device's progress, and an empty input it reported.
-    void end_access(const Device* d, uint16_t port, bool write) {
-        if (d && d->shows_progress(port, write)) ++core_.progress;
-        if (pending_input_wait_ >= 0) take_input_wait();
+    void end_access(uint16_t port, bool write, uint64_t t) {
+        if (bus_.shows_progress(port, write)) ++core_.progress;
+        if (write) quiet_until_ns_ = 0;  // a command may have put a device to work
+        if (pending_input_wait_ >= 0) {
+            if (pending_input_wait_ == int(InputWait::poll) && core_.progress == quiet_progress_ &&
+                t < quiet_until_ns_) {
+                pending_input_wait_ = -1;
+                ++quiet_polls_;
+                return;
+            }
+            take_input_wait();
+        }
     }
     void take_input_wait();
 
@@ -336,6 +364,9 @@ class Machine {
     bool ends_in_process_ = false;
     std::vector<std::function<void()>> exit_hooks_;
     int pending_input_wait_ = -1;  // an InputWait reported during the access under way
+    uint64_t quiet_until_ns_ = 0;  // polls before this time, at quiet_progress_, are only counted
+    uint64_t quiet_progress_ = 0;
+    uint64_t quiet_polls_ = 0;
     std::function<bool(InputWait)> input_wait_handler_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
 };

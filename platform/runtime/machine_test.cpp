@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/devices/pic.hpp"
 #include "platform/machine/end_record_text.hpp"
@@ -111,6 +112,67 @@ TEST(Ports, DevicesClaimTheirPortsAndIrqLinesWhenAdded) {
     }
     EXPECT_THROW(m.claim_irq(16, *dev), MachineError);
     EXPECT_THROW(m.claim_irq(-1, *dev), MachineError);
+}
+
+// A status port that is always empty, as the keyboard controller's is while nothing is typed.
+class EmptyInputDevice : public Device {
+  public:
+    explicit EmptyInputDevice(Machine& m) : m_(m) {}
+    const char* name() const override { return "test empty input"; }
+    void claim(Machine& m) override { m.bus().claim(kPort, kPort, this); }
+    uint8_t in8(uint16_t) override {
+        m_.report_empty_input(InputWait::poll);
+        return 0;
+    }
+    static constexpr uint16_t kPort = 0x2F8;
+
+  private:
+    Machine& m_;
+};
+
+// The input-wait handler may let the machine count polls instead of calling it: until the time it
+// names, and only while the program shows no progress, writes no port and never pauses.
+TEST(Ports, QuietPollsAreCountedUntilTheirTimeProgressAWriteOrAPause) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    m.add_device(std::make_unique<EmptyInputDevice>(m));
+    int calls = 0;
+    m.set_input_wait_handler([&](InputWait kind) {
+        if (kind == InputWait::poll) {
+            ++calls;
+            m.quiet_polls_until(m.now() + 100 * m.clock().port_cost());
+        }
+        return false;
+    });
+    auto poll = [&](int n) {
+        for (int i = 0; i < n; ++i) m.in8(EmptyInputDevice::kPort);
+    };
+    poll(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m.take_quiet_polls(), 49u);
+    EXPECT_EQ(m.take_quiet_polls(), 0u) << "taking the count starts it again";
+    poll(60);
+    EXPECT_EQ(calls, 2) << "the span's time is over after 100 polls";
+    EXPECT_EQ(m.take_quiet_polls(), 59u);
+
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } ends[] = {
+        {"progress", [&] { m.mark_progress(); }},
+        {"a port write", [&] { m.out8(0x80, 0x00); }},
+        {"a pause", [&] { m.program_idle(); }},
+    };
+    for (const auto& e : ends) {
+        poll(1);
+        const int before = calls;
+        poll(1);
+        EXPECT_EQ(calls, before) << e.name;
+        e.step();
+        poll(1);
+        EXPECT_EQ(calls, before + 1) << "after " << e.name;
+        m.take_quiet_polls();
+    }
 }
 
 TEST(Clock, VirtualTimeMovesOnlyByWhatProgramsDo) {
