@@ -72,10 +72,6 @@ int Pic::highest_request(int chip) const {
     return -1;
 }
 
-bool Pic::any_request() const {
-    return (s_->chip[0].irr & ~s_->chip[0].imr) || (s_->chip[1].irr & ~s_->chip[1].imr);
-}
-
 bool Pic::interrupt_pending() const {
     return highest_request(0) >= 0;
 }

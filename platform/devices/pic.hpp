@@ -41,7 +41,9 @@ inline constexpr uint8_t kMasterElcrWritable = 0xF8, kSlaveElcrWritable = 0xDE;
 
 class Pic : public Device, public InterruptController {
   public:
-    explicit Pic(PicState* s) : s_(s) {}
+    explicit Pic(PicState* s) : s_(s) {
+        for (int chip = 0; chip < 2; ++chip) watch_registers(chip, &s->chip[chip].irr, &s->chip[chip].imr);
+    }
     // Fault: bit `bit` of the mask register at `data_port` (21h or A1h) always holds `value`.
     void plant_mask_fault(uint16_t data_port, uint8_t bit, bool value) {
         mask_fault_chip_ = data_port == 0xA1 ? 1 : 0;
@@ -69,8 +71,6 @@ class Pic : public Device, public InterruptController {
         set_line(irq, true);
         set_line(irq, false);
     }
-    // True when the processor's INTR line is raised.
-    bool any_request() const override;
     bool interrupt_pending() const override;
     // Interrupt acknowledge: the vector the processor takes (a spurious IRQ 7 or 15 when none).
     uint8_t acknowledge() override;

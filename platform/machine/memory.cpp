@@ -58,13 +58,7 @@ uint8_t Memory::plain_kind(uint32_t phys) const {
     return k;
 }
 
-bool Memory::plain_ram(uint32_t phys, uint32_t bytes) const {
-    uint64_t end = uint64_t(phys) + bytes;
-    return end <= size_ && phys / kPage == (end - 1) / kPage &&
-           pages_[phys / kPage] == uint8_t(PageKind::ram);
-}
-
-uint8_t Memory::read8(uint32_t phys) const {
+uint8_t Memory::read8_other(uint32_t phys) const {
     if (phys < size_) {
         uint8_t k = pages_[phys / kPage];
         if (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom)) return base_[phys];
@@ -82,7 +76,7 @@ uint8_t Memory::read8(uint32_t phys) const {
     return underneath_readable(phys) ? base_[phys] : 0xFF;
 }
 
-void Memory::write8(uint32_t phys, uint8_t v) {
+void Memory::write8_other(uint32_t phys, uint8_t v) {
     if (phys < size_) {
         uint8_t k = pages_[phys / kPage];
         if (k == uint8_t(PageKind::ram)) {
@@ -104,42 +98,24 @@ void Memory::write8(uint32_t phys, uint8_t v) {
     if (phys < size_ && (pages_[phys / kPage] & kKindMask) == uint8_t(PageKind::ram)) base_[phys] = v;
 }
 
-uint16_t Memory::read16(uint32_t phys) const {
-    if (plain_ram(phys, 2)) {
-        uint16_t v;
-        std::memcpy(&v, base_ + phys, 2);
-        return v;
-    }
+uint16_t Memory::read16_other(uint32_t phys) const {
     if (const MmioRange* r = whole_mmio(phys, 2)) return r->handler->mmio_read16(phys);
     return uint16_t(read8(phys) | (read8(phys + 1) << 8));
 }
 
-uint32_t Memory::read32(uint32_t phys) const {
-    if (plain_ram(phys, 4)) {
-        uint32_t v;
-        std::memcpy(&v, base_ + phys, 4);
-        return v;
-    }
+uint32_t Memory::read32_other(uint32_t phys) const {
     if (const MmioRange* r = whole_mmio(phys, 4)) return r->handler->mmio_read32(phys);
     return read8(phys) | uint32_t(read8(phys + 1)) << 8 | uint32_t(read8(phys + 2)) << 16 |
            uint32_t(read8(phys + 3)) << 24;
 }
 
-void Memory::write16(uint32_t phys, uint16_t v) {
-    if (plain_ram(phys, 2)) {
-        std::memcpy(base_ + phys, &v, 2);
-        return;
-    }
+void Memory::write16_other(uint32_t phys, uint16_t v) {
     if (const MmioRange* r = whole_mmio(phys, 2)) return r->handler->mmio_write16(phys, v);
     write8(phys, uint8_t(v));
     write8(phys + 1, uint8_t(v >> 8));
 }
 
-void Memory::write32(uint32_t phys, uint32_t v) {
-    if (plain_ram(phys, 4)) {
-        std::memcpy(base_ + phys, &v, 4);
-        return;
-    }
+void Memory::write32_other(uint32_t phys, uint32_t v) {
     if (const MmioRange* r = whole_mmio(phys, 4)) return r->handler->mmio_write32(phys, v);
     for (int i = 0; i < 4; ++i) write8(phys + uint32_t(i), uint8_t(v >> (8 * i)));
 }

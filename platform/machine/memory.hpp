@@ -2,6 +2,7 @@
 // Physical memory of the simulated PC: RAM, ROM and open bus, with the A20 gate for real-mode addresses.
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -74,13 +75,46 @@ class Memory {
     void set_fault_handler(MemoryFaultHandler* h) { faults_ = h; }
     void mark_fault_pages(uint32_t phys_begin, uint64_t length);
 
-    uint8_t read8(uint32_t phys) const;
-    void write8(uint32_t phys, uint8_t v);
+    // Plain RAM (and ROM, for reads) is read and written in place here; other pages take the
+    // out-of-line path.
+    uint8_t read8(uint32_t phys) const {
+        if (const uint8_t* p = within_plain_page(phys, 1)) return *p;
+        return read8_other(phys);
+    }
+    void write8(uint32_t phys, uint8_t v) {
+        if (plain_ram(phys, 1)) {
+            base_[phys] = v;
+            return;
+        }
+        write8_other(phys, v);
+    }
     // A word or dword: whole to a memory-mapped device, else byte by byte in ascending order.
-    uint16_t read16(uint32_t phys) const;
-    uint32_t read32(uint32_t phys) const;
-    void write16(uint32_t phys, uint16_t v);
-    void write32(uint32_t phys, uint32_t v);
+    uint16_t read16(uint32_t phys) const {
+        if (const uint8_t* p = within_plain_page(phys, 2)) return uint16_t(p[0] | p[1] << 8);
+        return read16_other(phys);
+    }
+    uint32_t read32(uint32_t phys) const {
+        if (const uint8_t* p = within_plain_page(phys, 4)) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        return read32_other(phys);
+    }
+    void write16(uint32_t phys, uint16_t v) {
+        if (plain_ram(phys, 2)) {
+            std::memcpy(base_ + phys, &v, 2);
+            return;
+        }
+        write16_other(phys, v);
+    }
+    void write32(uint32_t phys, uint32_t v) {
+        if (plain_ram(phys, 4)) {
+            std::memcpy(base_ + phys, &v, 4);
+            return;
+        }
+        write32_other(phys, v);
+    }
     void read_block(uint32_t phys, std::span<uint8_t> out) const;
     void write_block(uint32_t phys, std::span<const uint8_t> in);
 
@@ -134,7 +168,17 @@ class Memory {
     const MmioRange* find_mmio(uint32_t phys) const;
     const MmioRange* whole_mmio(uint32_t phys, uint32_t bytes) const;
     bool underneath_readable(uint32_t phys) const;
-    bool plain_ram(uint32_t phys, uint32_t bytes) const;
+    bool plain_ram(uint32_t phys, uint32_t bytes) const {
+        uint64_t end = uint64_t(phys) + bytes;
+        return end <= size_ && phys / kPage == (end - 1) / kPage &&
+               pages_[phys / kPage] == uint8_t(PageKind::ram);
+    }
+    uint8_t read8_other(uint32_t phys) const;
+    void write8_other(uint32_t phys, uint8_t v);
+    uint16_t read16_other(uint32_t phys) const;
+    uint32_t read32_other(uint32_t phys) const;
+    void write16_other(uint32_t phys, uint16_t v);
+    void write32_other(uint32_t phys, uint32_t v);
     // The kind of phys's page as an access sees it: an MMIO page whose device does not claim it
     // now is the page beneath (fault flags stay).
     uint8_t plain_kind(uint32_t phys) const;

@@ -32,16 +32,4 @@ void write_stub(Memory& mem, uint32_t phys, const StubInfo& info, bool rom) {
     }
 }
 
-std::optional<StubInfo> read_stub(const Memory& mem, uint32_t phys) {
-    uint8_t copy[10];
-    const uint8_t* b = mem.plain_bytes(phys, sizeof copy);
-    if (!b) {
-        mem.read_block(phys, copy);
-        b = copy;
-    }
-    if (b[0] != 0x0F || b[1] != 0xFF) return std::nullopt;
-    auto word = [&b](int i) { return uint16_t(b[i] | (b[i + 1] << 8)); };
-    return StubInfo{word(2), word(4), {word(8), word(6)}};
-}
-
 }  // namespace pcsim

@@ -25,6 +25,17 @@ inline constexpr uint16_t kMaxBuiltins = 512;
 // The 16 bytes of a stub, as they stand in memory or in a loadable image.
 std::array<uint8_t, 16> stub_bytes(const StubInfo& info);
 void write_stub(Memory& mem, uint32_t phys, const StubInfo& info, bool rom);
-std::optional<StubInfo> read_stub(const Memory& mem, uint32_t phys);
+// Inline: every interrupt and far call is dispatched through it.
+inline std::optional<StubInfo> read_stub(const Memory& mem, uint32_t phys) {
+    uint8_t copy[10];
+    const uint8_t* b = mem.plain_bytes(phys, sizeof copy);
+    if (!b) {
+        mem.read_block(phys, copy);
+        b = copy;
+    }
+    if (b[0] != 0x0F || b[1] != 0xFF) return std::nullopt;
+    auto word = [&b](int i) { return uint16_t(b[i] | (b[i + 1] << 8)); };
+    return StubInfo{word(2), word(4), {word(8), word(6)}};
+}
 
 }  // namespace pcsim
