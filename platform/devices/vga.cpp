@@ -309,6 +309,20 @@ void Vga::out8(uint16_t port, uint8_t v) {
     }
 }
 
+int Vga::io_width(uint16_t port) const {
+    return is_crtc(port) && !(port & 1) ? 2 : 1;
+}
+
+uint16_t Vga::in16(uint16_t port) {
+    uint8_t lo = in8(port);
+    return uint16_t(lo | in8(uint16_t(port + 1)) << 8);
+}
+
+void Vga::out16(uint16_t port, uint16_t v) {
+    out8(port, uint8_t(v));
+    out8(uint16_t(port + 1), uint8_t(v >> 8));
+}
+
 void Vga::crtc_write(uint8_t v) {
     int reg = s_->crtc_index & 0x1F;
     // CRTC 11h bit 7 protects 00h-07h, but for 07h bit 4 (the line compare's bit 8).

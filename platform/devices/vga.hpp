@@ -1,7 +1,8 @@
 #pragma once
 // The display adapter's register model: VGA, EGA, CGA or MDA, as the profile's video.adapter says.
 //
-//   3B4h/3B5h, 3D4h/3D5h  CRTC index/data (3B4h for mono; VGA/EGA: as misc output bit 0 selects)
+//   3B4h/3B5h, 3D4h/3D5h  CRTC index/data (3B4h for mono; VGA/EGA: as misc output bit 0 selects);
+//                         a word access to the index port is the index and the data in one cycle
 //                         0Ah/0Bh cursor start/end (0Ah bit 5 hides it), 0Ch/0Dh start address,
 //                         0Eh/0Fh cursor location, both in character cells
 //   3BAh/3DAh  read:      input status 1: bit 3 vertical retrace, bit 0 display disabled
@@ -107,11 +108,16 @@ class Vga : public Device, public MmioHandler {
     const char* name() const override { return "video adapter"; }
     // Its ports are polled (retrace) and written for the cursor while programs wait; a program's
     // drawing shows as progress through video memory and the colours it writes into the DAC.
-    bool shows_progress(uint16_t port, bool write) const override { return write && port == vga::kDacDataPort; }
+    bool shows_progress(uint16_t port, bool write) const override {
+        return write && port == vga::kDacDataPort;
+    }
     void claim(Machine& m) override;
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
+    int io_width(uint16_t port) const override;
+    uint16_t in16(uint16_t port) override;
+    void out16(uint16_t port, uint16_t v) override;
     void power_on() override;
     uint64_t next_event() const override;
     void on_event(uint64_t time_ns) override;

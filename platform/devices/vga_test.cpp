@@ -217,6 +217,18 @@ TEST(VgaChips, AnUnknownChipIsRefused) {
                  std::exception);
 }
 
+TEST_F(VgaTest, AWordAtTheCrtcIndexPortIsTheIndexAndTheDataInOneAccess) {
+    m().trace().set_enabled(true);
+    const uint64_t before = m().trace().total();
+    m().out16(vga::kColourCrtcPort, 0x120E);
+    EXPECT_EQ(m().trace().total(), before + 1) << "one access";
+    EXPECT_EQ(vga().crtc(vga::kCrtcCursorHigh), 0x12);
+    EXPECT_EQ(m().in16(vga::kColourCrtcPort), 0x120E) << "the index and the register read back";
+    m().out16(vga::kColourCrtcDataPort, 0x340F);  // a word at the data port: 3D5h, then 3D6h
+    EXPECT_EQ(vga().crtc(vga::kCrtcCursorHigh), 0x0F);
+    EXPECT_EQ(m().trace().total(), before + 4) << "split into its two bytes";
+}
+
 TEST_F(VgaTest, CrtcElevenBitSevenProtectsTheFirstEightButLineCompareBitEight) {
     crtc(m(), vga::kCrtcRetraceEnd, 0x00);
     crtc(m(), 0x01, 0x4F);
