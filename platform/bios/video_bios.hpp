@@ -9,6 +9,7 @@ namespace pcsim {
 
 class Machine;
 class Vga;
+struct BiosDataArea;
 struct Regs;
 
 Vga& video_adapter(Machine& m);
@@ -21,9 +22,12 @@ int text_pages(Machine& m, uint8_t mode);
 // Rows of the text screen: 0040:0084 + 1 on an EGA or VGA, 25 on a CGA or MDA.
 int text_rows(Machine& m);
 int text_cols(Machine& m);
+int text_cols(const BiosDataArea& b);
 // Physical address of a cell of a page.
 uint32_t cell_address(Machine& m, int page, int row, int col);
+uint32_t cell_address(const BiosDataArea& b, int page, int row, int col);
 
+// A CRTC register at the port in 0040:0063, index and value in one word access.
 void crtc_write(Machine& m, uint8_t reg, uint8_t value);
 // AH=01h: keeps CX in 0040:0060 as given and programs the CRTC's cursor lines, scaled to the
 // character height on an EGA or VGA while cursor emulation is on (0040:0087 bit 0 clear).

@@ -177,6 +177,47 @@ TEST_F(VideoBios, ModeSetClearsUnlessBit7) {
     EXPECT_EQ(r.bh(), 0);
 }
 
+// Where text memory is not plain RAM, the cells are written byte by byte in address order, each
+// character before its attribute: through a planted fault that couples the bytes, and through the
+// planes while the graphics controller puts its window over B8000h.
+TEST(VideoMemory, CellsAndTheModeSetsClearKeepTheByteOrderWhereMemoryIsNotPlain) {
+    // The EGA keeps B8000h as RAM alone, where a planted fault acts.
+    testing::TestMachine ega(
+        testing::virtual_profile("adapter = \"vga\"", "adapter = \"ega\"") +
+        "\n[[faults.memory]]\nkind = \"coupled\"\naddress = 0xB8001\nbit = 0\nto = 0xB8000\n");
+    Machine& m = ega.m();
+    call(m, 0x10, 0x0003);
+    EXPECT_EQ(cell(m, 0, 0), 0x0721) << "the clear's attribute flipped its character";
+    EXPECT_EQ(cell(m, 24, 79), 0x0720);
+    call(m, 0x10, 0x0941, 0x001E, 2);
+    EXPECT_EQ(cell(m, 0, 0), 0x1E40);
+    EXPECT_EQ(cell(m, 0, 1), 0x1E41);
+    call(m, 0x10, 0x0A42, 0, 1);
+    EXPECT_EQ(cell(m, 0, 0), 0x1E42) << "a character alone writes no attribute";
+
+    testing::TestMachine tm;
+    Machine& v = tm.m();
+    Vga& vga = *v.find_device<Vga>();
+    auto gc_misc = [&](uint8_t value) {
+        v.out8(vga::kGcIndexPort, vga::kGcMisc);
+        v.out8(vga::kGcDataPort, value);
+    };
+    call(v, 0x10, 0x0003);
+    call(v, 0x10, 0x0941, 0x001E, 1);
+    gc_misc(0x0F);  // graphics, the window at B8000h
+    call(v, 0x10, 0x0200, 0, 0, 0x0001);
+    call(v, 0x10, 0x0943, 0x0071, 2);
+    call(v, 0x10, 0x0A44, 0, 1);
+    // Odd/even: characters in plane 0, attributes in plane 1, at the even offset of the cell.
+    EXPECT_EQ(vga.plane(0)[2], 'D');
+    EXPECT_EQ(vga.plane(1)[2], 0x71);
+    EXPECT_EQ(vga.plane(0)[4], 'C');
+    EXPECT_EQ(vga.plane(1)[4], 0x71);
+    gc_misc(0x0E);
+    EXPECT_EQ(cell(v, 0, 0), 0x1E41) << "RAM under the window is untouched";
+    EXPECT_EQ(cell(v, 0, 1), 0x0720);
+}
+
 TEST_F(VideoBios, FortyColumnMode) {
     call(m, 0x10, 0x0001);
     EXPECT_EQ(bda(m).video_cols, 40);

@@ -2,6 +2,7 @@
 // adapter's registers, programmed through their ports.
 
 #include <algorithm>
+#include <span>
 
 #include "platform/bios/bios_data_area.hpp"
 #include "platform/bios/video_bios.hpp"
@@ -78,6 +79,11 @@ uint16_t page_size_of(int cols, int rows) {
     return uint16_t(((cols * rows * 2) + 0xFF) & ~0xFF);
 }
 
+// A CRTC register: index and value in one word access, as the adapter takes them.
+void crtc_pair(Machine& m, uint16_t index_port, uint8_t reg, uint8_t value) {
+    m.out16(index_port, uint16_t(reg | value << 8));
+}
+
 void attr_write(Machine& m, uint8_t reg, uint8_t v) {
     m.out8(kAttrPort, reg);
     m.out8(kAttrPort, v);
@@ -107,16 +113,14 @@ void program_vga_ega(Machine& m, uint8_t mode, int char_height, int scan_lines) 
 
     const uint8_t* crtc = vga_kind ? (wide ? kVgaCrtc80 : kVgaCrtc40) : kEgaCrtc80;
     uint16_t port = vga.crtc_port();
-    m.out8(port, kCrtcRetraceEnd);
-    m.out8(uint16_t(port + 1), 0x0E);  // unlock registers 0-7
+    crtc_pair(m, port, kCrtcRetraceEnd, 0x0E);  // unlock registers 0-7
     for (uint8_t i = 0; i < 25; ++i) {
         uint8_t v = crtc[i];
         if (i == 0x09) v = uint8_t((v & 0xE0) | (char_height - 1));
         if (i == 0x12) v = uint8_t(scan_lines - 1);
         if (i == 0x14 && mono) v = uint8_t(char_height - 1);
         if (!vga_kind && i >= 0x18) continue;
-        m.out8(port, i);
-        m.out8(uint16_t(port + 1), v);
+        crtc_pair(m, port, i, v);
     }
 
     static constexpr uint8_t kGc[9] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
@@ -142,10 +146,7 @@ void program_6845(Machine& m, uint8_t mode) {
     uint16_t port = vga.crtc_port();
     m.out8(uint16_t(port + kModeControlOffset),
            uint8_t(kModeControl[mode] & ~kModeVideoOn));  // off while programming
-    for (uint8_t i = 0; i < 16; ++i) {
-        m.out8(port, i);
-        m.out8(uint16_t(port + 1), regs[i]);
-    }
+    for (uint8_t i = 0; i < 16; ++i) crtc_pair(m, port, i, regs[i]);
     if (vga.kind() == VideoAdapter::cga) m.out8(kCgaColourPort, 0x30);
     m.out8(uint16_t(port + kModeControlOffset), kModeControl[mode]);
 }
@@ -193,19 +194,24 @@ int text_rows(Machine& m) {
 }
 
 int text_cols(Machine& m) {
-    return std::max<int>(1, bda(m).video_cols);
+    return text_cols(bda(m));
+}
+
+int text_cols(const BiosDataArea& b) {
+    return std::max<int>(1, b.video_cols);
 }
 
 uint32_t cell_address(Machine& m, int page, int row, int col) {
-    BiosDataArea& b = bda(m);
+    return cell_address(bda(m), page, row, col);
+}
+
+uint32_t cell_address(const BiosDataArea& b, int page, int row, int col) {
     return text_memory(b.video_mode) + uint32_t(page) * b.video_page_size +
-           uint32_t((row * text_cols(m) + col) * 2);
+           uint32_t((row * text_cols(b) + col) * 2);
 }
 
 void crtc_write(Machine& m, uint8_t reg, uint8_t value) {
-    uint16_t port = bda(m).crtc_port;
-    m.out8(port, reg);
-    m.out8(uint16_t(port + 1), value);
+    crtc_pair(m, bda(m).crtc_port, reg, value);
 }
 
 void program_cursor_lines(Machine& m) {
@@ -231,18 +237,23 @@ void set_cursor_type(Machine& m, uint16_t cx) {
     program_cursor_lines(m);
 }
 
-void program_cursor_location(Machine& m) {
-    BiosDataArea& b = bda(m);
+namespace {
+void program_cursor_location(Machine& m, const BiosDataArea& b) {
     uint16_t pos = b.cursor_pos[b.active_page & 7];
-    uint16_t loc = uint16_t(b.video_page_start / 2 + (pos >> 8) * text_cols(m) + (pos & 0xFF));
-    crtc_write(m, kCrtcCursorHigh, uint8_t(loc >> 8));
-    crtc_write(m, kCrtcCursorLow, uint8_t(loc));
+    uint16_t loc = uint16_t(b.video_page_start / 2 + (pos >> 8) * text_cols(b) + (pos & 0xFF));
+    crtc_pair(m, b.crtc_port, kCrtcCursorHigh, uint8_t(loc >> 8));
+    crtc_pair(m, b.crtc_port, kCrtcCursorLow, uint8_t(loc));
+}
+}  // namespace
+
+void program_cursor_location(Machine& m) {
+    program_cursor_location(m, bda(m));
 }
 
 void set_cursor_position(Machine& m, int page, int row, int col) {
     BiosDataArea& b = bda(m);
     b.cursor_pos[page & 7] = uint16_t((row & 0xFF) << 8 | (col & 0xFF));
-    if ((page & 7) == b.active_page) program_cursor_location(m);
+    if ((page & 7) == b.active_page) program_cursor_location(m, b);
 }
 
 bool set_video_mode(Machine& m, uint8_t al) {
@@ -298,9 +309,16 @@ bool set_video_mode(Machine& m, uint8_t al) {
 
     finish_mode_set(m, mode);
     if (!keep) {
-        uint32_t base = text_memory(mode);
-        uint32_t size = text_memory_size(m, mode);
-        for (uint32_t a = 0; a < size; a += 2) m.mem().write16(base + a, 0x0720);
+        const uint32_t base = text_memory(mode);
+        const uint32_t size = text_memory_size(m, mode);
+        if (std::span<uint8_t> cells = m.mem().plain_ram_span(base, size); !cells.empty()) {
+            for (uint32_t a = 0; a < size; a += 2) {
+                cells[a] = ' ';
+                cells[a + 1] = 0x07;
+            }
+        } else {
+            for (uint32_t a = 0; a < size; a += 2) m.mem().write16(base + a, 0x0720);
+        }
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // INT 10h's text operations: scrolling a window, writing cells, the teletype.
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/bios/bios_data_area.hpp"
@@ -49,9 +50,19 @@ void write_cells(Machine& m, int page, uint8_t ch, uint8_t attr, int count, bool
     if (!is_text_mode(b.video_mode)) return;
     page &= 7;
     uint16_t pos = b.cursor_pos[page];
-    uint32_t addr = cell_address(m, page, pos >> 8, pos & 0xFF);
+    uint32_t addr = cell_address(b, page, pos >> 8, pos & 0xFF);
     const uint32_t end = text_memory(b.video_mode) + text_memory_size(m, b.video_mode);
-    for (int i = 0; i < count && addr < end; ++i, addr += 2) {
+    if (count <= 0 || addr >= end) return;
+    // The cells up to the end of text memory, written in place where they are plain RAM.
+    const uint32_t cells = std::min<uint32_t>(uint32_t(count), (end - addr + 1) / 2);
+    if (std::span<uint8_t> ram = m.mem().plain_ram_span(addr, cells * 2); !ram.empty()) {
+        for (uint32_t i = 0; i < cells; ++i) {
+            ram[2 * i] = ch;
+            if (with_attr) ram[2 * i + 1] = attr;
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < cells; ++i, addr += 2) {
         m.mem().write8(addr, ch);
         if (with_attr) m.mem().write8(addr + 1, attr);
     }

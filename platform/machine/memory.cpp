@@ -319,6 +319,13 @@ uint32_t Memory::move8(uint32_t from, uint32_t to, uint32_t bytes) {
     return done;
 }
 
+std::span<uint8_t> Memory::plain_ram_span(uint32_t phys, uint32_t length) {
+    if (!length || uint64_t(phys) + length > size_) return {};
+    for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage)
+        if (plain_kind(uint32_t(a)) != uint8_t(PageKind::ram)) return {};
+    return {base_ + phys, length};
+}
+
 std::span<uint8_t> Memory::raw_across_pages(uint32_t phys, uint32_t length) {
     if (uint64_t(phys) + length > size_) return {};
     for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage) {

@@ -148,6 +148,9 @@ class Memory {
         if (uint8_t* p = within_plain_page(phys, length)) return {p, length};
         return raw_across_pages(phys, length);
     }
+    // Direct view of RAM that writes reach as plain bytes (no device, ROM or planted fault on any
+    // of its pages, as an access sees them now); empty otherwise.
+    std::span<uint8_t> plain_ram_span(uint32_t phys, uint32_t length);
     // The bytes in place when they lie in one page of RAM or ROM; nullptr otherwise.
     const uint8_t* plain_bytes(uint32_t phys, uint32_t length) const {
         return within_plain_page(phys, length);
