@@ -28,6 +28,10 @@ std::string sys_error(const std::string& what, const std::string& path) {
 uint8_t* map_file(int fd, uint64_t size, const std::string& path) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) throw MachineError(sys_error("cannot map state file", path));
+    // Large page-cache folios for the file: each process then maps it in a few faults rather than
+    // one per 4 KB page it writes (the trace, memory). Only a hint: the file and its writes stay
+    // as they are, and a kernel without the feature ignores it.
+    (void)madvise(p, size, MADV_HUGEPAGE);
     return static_cast<uint8_t*>(p);
 }
 
