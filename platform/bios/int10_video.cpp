@@ -79,7 +79,7 @@ void bios_int10(Machine& m, Regs& r) {
             set_cursor_type(m, r.cx());
             break;
         case 0x02:
-            set_cursor_position(m, r.bh(), r.dh(), r.dl());
+            set_cursor_position(m, b, r.bh(), r.dh(), r.dl());
             break;
         case 0x03:
             r.set_dx(b.cursor_pos[r.bh() & 7]);
@@ -101,7 +101,7 @@ void bios_int10(Machine& m, Regs& r) {
         case 0x09:
         case 0x0A:
             if (is_text_mode(b.video_mode))
-                write_cells(m, r.bh(), r.al(), r.bl(), r.cx(), r.ah() == 0x09);
+                write_cells(m, b, r.bh(), r.al(), r.bl(), r.cx(), r.ah() == 0x09);
             else
                 graphics_write_cells(m, r.bh(), r.al(), r.bl(), r.cx());
             break;

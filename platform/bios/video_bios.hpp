@@ -36,6 +36,7 @@ void program_cursor_lines(Machine& m);
 // Programs the CRTC's cursor location from the active page's position in the BIOS data area.
 void program_cursor_location(Machine& m);
 void set_cursor_position(Machine& m, int page, int row, int col);
+void set_cursor_position(Machine& m, BiosDataArea& b, int page, int row, int col);
 
 // AH=00h; false when the adapter does not have the mode (nothing changes then).
 bool set_video_mode(Machine& m, uint8_t al);
@@ -61,6 +62,8 @@ bool set_blink(Machine& m, bool blink);
 
 void scroll_window(Machine& m, bool up, int lines, uint8_t attr, int top, int left, int bottom, int right);
 void write_cells(Machine& m, int page, uint8_t ch, uint8_t attr, int count, bool with_attr);
+void write_cells(Machine& m, const BiosDataArea& b, int page, uint8_t ch, uint8_t attr, int count,
+                 bool with_attr);
 void teletype(Machine& m, uint8_t ch);
 void beep(Machine& m);
 

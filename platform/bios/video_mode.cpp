@@ -251,7 +251,10 @@ void program_cursor_location(Machine& m) {
 }
 
 void set_cursor_position(Machine& m, int page, int row, int col) {
-    BiosDataArea& b = bda(m);
+    set_cursor_position(m, bda(m), page, row, col);
+}
+
+void set_cursor_position(Machine& m, BiosDataArea& b, int page, int row, int col) {
     b.cursor_pos[page & 7] = uint16_t((row & 0xFF) << 8 | (col & 0xFF));
     if ((page & 7) == b.active_page) program_cursor_location(m, b);
 }

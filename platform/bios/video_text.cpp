@@ -46,13 +46,22 @@ void scroll_window(Machine& m, bool up, int lines, uint8_t attr, int top, int le
 }
 
 void write_cells(Machine& m, int page, uint8_t ch, uint8_t attr, int count, bool with_attr) {
-    BiosDataArea& b = bda(m);
-    if (!is_text_mode(b.video_mode)) return;
+    write_cells(m, bda(m), page, ch, attr, count, with_attr);
+}
+
+void write_cells(Machine& m, const BiosDataArea& b, int page, uint8_t ch, uint8_t attr, int count,
+                 bool with_attr) {
+    if (!is_text_mode(b.video_mode) || count <= 0) return;
     page &= 7;
     uint16_t pos = b.cursor_pos[page];
     uint32_t addr = cell_address(b, page, pos >> 8, pos & 0xFF);
-    const uint32_t end = text_memory(b.video_mode) + text_memory_size(m, b.video_mode);
-    if (count <= 0 || addr >= end) return;
+    // The adapter's own size matters only for a run past the smallest text memory (the MDA's 4 KB).
+    constexpr uint32_t kSmallestTextMemory = 0x1000;
+    const uint32_t base = text_memory(b.video_mode);
+    const uint32_t end = uint64_t(addr) + uint64_t(count) * 2 <= base + kSmallestTextMemory
+                             ? base + kSmallestTextMemory
+                             : base + text_memory_size(m, b.video_mode);
+    if (addr >= end) return;
     // The cells up to the end of text memory, written in place where they are plain RAM.
     const uint32_t cells = std::min<uint32_t>(uint32_t(count), (end - addr + 1) / 2);
     if (std::span<uint8_t> ram = m.mem().plain_ram_span(addr, cells * 2); !ram.empty()) {

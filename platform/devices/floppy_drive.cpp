@@ -55,6 +55,10 @@ const DisketteFault* FloppyDrive::fault(DisketteWhere where, DisketteEffect effe
     return nullptr;
 }
 
+bool FloppyDrive::any_faults() {
+    return (faulted_.faults && !faulted_.faults->empty()) || !medium_->faults().empty();
+}
+
 void FloppyDrive::follow_media_events() {
     uint32_t e = medium_->events();
     if (e != s_->seen_events) {
@@ -145,9 +149,11 @@ std::vector<FdcId> FloppyDrive::track_ids(int head, FdcRate rate) {
         for (int s = 1; s <= medium_->sectors_per_track(); ++s)
             ids.push_back({uint8_t(r.cylinder), uint8_t(head), uint8_t(s), kSectorSizeCode});
     }
-    std::erase_if(ids, [&](const FdcId& id) {
-        return fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, id.c, head, id.r) != nullptr;
-    });
+    if (any_faults()) {
+        std::erase_if(ids, [&](const FdcId& id) {
+            return fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, id.c, head, id.r) != nullptr;
+        });
+    }
     return ids;
 }
 
@@ -164,8 +170,9 @@ FloppyDrive::Place FloppyDrive::place_of(int head, FdcRate rate, const FdcId& id
     } else if (r.rate != rate) {
         return p;
     }
-    if (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head) ||
-        fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, id.r))
+    if (any_faults() &&
+        (fault(DisketteWhere::track, DisketteEffect::amnf, kDisketteAny, r.cylinder, head) ||
+         fault(DisketteWhere::chs, DisketteEffect::idnf, kDisketteAny, r.cylinder, head, id.r)))
         return p;
     p.cylinder = r.cylinder;
     // The plain image holds the sectors of the medium's own layout; the others are kept beside it.
@@ -191,6 +198,7 @@ FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uin
         std::fill(out.begin(), out.end(), p.filler);
     }
     constexpr uint8_t kReads = kDisketteRead | kDisketteVerify;
+    if (!any_faults()) return FdcData::ok;
     for (DisketteWhere w : {DisketteWhere::chs, DisketteWhere::track}) {
         if (fault(w, DisketteEffect::unc, kReads, id.c, head, id.r)) return FdcData::crc;
         if (const DisketteFault* f = fault(w, DisketteEffect::corrupt, kReads, id.c, head, id.r))

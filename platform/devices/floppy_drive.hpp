@@ -120,6 +120,9 @@ class FloppyDrive : public FdcUnit {
     void follow_media_events();
     const DisketteFault* fault(DisketteWhere where, DisketteEffect effect, uint8_t op, int c = -1, int h = -1,
                                int r = -1);
+    // Whether any fault is planted for the machine or kept by the medium: without one, no place on
+    // the medium can fault, and the per-sector look-ups are passed over.
+    bool any_faults();
     // Where the data of sector `id` on the track under `head` lies: the image's block, or beside
     // the image for an ID the plain layout has no place for.
     struct Place {

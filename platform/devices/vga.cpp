@@ -76,21 +76,6 @@ void Vga::power_on() {
     s_->mode_control = kModeBlink;
 }
 
-uint16_t Vga::crtc_port() const {
-    switch (kind_) {
-        case VideoAdapter::cga:
-            return kColourCrtcPort;
-        case VideoAdapter::mda:
-            return kMonoCrtcPort;
-        default:
-            return (s_->misc_output & kMiscColourIo) ? kColourCrtcPort : kMonoCrtcPort;
-    }
-}
-
-bool Vga::is_crtc(uint16_t port) const {
-    return (port & ~1u) == crtc_port();
-}
-
 bool Vga::blink_enabled() const {
     if (kind_ == VideoAdapter::cga || kind_ == VideoAdapter::mda) return (s_->mode_control & kModeBlink) != 0;
     return (s_->attr[kAttrModeControl] & kAttrBlink) != 0;
@@ -309,16 +294,17 @@ void Vga::out8(uint16_t port, uint8_t v) {
     }
 }
 
-int Vga::io_width(uint16_t port) const {
-    return is_crtc(port) && !(port & 1) ? 2 : 1;
-}
-
 uint16_t Vga::in16(uint16_t port) {
     uint8_t lo = in8(port);
     return uint16_t(lo | in8(uint16_t(port + 1)) << 8);
 }
 
 void Vga::out16(uint16_t port, uint16_t v) {
+    if (port == crtc_port()) {  // what out8 does with the two bytes
+        s_->crtc_index = uint8_t(v);
+        crtc_write(uint8_t(v >> 8));
+        return;
+    }
     out8(port, uint8_t(v));
     out8(uint16_t(port + 1), uint8_t(v >> 8));
 }

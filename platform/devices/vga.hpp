@@ -115,7 +115,7 @@ class Vga : public Device, public MmioHandler {
 
     uint8_t in8(uint16_t port) override;
     void out8(uint16_t port, uint8_t v) override;
-    int io_width(uint16_t port) const override;
+    int io_width(uint16_t port) const override { return port == crtc_port() ? 2 : 1; }
     uint16_t in16(uint16_t port) override;
     void out16(uint16_t port, uint16_t v) override;
     void power_on() override;
@@ -129,7 +129,16 @@ class Vga : public Device, public MmioHandler {
     VideoAdapter kind() const { return kind_; }
     bool mono_monitor() const { return mono_; }
     // The CRTC's index port: 3B4h or 3D4h.
-    uint16_t crtc_port() const;
+    uint16_t crtc_port() const {
+        switch (kind_) {
+            case VideoAdapter::cga:
+                return vga::kColourCrtcPort;
+            case VideoAdapter::mda:
+                return vga::kMonoCrtcPort;
+            default:
+                return (s_->misc_output & vga::kMiscColourIo) ? vga::kColourCrtcPort : vga::kMonoCrtcPort;
+        }
+    }
     uint8_t crtc(int reg) const { return s_->crtc[reg & 0x1F]; }
     uint16_t start_address() const { return uint16_t(s_->crtc[0x0C] << 8 | s_->crtc[0x0D]); }
     uint16_t cursor_address() const { return uint16_t(s_->crtc[0x0E] << 8 | s_->crtc[0x0F]); }
@@ -149,7 +158,7 @@ class Vga : public Device, public MmioHandler {
     void clear_planes();
 
   private:
-    bool is_crtc(uint16_t port) const;
+    bool is_crtc(uint16_t port) const { return (port & ~1u) == crtc_port(); }
     uint8_t register_in8(uint16_t port);
     // The planted stuck bit, when the read is of its register.
     uint8_t stuck_read(uint16_t port, uint8_t v) const;
