@@ -76,7 +76,7 @@ void Machine::begin_run_devices() {
 
 void Machine::reschedule() {
     uint64_t t = kNever;
-    for (const auto& d : devices_) t = std::min(t, d->next_event());
+    for (const Device* d : timed_devices_) t = std::min(t, d->next_event());
     next_event_ = t;
 }
 
@@ -85,11 +85,11 @@ void Machine::run_due_events() {
     for (;;) {
         Device* due = nullptr;
         uint64_t t = kNever;
-        for (const auto& d : devices_) {
+        for (Device* d : timed_devices_) {
             uint64_t n = d->next_event();
             if (n < t) {
                 t = n;
-                due = d.get();
+                due = d;
             }
         }
         next_event_ = t;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -76,6 +77,11 @@ class Machine {
     template <class T>
     T* add_device(std::unique_ptr<T> dev) {
         T* p = dev.get();
+        // Only devices with events of their own are asked for the next one (each access past the
+        // next event asks them all): a T that keeps Device's next_event has none, when T is what
+        // the object is.
+        constexpr bool keeps_default = std::is_same_v<decltype(&T::next_event), uint64_t (Device::*)() const>;
+        if (!keeps_default || typeid(*p) != typeid(T)) timed_devices_.push_back(p);
         devices_.push_back(std::move(dev));
         found_.clear();
         p->claim(*this);
@@ -339,6 +345,7 @@ class Machine {
     IoBus bus_;
     InterruptController* intc_ = nullptr;
     std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<Device*> timed_devices_;  // those of devices_ that may have events
     struct FoundDevice {
         const std::type_info* type;
         void* device;  // the T* found, or null

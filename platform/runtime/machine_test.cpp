@@ -175,6 +175,30 @@ TEST(Ports, QuietPollsAreCountedUntilTheirTimeProgressAWriteOrAPause) {
     }
 }
 
+// A device with one event of its own, at a time it is given.
+class AlarmDevice : public Device {
+  public:
+    explicit AlarmDevice(uint64_t at) : at_(at) {}
+    const char* name() const override { return "test alarm"; }
+    uint64_t next_event() const override { return fired_ ? kNever : at_; }
+    void on_event(uint64_t) override { fired_ = true; }
+    bool fired_ = false;
+
+  private:
+    uint64_t at_;
+};
+
+TEST(Clock, EventsReachDevicesWhateverTypeTheyWereAddedAs) {
+    TestMachine tm;
+    Machine& m = tm.m();
+    const uint64_t at = m.now() + kNsPerMs;
+    AlarmDevice* as_itself = m.add_device(std::make_unique<AlarmDevice>(at));
+    Device* as_device = m.add_device(std::unique_ptr<Device>(std::make_unique<AlarmDevice>(at + 1)));
+    while (m.now() <= at + 1) m.idle();
+    EXPECT_TRUE(as_itself->fired_);
+    EXPECT_TRUE(static_cast<AlarmDevice*>(as_device)->fired_);
+}
+
 TEST(Clock, VirtualTimeMovesOnlyByWhatProgramsDo) {
     TestMachine tm;
     Machine& m = tm.m();
