@@ -163,10 +163,11 @@ void Copier::redraw(const char* key_line) {
     if (key_line) cl_win_str_ctr(window_, key_line, attr_, 22);
 }
 
+// Each pass starts on a cleared window and its cylinder numbers only grow, so each line covers
+// the one before it: the row needs no blanking first.
 void Copier::status(int message, int cylinder) {
     char line[80];
     std::snprintf(line, sizeof line, msg_[message], cylinder);
-    cl_win_fill_ctr(window_, 11, 78);
     cl_win_str_ctr(window_, line, attr_, 11);
 }
 
