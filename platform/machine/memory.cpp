@@ -73,7 +73,10 @@ uint8_t Memory::read8_other(uint32_t phys) const {
         if (const MmioRange* r = find_mmio(phys); r && r->handler->mmio_claims(phys))
             return r->handler->mmio_read(phys);
     }
-    return underneath_readable(phys) ? base_[phys] : 0xFF;
+    // What the device does not claim now is the memory beneath, with its planted faults.
+    if (!underneath_readable(phys)) return 0xFF;
+    if ((pages_[phys / kPage] & kFaultPage) && faults_) return faults_->fault_read8(phys, base_);
+    return base_[phys];
 }
 
 void Memory::write8_other(uint32_t phys, uint8_t v) {
@@ -95,7 +98,12 @@ void Memory::write8_other(uint32_t phys, uint8_t v) {
             return;
         }
     }
-    if (phys < size_ && (pages_[phys / kPage] & kKindMask) == uint8_t(PageKind::ram)) base_[phys] = v;
+    if (phys >= size_ || (pages_[phys / kPage] & kKindMask) != uint8_t(PageKind::ram)) return;
+    if ((pages_[phys / kPage] & kFaultPage) && faults_) {
+        faults_->fault_write8(phys, v, base_);
+        return;
+    }
+    base_[phys] = v;
 }
 
 uint16_t Memory::read16_other(uint32_t phys) const {
@@ -122,7 +130,7 @@ void Memory::write32_other(uint32_t phys, uint32_t v) {
 
 bool Memory::underneath_readable(uint32_t phys) const {
     if (phys >= size_) return false;
-    uint8_t k = pages_[phys / kPage] & ~kMmioPage;
+    uint8_t k = pages_[phys / kPage] & kKindMask;
     return k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom);
 }
 

@@ -47,6 +47,22 @@ TEST(MemoryFaults, EachKindActsOnItsAccesses) {
     EXPECT_EQ(mem.compare32(0x100000, 0x14000, 0x12345678), 0x14000u) << "below the first fault page";
 }
 
+// Video memory in text mode is the RAM beneath the adapter's window: a fault planted there acts.
+TEST(MemoryFaults, AFaultBeneathTheVideoWindowActsWhileTheAdapterLeavesItToRam) {
+    testing::TestMachine tm(testing::virtual_profile() +
+                            fault("kind = \"stuck\"\naddress = 0xB8002\nbit = 0\nvalue = 1") +
+                            fault("kind = \"coupled\"\naddress = 0xB8011\nbit = 7\nto = 0xB8010"));
+    Memory& mem = tm.m().mem();
+    mem.write8(0xB8002, 0x20);
+    EXPECT_EQ(mem.read8(0xB8002), 0x21) << "stuck at 1";
+    mem.write8(0xB8010, 0x00);
+    mem.write8(0xB8011, 0x07);
+    EXPECT_EQ(mem.read8(0xB8010), 0x80) << "the write flipped bit 7 of the coupled byte";
+    EXPECT_EQ(mem.read8(0xB8011), 0x07);
+    mem.write8(0xB8004, 0x41);
+    EXPECT_EQ(mem.read8(0xB8004), 0x41) << "the rest of the page is plain";
+}
+
 TEST(MemoryFaults, ParityAndChannelCheckLatchAndRaiseNmi) {
     testing::TestMachine tm(two_megabytes(fault("kind = \"parity\"\naddress = 0x150004") +
                                           fault("kind = \"channel_check\"\naddress = 0x160000\nslot = 1")));
