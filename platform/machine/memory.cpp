@@ -39,64 +39,37 @@ const Memory::MmioRange* Memory::find_mmio(uint32_t phys) const {
     return nullptr;
 }
 
-const Memory::MmioRange* Memory::whole_mmio(uint32_t phys, uint32_t bytes) const {
-    if (mmio_.empty()) return nullptr;
-    if (phys < size_ && !(pages_[phys / kPage] & kMmioPage)) return nullptr;
+// A device claims its range as a whole: what it does not claim now is the memory beneath.
+const Memory::MmioRange* Memory::claimed_mmio(uint32_t phys) const {
+    if (mmio_.empty() || (phys < size_ && !(pages_[phys / kPage] & kMmioPage))) return nullptr;
     const MmioRange* r = find_mmio(phys);
-    if (!r || uint64_t(phys) + bytes > r->end || !r->handler->mmio_claims(phys)) return nullptr;
-    return r;
+    return r && r->handler->mmio_claims(phys) ? r : nullptr;
+}
+
+const Memory::MmioRange* Memory::whole_mmio(uint32_t phys, uint32_t bytes) const {
+    const MmioRange* r = claimed_mmio(phys);
+    return r && uint64_t(phys) + bytes <= r->end ? r : nullptr;
 }
 
 uint8_t Memory::plain_kind(uint32_t phys) const {
     uint8_t k = pages_[phys / kPage];
-    if (k & kMmioPage) {
-        // A device claims its range as a whole: what it does not claim now is the memory beneath.
-        const MmioRange* r = find_mmio(phys);
-        if (r && r->handler->mmio_claims(phys)) return k;
-        k &= uint8_t(~kMmioPage);
-    }
+    if ((k & kMmioPage) && !claimed_mmio(phys)) k &= uint8_t(~kMmioPage);
     return k;
 }
 
+// The inline accessors have taken plain RAM and ROM: a device's page, or the memory beneath with
+// its planted faults.
 uint8_t Memory::read8_other(uint32_t phys) const {
-    if (phys < size_) {
-        uint8_t k = pages_[phys / kPage];
-        if (k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom)) return base_[phys];
-        if ((k & (kFaultPage | kMmioPage)) == kFaultPage && faults_) {
-            uint8_t kind = k & kKindMask;
-            if (kind == uint8_t(PageKind::ram) || kind == uint8_t(PageKind::rom))
-                return faults_->fault_read8(phys, base_);
-        }
-        if (!(k & kMmioPage)) return 0xFF;
-    }
-    if (!mmio_.empty()) {
-        if (const MmioRange* r = find_mmio(phys); r && r->handler->mmio_claims(phys))
-            return r->handler->mmio_read(phys);
-    }
-    // What the device does not claim now is the memory beneath, with its planted faults.
+    if (const MmioRange* r = claimed_mmio(phys)) return r->handler->mmio_read(phys);
     if (!underneath_readable(phys)) return 0xFF;
     if ((pages_[phys / kPage] & kFaultPage) && faults_) return faults_->fault_read8(phys, base_);
     return base_[phys];
 }
 
 void Memory::write8_other(uint32_t phys, uint8_t v) {
-    if (phys < size_) {
-        uint8_t k = pages_[phys / kPage];
-        if (k == uint8_t(PageKind::ram)) {
-            base_[phys] = v;
-            return;
-        }
-        if ((k & (kFaultPage | kMmioPage)) == kFaultPage && faults_) {
-            if ((k & kKindMask) == uint8_t(PageKind::ram)) faults_->fault_write8(phys, v, base_);
-            return;
-        }
-        if (!(k & kMmioPage)) return;
-    }
-    if (!mmio_.empty()) {
-        if (const MmioRange* r = find_mmio(phys); r && r->handler->mmio_claims(phys)) {
-            r->handler->mmio_write(phys, v);
-            return;
-        }
+    if (const MmioRange* r = claimed_mmio(phys)) {
+        r->handler->mmio_write(phys, v);
+        return;
     }
     if (phys >= size_ || (pages_[phys / kPage] & kKindMask) != uint8_t(PageKind::ram)) return;
     if ((pages_[phys / kPage] & kFaultPage) && faults_) {
@@ -327,23 +300,11 @@ uint32_t Memory::move8(uint32_t from, uint32_t to, uint32_t bytes) {
     return done;
 }
 
-std::span<uint8_t> Memory::plain_ram_span(uint32_t phys, uint32_t length) {
+std::span<uint8_t> Memory::in_place(uint32_t phys, uint32_t length, bool rom_too) {
     if (!length || uint64_t(phys) + length > size_) return {};
-    for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage)
-        if (plain_kind(uint32_t(a)) != uint8_t(PageKind::ram)) return {};
-    return {base_ + phys, length};
-}
-
-std::span<uint8_t> Memory::raw_across_pages(uint32_t phys, uint32_t length) {
-    if (uint64_t(phys) + length > size_) return {};
     for (uint64_t a = phys & ~(kPage - 1); a < uint64_t(phys) + length; a += kPage) {
-        uint8_t k = pages_[a / kPage];
-        if (k & kMmioPage) {
-            const MmioRange* r = find_mmio(uint32_t(a));
-            if (r && r->handler->mmio_claims(uint32_t(a))) return {};
-            k &= ~kMmioPage;
-        }
-        if (k != uint8_t(PageKind::ram) && k != uint8_t(PageKind::rom)) return {};
+        const uint8_t k = plain_kind(uint32_t(a));
+        if (k != uint8_t(PageKind::ram) && !(rom_too && k == uint8_t(PageKind::rom))) return {};
     }
     return {base_ + phys, length};
 }

@@ -146,11 +146,13 @@ class Memory {
     // Direct view of RAM for the platform (video memory, DMA); empty when the range is not all RAM or ROM.
     std::span<uint8_t> raw(uint32_t phys, uint32_t length) {
         if (uint8_t* p = within_plain_page(phys, length)) return {p, length};
-        return raw_across_pages(phys, length);
+        return in_place(phys, length, true);
     }
     // Direct view of RAM that writes reach as plain bytes (no device, ROM or planted fault on any
     // of its pages, as an access sees them now); empty otherwise.
-    std::span<uint8_t> plain_ram_span(uint32_t phys, uint32_t length);
+    std::span<uint8_t> plain_ram_span(uint32_t phys, uint32_t length) {
+        return in_place(phys, length, false);
+    }
     // The bytes in place when they lie in one page of RAM or ROM; nullptr otherwise.
     const uint8_t* plain_bytes(uint32_t phys, uint32_t length) const {
         return within_plain_page(phys, length);
@@ -163,12 +165,16 @@ class Memory {
         uint8_t k = pages_[phys / kPage];
         return k == uint8_t(PageKind::ram) || k == uint8_t(PageKind::rom) ? base_ + phys : nullptr;
     }
-    std::span<uint8_t> raw_across_pages(uint32_t phys, uint32_t length);
+    // The range in place when every page of it is RAM (or ROM, with `rom_too`) as an access sees
+    // it now; empty otherwise.
+    std::span<uint8_t> in_place(uint32_t phys, uint32_t length, bool rom_too);
     struct MmioRange {
         uint32_t begin, end;
         MmioHandler* handler;
     };
     const MmioRange* find_mmio(uint32_t phys) const;
+    // The device range that claims phys now, if any.
+    const MmioRange* claimed_mmio(uint32_t phys) const;
     const MmioRange* whole_mmio(uint32_t phys, uint32_t bytes) const;
     bool underneath_readable(uint32_t phys) const;
     bool plain_ram(uint32_t phys, uint32_t bytes) const {
