@@ -56,18 +56,20 @@ Machine::~Machine() = default;
 
 // Devices -------------------------------------------------------------------------------------------
 
-void Machine::power_on_devices() {
+// The processor back in real mode, then each device's own start.
+void Machine::start_devices(void (Device::*start)()) {
     core_.cpu.cr0 &= ~(kCr0ProtectionEnable | kCr0Paging);
     reset_segments(core_.cpu);
-    for (auto& d : devices_) d->power_on();
+    for (auto& d : devices_) (d.get()->*start)();
     reschedule();
 }
 
+void Machine::power_on_devices() {
+    start_devices(&Device::power_on);
+}
+
 void Machine::reset_devices() {
-    core_.cpu.cr0 &= ~(kCr0ProtectionEnable | kCr0Paging);
-    reset_segments(core_.cpu);
-    for (auto& d : devices_) d->reset();
-    reschedule();
+    start_devices(&Device::reset);
 }
 
 void Machine::begin_run_devices() {

@@ -298,6 +298,7 @@ class Machine {
 
   private:
     uint64_t begin_access(uint64_t cost_ns);
+    void start_devices(void (Device::*start)());
     // An unmasked request is latched while interrupts are on, or an NMI waits.
     bool interrupt_due() const {
         return (core_.cpu.vif && intc_ && intc_->any_request()) || core_.cpu.nmi_pending;
