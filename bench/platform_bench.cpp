@@ -21,18 +21,25 @@ void BM_PortAccessSimpleDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_PortAccessSimpleDevice)->ArgName("real")->Arg(0)->Arg(1);
 
+// The machine runs headless with the key script; false (the benchmark skipped) when it does not
+// parse.
+bool load_headless_script(benchmark::State& state, Machine& m, const std::string& text) {
+    input::KeyScriptParseResult p = input::parse_key_script(text, "bench");
+    if (!p.ok()) {
+        state.SkipWithError(p.error().c_str());
+        return false;
+    }
+    input::load_into(key_script_store(m), p.script());
+    m.core().run_flags |= kRunHeadless;
+    return true;
+}
+
 // A read of the keyboard controller's status while a headless run's key script waits: the
 // release bookkeeping (an idle controller's read counts toward the second of polls) included.
 void BM_KbcStatusReadWithScript(benchmark::State& state) {
     testing::TestMachine tm(clock_profile(state));
     Machine& m = tm.m();
-    input::KeyScriptParseResult p = input::parse_key_script("pause 360000s Enter", "bench");
-    if (!p.ok()) {
-        state.SkipWithError(p.error().c_str());
-        return;
-    }
-    input::load_into(key_script_store(m), p.script());
-    m.core().run_flags |= kRunHeadless;
+    if (!load_headless_script(state, m, "pause 360000s Enter")) return;
     for (auto _ : state) benchmark::DoNotOptimize(m.in8(0x64));
 }
 BENCHMARK(BM_KbcStatusReadWithScript)->ArgName("real")->Arg(0)->Arg(1);
@@ -45,13 +52,7 @@ void BM_KbcPollUntilKeyReleased(benchmark::State& state) {
     Machine& m = tm.m();
     std::string script;
     for (size_t i = 0; i < input::kKeyScriptCapacity; ++i) script += "Enter ";
-    input::KeyScriptParseResult p = input::parse_key_script(script, "bench");
-    if (!p.ok()) {
-        state.SkipWithError(p.error().c_str());
-        return;
-    }
-    input::load_into(key_script_store(m), p.script());
-    m.core().run_flags |= kRunHeadless;
+    if (!load_headless_script(state, m, script)) return;
     for (auto _ : state) {
         if (m.in8(0x64) & 0x01) benchmark::DoNotOptimize(m.in8(0x60));
     }
