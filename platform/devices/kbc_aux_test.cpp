@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/devices/kbc8042.hpp"
+#include "platform/devices/kbc_test_support.hpp"
 #include "platform/devices/pic.hpp"
 #include "platform/machine/error.hpp"
 #include "platform/runtime/test_machine.hpp"
@@ -36,18 +37,8 @@ class Ports {
     Machine& m = tm.m();
     Kbc8042& kbc = *m.find_device<Kbc8042>();
 
-    bool byte_waiting() {
-        uint64_t until = m.now() + 2'000'000;
-        while (!(m.in8(kStatusPort) & kStatusOutputFull)) {
-            if (m.now() >= until) return false;
-        }
-        return true;
-    }
-    Bytes output() {
-        Bytes out;
-        while (byte_waiting()) out.push_back(m.in8(kDataPort));
-        return out;
-    }
+    bool byte_waiting() { return testing::kbc_byte_waiting(m); }
+    Bytes output() { return testing::kbc_output(m); }
     void command(uint8_t c) { m.out8(kCommandPort, c); }
     void command_byte(uint8_t v) {
         command(kWriteCommandByte);

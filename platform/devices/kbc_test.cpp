@@ -4,6 +4,7 @@
 
 #include "platform/devices/device_test_support.hpp"
 #include "platform/devices/kbc8042.hpp"
+#include "platform/devices/kbc_test_support.hpp"
 #include "platform/devices/pic.hpp"
 #include "platform/runtime/test_machine.hpp"
 
@@ -29,14 +30,7 @@ class KbcTest : public ::testing::Test {
         m.cli();
         drain();
     }
-    // Polls the status port, as a program does, until a byte waits or 2 ms of machine time pass.
-    bool byte_waiting() {
-        uint64_t until = m.now() + 2'000'000;
-        while (!(m.in8(kStatusPort) & kStatusOutputFull)) {
-            if (m.now() >= until) return false;
-        }
-        return true;
-    }
+    bool byte_waiting() { return testing::kbc_byte_waiting(m); }
     void drain() {
         while (byte_waiting()) m.in8(kDataPort);
     }
@@ -49,12 +43,7 @@ class KbcTest : public ::testing::Test {
         command(kReadCommandByte);
         return m.in8(kDataPort);
     }
-    // Everything waiting in the output buffer, in order.
-    std::vector<uint8_t> output() {
-        std::vector<uint8_t> out;
-        while (byte_waiting()) out.push_back(m.in8(kDataPort));
-        return out;
-    }
+    std::vector<uint8_t> output() { return testing::kbc_output(m); }
     std::vector<uint8_t> send(std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) m.out8(kDataPort, b);
         return output();
