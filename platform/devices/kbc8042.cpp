@@ -52,7 +52,6 @@ void Kbc8042::reset() {
     KbcSecurityState kept = s_->security;
     power_on();
     s_->security = kept;
-    s_->security.loading = 0;
 }
 
 bool Kbc8042::secret_now(uint16_t port, bool write) const {

@@ -50,8 +50,8 @@ static_assert(sizeof(Ps2MouseState) == 18 + 20);
 inline constexpr size_t kKbcPasswordMax = 16;
 struct [[gnu::packed]] KbcSecurityState {
     uint8_t password[kKbcPasswordMax];
-    uint8_t length;       // codes of the password; 0: none installed
-    uint8_t loading;      // A5h came: data bytes up to a 00h are the new password
+    uint8_t length;  // codes of the password; 0: none installed
+    uint8_t reserved0;
     uint8_t load_length;  // codes received so far by the load
     uint8_t locked;       // security is on: keyboard bytes are matched, not sent
     uint8_t matched;      // codes of the password matched so far while locked
