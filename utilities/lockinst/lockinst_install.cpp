@@ -1,10 +1,13 @@
 #include "utilities/lockinst/lockinst_install.hpp"
 
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "forms/cmos.hpp"
 #include "platform/doscall/call.hpp"
+#include "platform/doscall/directories.hpp"
+#include "platform/doscall/far_memory.hpp"
 #include "platform/doscall/files.hpp"
 #include "platform/doscall/ioctl.hpp"
 #include "platform/doscall/memory.hpp"
@@ -20,24 +23,37 @@ using pcsim::Regs;
 constexpr int kStatusChanged = 0x06;
 constexpr int kSectorReads = 4;  // reads while the status is 6 (diskette changed)
 
-// Sector 1 (cylinder 0, head 0) of a BIOS disk into the buffer: the BIOS status, 4 for a formatted
-// diskette that holds no file system (media descriptor F6h).
-int read_sector_1(uint8_t bios_drive, uint8_t* sector) {
-    std::memset(sector, 0, 512);
+constexpr size_t kSectorBytes = 512;
+
+// INT 13h AH=02h (read) or 03h (write) of sector 1 (cylinder 0, head 0) through a block of the
+// program's memory; nullopt when no block could be had.
+std::optional<Regs> transfer_sector_1(uint8_t function, uint8_t bios_drive, uint8_t* sector) {
+    const dc::Allocation block = dc::allocate(32);
+    if (!block.ok()) return std::nullopt;
+    const pcsim::FarPtr buffer{block.segment, 0};
+    const std::span<uint8_t> bytes(sector, kSectorBytes);
+    if (function == 0x03) dc::copy_to_far(buffer, bytes);
     Regs r;
-    r.set_ax(0x0201);
+    r.set_ah(function);
+    r.set_al(1);
     r.set_cx(0x0001);
     r.set_dh(0);
     r.set_dl(bios_drive);
-    const dc::Allocation block = dc::allocate(32);
-    if (!block.ok()) return 0xBB;
-    const uint16_t seg = block.segment;
-    r.es = seg;
-    r.set_bx(0);
+    r.es = buffer.seg;
+    r.set_bx(buffer.off);
     pcsim::intr(0x13, r);
-    for (int i = 0; i < 512; ++i) sector[i] = pcsim::peekb({seg, uint16_t(i)});
-    (void)dc::free_block(seg);
-    if (r.cf()) return r.ah() ? r.ah() : 0xBB;
+    if (function == 0x02) dc::copy_from_far(buffer, bytes);
+    (void)dc::free_block(block.segment);
+    return r;
+}
+
+// Sector 1 (cylinder 0, head 0) of a BIOS disk into the buffer: the BIOS status, 4 for a formatted
+// diskette that holds no file system (media descriptor F6h).
+int read_sector_1(uint8_t bios_drive, uint8_t* sector) {
+    std::memset(sector, 0, kSectorBytes);
+    const std::optional<Regs> r = transfer_sector_1(0x02, bios_drive, sector);
+    if (!r) return 0xBB;
+    if (r->cf()) return r->ah() ? r->ah() : 0xBB;
     return sector[0x15] == 0xF6 ? 4 : 0;
 }
 
@@ -52,21 +68,9 @@ int read_until_settled(uint8_t bios_drive, uint8_t* sector) {
 }
 
 // The sector written back after a good read: 3 when the diskette is write-protected.
-int write_back(uint8_t bios_drive, const uint8_t* sector) {
-    const dc::Allocation block = dc::allocate(32);
-    if (!block.ok()) return 0;
-    const uint16_t seg = block.segment;
-    for (int i = 0; i < 512; ++i) pcsim::pokeb({seg, uint16_t(i)}, sector[i]);
-    Regs r;
-    r.set_ax(0x0301);
-    r.set_cx(0x0001);
-    r.set_dh(0);
-    r.set_dl(bios_drive);
-    r.es = seg;
-    r.set_bx(0);
-    pcsim::intr(0x13, r);
-    (void)dc::free_block(seg);
-    return r.cf() ? r.ah() : 0;
+int write_back(uint8_t bios_drive, uint8_t* sector) {
+    const std::optional<Regs> r = transfer_sector_1(0x03, bios_drive, sector);
+    return r && r->cf() ? r->ah() : 0;
 }
 
 // The BIOS disk DOS keeps a drive on: 0 and 1 for A: and B:, 80h for C:; none (-1) for a drive DOS
@@ -76,13 +80,6 @@ int bios_disk_of(uint8_t drive) {
     if (remote.ok() && remote.value) return -1;
     if (drive <= 1) return drive;
     return drive == 2 ? 0x80 : -1;
-}
-
-uint8_t logical_drives(uint8_t current) {
-    Regs r;
-    r.set_ah(0x0E);
-    r.set_dl(current);
-    return dc::dos(r).al();
 }
 
 bool load_source(Source& p) {
@@ -115,10 +112,10 @@ bool load_source(Source& p) {
 
 int check(Source& p, uint8_t current, uint8_t& target, char& letter,
           const std::function<bool()>& insert_prompt) {
-    const uint8_t drives = logical_drives(current);
+    const uint8_t drives = dc::set_current_drive(current);
     const int diskettes = (forms::read_cmos(0x14) >> 6) & 0x03;  // drives - 1
     if (current <= 1 && diskettes == 0) current = 0;
-    uint8_t sector[512];
+    uint8_t sector[kSectorBytes];
     if (!p.loaded) {
         if (current <= 1) {
             int disk = bios_disk_of(current);
