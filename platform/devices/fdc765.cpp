@@ -540,7 +540,7 @@ void Fdc765::data_command() {
             result7(st0() | kSt0Abnormal, kSt1NoData, st2, id);
             return;
         }
-        data.assign(size_t(128) << (id.n & 7), 0);
+        data.assign(id.bytes(), 0);
         bool terminal = false;
         if (!writing) {
             if (sector_fault(u->read(head, rate(), id, data), false, st0(), id)) return;

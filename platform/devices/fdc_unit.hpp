@@ -4,6 +4,7 @@
 // the drive's lines (TRACK 0, write protect, two-sided, the change line, index) and reads, writes
 // and formats the track under the head at a data rate.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,8 @@ enum FdcRate : uint8_t { kRate500 = 0, kRate300 = 1, kRate250 = 2, kRate1000 = 3
 struct FdcId {
     uint8_t c, h, r, n;
     bool operator==(const FdcId&) const = default;
+    // The bytes of the sector's data field: 128 << n.
+    size_t bytes() const { return size_t(128) << (n & 7); }
 };
 
 enum class FdcData : uint8_t {
@@ -46,7 +49,7 @@ class FdcUnit {
     // The IDs of the track under `head`, as recorded, when it was recorded at `rate`; empty
     // when nothing on the track can be read at that rate.
     virtual std::vector<FdcId> track_ids(int head, FdcRate rate) = 0;
-    // The data of the sector with ID `id` (size 128 << id.n) on the track under `head`.
+    // The data of the sector with ID `id` (id.bytes() of them) on the track under `head`.
     virtual FdcData read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) = 0;
     virtual FdcData write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) = 0;
     // Records the track under `head` at `rate` with these IDs, each sector filled with `filler`.

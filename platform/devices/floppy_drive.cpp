@@ -188,7 +188,7 @@ FloppyDrive::Place FloppyDrive::place_of(int head, FdcRate rate, const FdcId& id
 FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uint8_t> out) {
     if (!settle()) return FdcData::crc;
     Place p = place_of(head, rate, id);
-    if (!p.found || out.size() != size_t(128) << (id.n & 7)) return FdcData::not_found;
+    if (!p.found || out.size() != id.bytes()) return FdcData::not_found;
     if (p.lba >= 0) {
         if (out.size() != kSectorBytes || !medium_->read(uint32_t(p.lba), out)) return FdcData::crc;
     } else if (std::optional<std::vector<uint8_t>> kept = medium_->sector(p.cylinder, head, id);
@@ -210,7 +210,7 @@ FdcData FloppyDrive::read(int head, FdcRate rate, const FdcId& id, std::span<uin
 FdcData FloppyDrive::write(int head, FdcRate rate, const FdcId& id, std::span<const uint8_t> in) {
     if (write_protected()) return FdcData::unwritable;
     Place p = place_of(head, rate, id);
-    if (!p.found || in.size() != size_t(128) << (id.n & 7)) return FdcData::not_found;
+    if (!p.found || in.size() != id.bytes()) return FdcData::not_found;
     if (p.lba < 0) {
         // A sector of the filler alone needs no record.
         bool filler = std::all_of(in.begin(), in.end(), [&](uint8_t b) { return b == p.filler; });
