@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/devices/i860_programs.hpp"
+#include "platform/devices/named_fault.hpp"
 #include "platform/devices/rtc.hpp"
 #include "platform/devices/sysboard.hpp"
 #include "platform/machine/machine.hpp"
@@ -37,17 +38,7 @@ constexpr std::pair<std::string_view, I860Board::Fault> kFaults[] = {
 }  // namespace
 
 I860Board::Fault I860Board::fault_of(const Profile& p) {
-    const ProfileTable& root = p.root();
-    std::optional<std::string> f = root.find_string("faults.i860");
-    if (!f) return Fault::none;
-    for (const auto& [word, fault] : kFaults) {
-        if (*f == word) return fault;
-    }
-    root.table("faults")->fail(
-        "i860",
-        "an i860 fault is no_answer, hang, reports_failure, add_wrong, attention_masked, "
-        "attention_dead, rtc_unrouted, rtc_half, no_irq, c03_wrong, memtest_byte or "
-        "bad_status");
+    return named_fault(p.root(), "i860", kFaults, "an i860 fault").value_or(Fault::none);
 }
 
 bool I860Board::present(const Profile& p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/devices/named_fault.hpp"
 #include "platform/machine/machine.hpp"
 
 namespace pcsim {
@@ -11,25 +12,10 @@ namespace pcsim {
 using namespace weitek;
 
 Weitek4167::Weitek4167(Machine& m, WeitekState* s) : s_(s) {
-    static constexpr struct {
-        const char* name;
-        Fault fault;
-    } kFaults[] = {{"stuck_bit", Fault::stuck_bit}, {"add", Fault::add},
-                   {"compare", Fault::compare},     {"multiply", Fault::multiply},
-                   {"divide", Fault::divide},       {"accumulate", Fault::accumulate}};
-    const ProfileTable& root = m.profile().root();
-    if (std::optional<std::string> f = root.find_string("faults.weitek")) {
-        bool known = false;
-        for (const auto& k : kFaults) {
-            if (*f == k.name) {
-                fault_ = k.fault;
-                known = true;
-            }
-        }
-        if (!known)
-            root.table("faults")->fail(
-                "weitek", "a Weitek fault is stuck_bit, add, compare, multiply, divide or accumulate");
-    }
+    static constexpr std::pair<std::string_view, Fault> kFaults[] = {
+        {"stuck_bit", Fault::stuck_bit}, {"add", Fault::add},       {"compare", Fault::compare},
+        {"multiply", Fault::multiply},   {"divide", Fault::divide}, {"accumulate", Fault::accumulate}};
+    fault_ = named_fault(m.profile().root(), "weitek", kFaults, "a Weitek fault").value_or(Fault::none);
 }
 
 void Weitek4167::claim(Machine& m) {
