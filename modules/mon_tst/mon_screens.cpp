@@ -154,7 +154,7 @@ void show_768() {
         vid_planar_fill(1023, y, 1023, y, 15);
     }
     if (s.cfg.interactive) {
-        s.last_result = mon_key_answer();
+        s.last_result = vid_verdict();
     } else {
         cl_delay(2000);
         s.last_result = 1;

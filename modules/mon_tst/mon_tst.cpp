@@ -7,9 +7,8 @@
 #include <string>
 
 #include "console/clcolor.hpp"
-#include "console/clkb.hpp"
-#include "console/clsound.hpp"
 #include "console/clvideo.hpp"
+#include "modules/vid_tst/vid_fills.hpp"
 #include "platform/machine/program_io.hpp"
 #include "platform/runtime/program.hpp"
 #include "testfw/testfw.hpp"
@@ -49,31 +48,12 @@ void mon_rows_clear(int first_row, int first_column, int rows, int columns) {
     }
 }
 
-void mon_pixel_put(int x, int y, uint8_t colour) {
-    pcsim::Regs r;
-    r.set_ah(0x0C);
-    r.set_al(colour);
-    r.set_bh(0);
-    r.set_cx(uint16_t(x));
-    r.set_dx(uint16_t(y));
-    pcsim::intr(0x10, r);
-}
-
 void mon_hline(int x_from, int x_to, int y, uint8_t colour) {
-    for (int x = x_from; x <= x_to; ++x) mon_pixel_put(x, y, colour);
+    for (int x = x_from; x <= x_to; ++x) bios_pixel_put(y, x, colour);
 }
 
 void mon_vline(int x, int y_from, int y_to, uint8_t colour) {
-    for (int y = y_from; y <= y_to; ++y) mon_pixel_put(x, y, colour);
-}
-
-int mon_key_answer() {
-    for (;;) {
-        const int key = cl_kb_wait();
-        if (key == 0x0D) return 1;
-        if (key == 0x1B) return 0;
-        cl_beep();
-    }
+    for (int y = y_from; y <= y_to; ++y) bios_pixel_put(y, x, colour);
 }
 
 int mon_prompt(const char* text) {
@@ -86,7 +66,7 @@ int mon_prompt(const char* text) {
         mon_rows_clear(rows - 5, 1, 4, width);
         mon_str_put(text, 0x07, rows - 4, column);
         mon_str_put(s.msg[kMonAnswer], 0x07, rows - 3, 2);
-        s.last_result = mon_key_answer();
+        s.last_result = vid_verdict();
     } else {
         mon_rows_clear(rows - 4, 1, 3, width);
         mon_str_put(text, 0x07, rows - 3, column);

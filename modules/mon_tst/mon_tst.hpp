@@ -39,15 +39,12 @@ mon_state& mon();
 
 // The bottom prompt over the screen as it stands; sets and returns the last prompt result.
 int mon_prompt(const char* text);
-// Enter 1, Esc 0; every other key beeps.
-int mon_key_answer();
 
 // Text through the BIOS on page 0.
 void mon_char_put(uint8_t character, uint8_t attribute, int row, int column);
 void mon_str_put(const char* text, uint8_t attribute, int row, int column);
 void mon_rows_clear(int first_row, int first_column, int rows, int columns);
-// Pixels through INT 10h AH=0Ch on page 0; the lines pixel by pixel, ends included.
-void mon_pixel_put(int x, int y, uint8_t colour);
+// Lines through INT 10h AH=0Ch on page 0, pixel by pixel, ends included.
 void mon_hline(int x_from, int x_to, int y, uint8_t colour);
 void mon_vline(int x, int y_from, int y_to, uint8_t colour);
 

@@ -1,8 +1,6 @@
 // The routines every video subtest uses: the saved screen, mode sets, blanking, the operator screens
 // and their verdicts.
 
-#include "console/clkb.hpp"
-#include "console/clsound.hpp"
 #include "console/clvideo.hpp"
 #include "modules/vid_tst/vid_tst.hpp"
 #include "platform/machine/program_io.hpp"
@@ -34,16 +32,6 @@ void vid_screen_off() {
     pcsim::outb(0x3C5, uint8_t(v | 0x20));
 }
 
-void bios_pixel_put(int row, int column, uint8_t colour) {
-    pcsim::Regs r;
-    r.set_ah(0x0C);
-    r.set_al(colour);
-    r.set_bh(0);
-    r.set_cx(uint16_t(column));
-    r.set_dx(uint16_t(row));
-    pcsim::intr(0x10, r);
-}
-
 void vid_list_show(const int16_t* list) {
     cl_vmode_put(3);
     cl_curs_off();
@@ -71,15 +59,6 @@ void vid_prompt_lines(uint8_t attribute) {
     const bool wide = cl_vcolumns_get() > 40;
     cl_str_ctr(vid_msg_text(wide ? kVmCorrect : kVmCorrect40), attribute, rows - 3);
     cl_str_ctr(vid_msg_text(wide ? kVmIncorrect : kVmIncorrect40), attribute, rows - 2);
-}
-
-int vid_verdict() {
-    for (;;) {
-        int key = cl_kb_wait();
-        if (key == 0x0D) return 1;
-        if (key == 0x1B) return 0;
-        cl_beep();
-    }
 }
 
 int vid_judge(uint16_t milliseconds) {

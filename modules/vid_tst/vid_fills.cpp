@@ -1,10 +1,11 @@
-// The low-level drawing of the extended-mode and direct-access pictures: 4 GB segment limits, the
+// The low-level drawing of the pictures: a pixel through the BIOS, 4 GB segment limits, the
 // extensions' mode set, and the planar, banked and linear rectangle fills.
+
+#include "modules/vid_tst/vid_fills.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "modules/vid_tst/vid_fills.hpp"
 #include "platform/doscall/transfer.hpp"
 #include "platform/machine/machine.hpp"
 #include "platform/machine/program_io.hpp"
@@ -88,6 +89,16 @@ void load_limits(uint8_t selector) {
 }
 
 }  // namespace
+
+void bios_pixel_put(int row, int column, uint8_t colour) {
+    pcsim::Regs r;
+    r.set_ah(0x0C);
+    r.set_al(colour);
+    r.set_bh(0);
+    r.set_cx(uint16_t(column));
+    r.set_dx(uint16_t(row));
+    pcsim::intr(0x10, r);
+}
 
 void vid_flat_on() {
     load_limits(kFlatSelector);

@@ -1,9 +1,12 @@
 #pragma once
-// The low-level drawing that the video and monitor modules share: 4 GB segment limits, the
-// extensions' mode set, and the planar (1024 x 768 x 16), banked and linear rectangle fills.
+// The low-level drawing that the video and monitor modules share: a pixel through the BIOS, 4 GB
+// segment limits, the extensions' mode set, and the planar (1024 x 768 x 16), banked and linear
+// rectangle fills.
 
 #include <cstdint>
 
+// INT 10h AH=0Ch on page 0.
+void bios_pixel_put(int row, int column, uint8_t colour);
 // DS, ES, FS and GS get 4 GB limits (descriptor 08h: base 0, 4 KB granularity, access 92h), or
 // back to 64 KB.
 void vid_flat_on();

@@ -1,7 +1,7 @@
 #pragma once
 // The video module's routines that other test modules link: the message-table loader, the chip-set
-// identification, the EISA video-board scan and the Enter-key wait, with the video configuration
-// they fill.
+// identification, the EISA video-board scan, the Enter-key wait and the operator's verdict, with the
+// video configuration they fill.
 
 #include <cstdint>
 
@@ -33,3 +33,5 @@ void eisa_video_board_scan(vid_config* cfg);
 void vid_setup_port_detect(vid_config* cfg);
 // Waits for Enter; every other key beeps.
 void enter_key_wait();
+// The operator's verdict: Enter 1, Esc 0; every other key beeps.
+int vid_verdict();

@@ -46,12 +46,10 @@ void vid_screen_save();
 void vid_screen_restore();
 void vid_mode_set(uint8_t mode);
 void vid_screen_off();
-void bios_pixel_put(int row, int column, uint8_t colour);
 void vid_list_show(const int16_t* list);
 void vid_list_wait(const int16_t* list);
 void vid_list_pause(const int16_t* list, uint16_t milliseconds);
 void vid_prompt_lines(uint8_t attribute);
-int vid_verdict();
 // An interactive run reads the verdict; a timed one pauses and counts the screen as correct.
 int vid_judge(uint16_t milliseconds);
 
