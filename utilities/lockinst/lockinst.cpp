@@ -23,6 +23,7 @@
 #include "platform/runtime/program.hpp"
 #include "utilities/lockinst/lockinst_install.hpp"
 #include "utilities/lockinst/lockinst_texts.hpp"
+#include "utilities/typerate/form_utility.hpp"
 
 namespace {
 
@@ -140,7 +141,6 @@ void long_wait() {
 // Forms -----------------------------------------------------------------------------------------------
 
 void build_forms(Program& p) {
-    const char box[8] = {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xBA', '\xCD', '\xCD'};
     const char mono_light[9] = {0x70, 0x70, 0, 0x07, 0x70, 0, 0x07, 0x07, 0x07};
     const char mono_dark[9] = {0x70, 0x70, 0, 0, 0, 0, 0x07, 0x07, 0x07};
     for (int n = 0; n < kForms; ++n) {
@@ -153,19 +153,9 @@ void build_forms(Program& p) {
             p.masks[n][i] = {p.texts[i], 0, int16_t(mk.row - field_row), int16_t(mk.col - field_col)};
         }
         p.masks[n][spec.nmasks] = {nullptr, 0, 0, 0};
-        fm& f = p.forms[n];
-        f = {};
-        f.FMflags = kFmBox | kFmHideCursor;
-        std::memcpy(f.FMmAttr, spec.mono_light ? mono_light : mono_dark, 9);
-        std::memcpy(f.FMcAttr, spec.colour, 9);
-        std::memcpy(f.FMbox, box, 8);
-        f.FMulr = spec.row;
-        f.FMulc = spec.col;
-        f.FMrows = spec.rows;
-        f.FMcols = spec.cols;
-        f.FMnbrFD = 1;
-        f.FMaddrFD = &p.fields[n];
-        f.FMaddrMSK = p.masks[n];
+        p.forms[n] = formutil::make_form(spec.row, spec.col, spec.rows, spec.cols,
+                                         spec.mono_light ? mono_light : mono_dark, spec.colour, 1,
+                                         &p.fields[n], p.masks[n]);
     }
 }
 

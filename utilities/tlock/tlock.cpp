@@ -17,6 +17,7 @@
 #include "platform/runtime/program.hpp"
 #include "utilities/tlock/kbc_password.hpp"
 #include "utilities/tlock/tlock_texts.hpp"
+#include "utilities/typerate/form_utility.hpp"
 #include "window/clcons.hpp"
 
 namespace {
@@ -181,22 +182,10 @@ void make_form(Program& p, const char* const* msg) {
     for (int i = 0; i < 5; ++i) mask(2 + i, kTlockHelp1 + i, 11 + i, 14);
     mask(7, kTlockEsc, 18, 33);
     p.masks[8] = {nullptr, 0, 0, 0};
-    fm& f = p.form;
-    f = {};
-    f.FMflags = kFmBox;
     const char mono[9] = {0x07, 0x07, 0x00, 0x07, 0x07, 0x00, 0x70, 0x70, 0x70};
     const char colour[9] = {0x17, 0x17, 0x00, 0x17, 0x17, 0x00, 0x17, 0x17, 0x17};
-    const char box[8] = {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xBA', '\xCD', '\xCD'};
-    std::memcpy(f.FMmAttr, mono, 9);
-    std::memcpy(f.FMcAttr, colour, 9);
-    std::memcpy(f.FMbox, box, 8);
-    f.FMulr = kTop;
-    f.FMulc = kLeft;
-    f.FMrows = 15;
-    f.FMcols = 62;
-    f.FMnbrFD = 1;
-    f.FMaddrFD = &p.field;
-    f.FMaddrMSK = p.masks;
+    p.form = formutil::make_form(kTop, kLeft, 15, 62, mono, colour, 1, &p.field, p.masks);
+    p.form.FMflags = kFmBox;  // a box, the cursor not hidden
     p.set = {1, &p.form, do_nothing, do_nothing, do_nothing, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
