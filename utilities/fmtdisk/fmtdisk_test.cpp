@@ -43,6 +43,13 @@ class Fmt : public ::testing::Test {
         std::filesystem::copy_file(FMTDISK_PROGRAM, dm_->drive_b() + "/FMTDISK.EXE");
     }
     pcsim::Machine& m() { return dm_->m(); }
+    // What the side record of the image `name` holds, a line each.
+    std::string side_of(const std::string& name) {
+        std::string text;
+        for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/" + name))
+            text += l + "\n";
+        return text;
+    }
     // HDU_TST.EXE on B:, set to run its Sequential Seek Verify alone.
     void put_hdu_seek_verify_on_b() {
         std::filesystem::copy_file(HDU_TST_PROGRAM, dm_->drive_b() + "/HDU_TST.EXE");
@@ -211,9 +218,7 @@ TEST_F(FmtEsdi, BatchFormatRemapsTheManufacturersDefectToTheSpare) {
     EXPECT_EQ(r.result.exit_code, 0) << r.out;
     EXPECT_EQ(r.screen[20].find("FIELD FMTDISK PASS"), 0u) << r.screen[20];
     EXPECT_TRUE(vectors_as_found()) << "13h, 41h and 46h as found";
-    std::vector<std::string> shown = pcsim::storage::describe_disk_side(images_.image_dir() + "/e.img");
-    std::string all;
-    for (const std::string& l : shown) all += l + "\n";
+    const std::string all = side_of("e.img");
     EXPECT_NE(all.find("track 3 1: 3: 80h 3 1 0 2; 4: 00h 3 1 3 2;"), std::string::npos)
         << "the defect's slot carries the spare's ID, the track keeps its logical sectors 1 to 17:\n"
         << all;
@@ -238,9 +243,7 @@ TEST_F(Fmt, BadBlockHandOffFromTheHardDiskModule) {
     EXPECT_EQ(r.result.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("Reassign Completed .........."), std::string::npos) << r.out;
     EXPECT_EQ(file("BBT.DR0"), "<missing>") << "deleted after the reassign";
-    std::string side;
-    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/h.img"))
-        side += l + "\n";
+    const std::string side = side_of("h.img");
     EXPECT_NE(side.find("grown list: 1138"), std::string::npos) << side;
     EXPECT_EQ(run_hdu().exit_code, 0);
     EXPECT_EQ(file("BBT.DR0"), "<missing>") << "the second run finds no bad block";
@@ -296,9 +299,7 @@ TEST_F(FmtMca, EsdiFormatCountsItsProgress) {
     r = run({"/NON", "/1", "/US"}, "Enter");
     EXPECT_EQ(r.result.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("Phase: "), std::string::npos);
-    std::string side;
-    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/hd0.img"))
-        side += l + "\n";
+    const std::string side = side_of("hd0.img");
     EXPECT_NE(side.find("secondary map: empty"), std::string::npos) << side;
     r = run({"/NON", "/1"});
     EXPECT_EQ(r.result.exit_code, 0) << "the map written, no question: " << r.out;
@@ -426,9 +427,7 @@ TEST_F(FmtEsdi, SlotDefectHandOffRemapsTheTrack) {
     EXPECT_EQ(file("BBT.DR0"), "<missing>");
     EXPECT_NE(file("DEFECTS.DR0").find("DRIVE 0 (80h)"), std::string::npos) << file("DEFECTS.DR0");
     EXPECT_NE(file("DEFECTS.DR0").find("5        2        7"), std::string::npos) << file("DEFECTS.DR0");
-    std::string all;
-    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/e.img"))
-        all += l + "\n";
+    const std::string all = side_of("e.img");
     EXPECT_NE(all.find("track 5 2: 7: 80h 5 2 0 2; 8: 00h 5 2 7 2;"), std::string::npos) << all;
     EXPECT_NE(all.find("18: 00h 5 2 17 2"), std::string::npos) << "logical sectors 1 to 17 stay: " << all;
     EXPECT_EQ(run_hdu().exit_code, 0);
@@ -492,9 +491,7 @@ TEST_F(FmtMca, EsdiDeAllocateFormatsTheListedBlock) {
     EXPECT_NE(r.out.find("Translating Defects into ABA list"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Phase: "), std::string::npos) << "the format unit ran: " << r.out;
     EXPECT_EQ(file("BBT.DR1"), "<missing>") << "deleted after the format";
-    std::string side;
-    for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/hd0.img"))
-        side += l + "\n";
+    const std::string side = side_of("hd0.img");
     EXPECT_NE(side.find("secondary map: 225"), std::string::npos) << side;
 }
 
@@ -535,9 +532,7 @@ TEST_F(FmtEsdi, ManufacturersListUnreadableOnOneHead) {
         EXPECT_NE(r.out.find("manufacturer's defect"), std::string::npos) << r.out;
         EXPECT_NE(file("ERROR.LOG").find("|13\r\nERROR READING DEFECT LIST ON HEAD 1\r\n"), std::string::npos)
             << file("ERROR.LOG");
-        std::string all;
-        for (const std::string& l : pcsim::storage::describe_disk_side(images_.image_dir() + "/" + image))
-            all += l + "\n";
+        const std::string all = side_of(image);
         EXPECT_NE(all.find("track 3 0: 3: 80h 3 0 0 2; 4: 00h 3 0 3 2;"), std::string::npos)
             << "head 0's defect on the spare: " << all;
         EXPECT_EQ(all.find("track 4 1:"), std::string::npos) << "head 1's list was never read: " << all;
