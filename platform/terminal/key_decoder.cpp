@@ -268,12 +268,18 @@ Parsed parse_sequence(std::string_view buf, std::size_t at, Context& ctx) {
     int value = 0;
     int part = 0;  // of the parameter being read: 0 its value, 1 and up its ":" parts
     int sub = 0;
-    const auto end_param = [&] {
+    // Ends the part being read: the parameter's value, its first ":" part, or a later one.
+    const auto end_part = [&] {
         if (part == 0) s.params.push_back(have_digit ? value : 1);
         if (part == 1) sub = have_digit ? value : 0;
-        s.subs.push_back(sub);
-        value = 0, part = 0, sub = 0;
+        ++part;
+        value = 0;
         have_digit = false;
+    };
+    const auto end_param = [&] {
+        end_part();
+        s.subs.push_back(sub);
+        part = 0, sub = 0;
     };
     for (; i < buf.size(); ++i) {
         const uint8_t c = static_cast<uint8_t>(buf[i]);
@@ -283,11 +289,7 @@ Parsed parse_sequence(std::string_view buf, std::size_t at, Context& ctx) {
         } else if (c == ';') {
             end_param();
         } else if (c == ':') {
-            if (part == 0) s.params.push_back(have_digit ? value : 1);
-            if (part == 1) sub = have_digit ? value : 0;
-            ++part;
-            value = 0;
-            have_digit = false;
+            end_part();
         } else if (is_param_byte(c)) {
             // other parameter bytes: not a sequence this decoder knows; read on to its end
             s.marker = '?';
