@@ -9,7 +9,6 @@
 #include "console/clcolor.hpp"
 #include "console/clvideo.hpp"
 #include "modules/vid_tst/vid_fills.hpp"
-#include "platform/machine/program_io.hpp"
 #include "platform/runtime/program.hpp"
 #include "testfw/testfw.hpp"
 #include "testfw/tmout.hpp"
@@ -20,30 +19,10 @@ mon_state& mon() {
     return s;
 }
 
-void mon_char_put(uint8_t character, uint8_t attribute, int row, int column) {
-    pcsim::Regs r;
-    r.set_ah(0x02);
-    r.set_bh(0);
-    r.set_dh(uint8_t(row));
-    r.set_dl(uint8_t(column));
-    pcsim::intr(0x10, r);
-    r = pcsim::Regs{};
-    r.set_ah(0x09);
-    r.set_al(character);
-    r.set_bh(0);
-    r.set_bl(attribute);
-    r.set_cx(1);
-    pcsim::intr(0x10, r);
-}
-
-void mon_str_put(const char* text, uint8_t attribute, int row, int column) {
-    for (; *text; ++text, ++column) mon_char_put(uint8_t(*text), attribute, row, column);
-}
-
 void mon_rows_clear(int first_row, int first_column, int rows, int columns) {
     for (int row = first_row; row < first_row + rows; ++row) {
         for (int column = first_column; column < first_column + columns; ++column) {
-            mon_char_put(' ', 0x07, row, column);
+            cl_char_attr_put(' ', 0x07, row, column);
         }
     }
 }
@@ -64,12 +43,12 @@ int mon_prompt(const char* text) {
     const int column = width / 2 - (length - 1) / 2;
     if (s.cfg.interactive) {
         mon_rows_clear(rows - 5, 1, 4, width);
-        mon_str_put(text, 0x07, rows - 4, column);
-        mon_str_put(s.msg[kMonAnswer], 0x07, rows - 3, 2);
+        cl_str_attr_put(text, 0x07, rows - 4, column);
+        cl_str_attr_put(s.msg[kMonAnswer], 0x07, rows - 3, 2);
         s.last_result = vid_verdict();
     } else {
         mon_rows_clear(rows - 4, 1, 3, width);
-        mon_str_put(text, 0x07, rows - 3, column);
+        cl_str_attr_put(text, 0x07, rows - 3, column);
         cl_delay(2000);
         s.last_result = 1;
     }

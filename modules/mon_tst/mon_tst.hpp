@@ -40,9 +40,7 @@ mon_state& mon();
 // The bottom prompt over the screen as it stands; sets and returns the last prompt result.
 int mon_prompt(const char* text);
 
-// Text through the BIOS on page 0.
-void mon_char_put(uint8_t character, uint8_t attribute, int row, int column);
-void mon_str_put(const char* text, uint8_t attribute, int row, int column);
+// Blanks in attribute 07h through the BIOS.
 void mon_rows_clear(int first_row, int first_column, int rows, int columns);
 // Lines through INT 10h AH=0Ch on page 0, pixel by pixel, ends included.
 void mon_hline(int x_from, int x_to, int y, uint8_t colour);
