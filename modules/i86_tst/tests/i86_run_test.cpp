@@ -3,25 +3,18 @@
 // Ctrl-Break, and machines without the board.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/devices/i860_board.hpp"
-#include "platform/dos/exec.hpp"
-#include "platform/machine/program_io.hpp"
+#include "testfw/tests/module_run.hpp"
 #include "testfw/tests/test_support.hpp"
 
 namespace {
 
 const char* const kSubtests[] = {"ADD", "INT860", "RTC", "INT486", "PORTTEST", "MEMTEST"};
-
-struct I86Result {
-    pcsim::dos::ExecResult result;
-    std::string out, log;
-};
 
 using Changes = std::vector<std::pair<std::string, std::string>>;
 
@@ -36,35 +29,13 @@ std::string profile(const std::string& extra, const Changes& changes) {
     return p + extra;
 }
 
-class I86Run {
+class I86Run : public tfwtest::ModuleRun {
   public:
     explicit I86Run(const std::string& extra = "", const Changes& changes = {}, const char* exe = I86_TST_EXE)
-        : dm_(profile(extra, changes)) {
-        std::filesystem::copy_file(exe, dm_.drive_b() + "/I86_TST.EXE");
-    }
-    pcsim::Machine& m() { return dm_.m(); }
-
-    I86Result run(const std::vector<std::string>& args, const std::vector<std::string>& only = {},
-                  const char* keys = "pause 3600s") {
-        for (const char* s : kSubtests) {
-            bool on = only.empty() || std::find(only.begin(), only.end(), s) != only.end();
-            tfwtest::set_env(m(), std::string("I86_SUBTEST_") + s, on ? "Y" : "N");
-        }
+        : ModuleRun(exe, "I86_TST.EXE", "I86_SUBTEST_", {std::begin(kSubtests), std::end(kSubtests)},
+                    profile(extra, changes)) {
         tfwtest::set_env(m(), "OPT_ON_TEST_ERROR", "continue");
-        tfwtest::set_env(m(), "OPT_LOGGING", "Y");
-        tfwtest::keys(m(), keys);
-        I86Result r;
-        {
-            tfwtest::Redirect out(m(), 1, "B:\\OUT.TXT");
-            r.result = pcsim::dos::exec(m(), "B:\\I86_TST.EXE", args);
-            r.out = out.text();
-        }
-        r.log = tfwtest::read_file(m(), "B:\\ERROR.LOG");
-        return r;
     }
-
-  private:
-    tfwtest::DosMachine dm_;
 };
 
 std::string fault(const std::string& word) {
@@ -103,8 +74,8 @@ TEST(I86Tst, EverySubtestPassesAndTheMachineIsPutBack) {
     for (uint32_t i = 0; i < 8; ++i) m.mem().write8(0x200 + i, uint8_t(0x31 + i));
     Snapshot before = Snapshot::of(m);
     uint8_t entry = shadow_map_entry(m);
-    I86Result r = ir.run({"/n"});
-    EXPECT_EQ(r.result.exit_code, 0) << r.log;
+    tfwtest::ModuleOutcome r = ir.run({"/n"});
+    EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_EQ(r.log, "<missing>");
     EXPECT_TRUE(Snapshot::of(m) == before);
     for (uint32_t k : {0u, 1u, 100u, 3839u}) EXPECT_EQ(m.mem().read16(0x100000 + 4096 * k), 0xA000 + k) << k;
@@ -149,9 +120,10 @@ TEST(I86Tst, EachBoardFaultGivesItsError) {
     };
     for (const Row& row : rows) {
         I86Run ir(fault(row.fault));
-        I86Result r = ir.run({"/n"}, {row.subtest});
+        ir.only({row.subtest});
+        tfwtest::ModuleOutcome r = ir.run({"/n"});
         std::string what = std::string(row.subtest) + " " + row.fault;
-        EXPECT_EQ(r.result.exit_code, 1) << what << "\n" << r.log;
+        EXPECT_EQ(r.exit_code, 1) << what << "\n" << r.log;
         char number[8];
         std::snprintf(number, sizeof number, "|%02d\r\n", row.error);
         EXPECT_NE(r.log.find(number), std::string::npos) << what << "\n" << r.log;
@@ -168,8 +140,9 @@ TEST(I86Tst, TheAttentionInterruptGoesWhereC00hPointsIt) {
         pcsim::Machine& m = ir.m();
         Snapshot before = Snapshot::of(m);
         uint64_t from = m.trace().total();
-        I86Result r = ir.run({"/n"}, {"INT486"});
-        EXPECT_EQ(r.result.exit_code, 0) << c00 << "\n" << r.log;
+        ir.only({"INT486"});
+        tfwtest::ModuleOutcome r = ir.run({"/n"});
+        EXPECT_EQ(r.exit_code, 0) << c00 << "\n" << r.log;
         EXPECT_TRUE(Snapshot::of(m) == before) << c00;
         int irq = pcsim::i860::kIrqOfSelection[sel], raised = 0;
         for (const auto& e : m.trace().since(from))
@@ -180,8 +153,9 @@ TEST(I86Tst, TheAttentionInterruptGoesWhereC00hPointsIt) {
 
 TEST(I86Tst, APortTestRegisterThatDoesNotHold55hAbortsWithoutAMessage) {
     I86Run ir("\n[faults]\nboard_c03_stuck = { bit = 0, value = 0 }\n");
-    I86Result r = ir.run({"/n"}, {"PORTTEST"});
-    EXPECT_EQ(r.result.exit_code, 1) << r.log;  // an aborted subtest fails the run
+    ir.only({"PORTTEST"});
+    tfwtest::ModuleOutcome r = ir.run({"/n"});
+    EXPECT_EQ(r.exit_code, 1) << r.log;  // an aborted subtest fails the run
     EXPECT_EQ(r.log, "<missing>");
 }
 
@@ -191,10 +165,10 @@ TEST(I86Tst, NoMemoryForTheBuffersEndsTheRunWithMessage14) {
         I86Run ir("\n[faults]\ndos_alloc_fail_after = " + std::to_string(after) + "\n");
         pcsim::Machine& m = ir.m();
         Snapshot before = Snapshot::of(m);
-        I86Result r = ir.run({"/n"});
+        tfwtest::ModuleOutcome r = ir.run({"/n"});
         if (r.log.find("Not Enough Memory Available to Run Test") == std::string::npos) continue;
         found = true;
-        EXPECT_EQ(r.result.exit_code, 2) << after;
+        EXPECT_EQ(r.exit_code, 2) << after;
         EXPECT_NE(r.log.find("|01\r\n"), std::string::npos) << r.log;
         EXPECT_TRUE(Snapshot::of(m) == before) << after;
     }
@@ -207,8 +181,9 @@ TEST(I86Tst, CtrlBreakPutsThePagesTheShadowAndTheMailboxBack) {
     for (uint32_t k : {0u, 5u}) m.mem().write16(0x100000 + 4096 * k, uint16_t(0xB000 + k));
     Snapshot before = Snapshot::of(m);
     // The pause starts at the keyboard flush before ADD; the break comes at the one before INT486.
-    I86Result r = ir.run({"/n"}, {"ADD", "RTC", "INT486"}, "pause 1s Break");
-    EXPECT_EQ(r.result.exit_code, 3) << r.log;
+    ir.only({"ADD", "RTC", "INT486"});
+    tfwtest::ModuleOutcome r = ir.run({"/n"}, "pause 1s Break");
+    EXPECT_EQ(r.exit_code, 3) << r.log;
     EXPECT_TRUE(Snapshot::of(m) == before);
     for (uint32_t k : {0u, 5u}) EXPECT_EQ(m.mem().read16(0x100000 + 4096 * k), 0xB000 + k) << k;
 }
@@ -220,7 +195,7 @@ TEST(I86Tst, TheConfigurationLineAndTheDeviceListTouchNoBoardPort) {
         pcsim::Machine& m = ir.m();
         uint64_t from = m.trace().total();
         EXPECT_EQ(ir.run({"/c"}).out, present ? "I86 Y\r\n" : "I86 N\r\n");
-        EXPECT_EQ(ir.run({"/m"}).result.exit_code, 0);
+        EXPECT_EQ(ir.run({"/m"}).exit_code, 0);
         for (const auto& e : m.trace().since(from)) {
             bool port =
                 e.kind == uint8_t(pcsim::TraceKind::port_in) || e.kind == uint8_t(pcsim::TraceKind::port_out);
@@ -231,16 +206,17 @@ TEST(I86Tst, TheConfigurationLineAndTheDeviceListTouchNoBoardPort) {
 
 TEST(I86Tst, WithoutTheBoardInCmosNothingRuns) {
     I86Run ir("", {{"[i860]\npresent = true", "[i860]\npresent = false"}});
-    I86Result r = ir.run({"/n"});
-    EXPECT_EQ(r.result.exit_code, 2);
+    tfwtest::ModuleOutcome r = ir.run({"/n"});
+    EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.log.find("I860 Applications Processor Not Configured"), std::string::npos) << r.log;
 }
 
 TEST(I86Tst, ABoardThatCmosClaimsButIsNotThereDoesNotRespond) {
     I86Run ir("", {{"[i860]\npresent = true", "[i860]\npresent = false"},
                    {"[post]\n", "[post]\ncmos = [ { register = 0x34, value = 0x03 } ]\n"}});
-    I86Result r = ir.run({"/n"}, {"ADD", "MEMTEST"});
-    EXPECT_EQ(r.result.exit_code, 1);
+    ir.only({"ADD", "MEMTEST"});
+    tfwtest::ModuleOutcome r = ir.run({"/n"});
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.log.find("|02\r\nI860 Did Not Respond"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("|22\r\nI860 Did Not Respond"), std::string::npos) << r.log;
 }
@@ -261,8 +237,8 @@ TEST(I86Tst, AProgramTheLoaderRefusesEndsTheRunWithItsMessage) {
         pcsim::Machine& m = ir.m();
         Snapshot before = Snapshot::of(m);
         tfwtest::set_env(m, "I86_SPOIL", c.spoil);
-        I86Result r = ir.run({"/n"});
-        EXPECT_EQ(r.result.exit_code, 2) << c.spoil;
+        tfwtest::ModuleOutcome r = ir.run({"/n"});
+        EXPECT_EQ(r.exit_code, 2) << c.spoil;
         EXPECT_NE(r.log.find(std::string("|01\r\n") + c.text + "\r\n"), std::string::npos) << c.spoil << "\n"
                                                                                            << r.log;
         EXPECT_TRUE(Snapshot::of(m) == before) << c.spoil;
