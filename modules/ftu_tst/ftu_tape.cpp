@@ -27,8 +27,10 @@ uint32_t segment_bytes() {
     return 1024u * ftu().profile.sectors;
 }
 
+// The driver codes after which a pass over the track goes no further.
 bool fatal_code(uint16_t c) {
-    return c == 2 || c == 3 || c == 4 || c == 10 || c == 17;
+    return c == ftu_code::kNoResult || c == ftu_code::kNotTaken || c == ftu_code::kNotReady ||
+           c == ftu_code::kTimeout || c == ftu_code::kEndOfCylinder;
 }
 
 // Winds by `count` segments (command 5 towards EOT, 6 towards BOT), then streams on.
@@ -293,7 +295,7 @@ int ftu_read_track(int t) {
                             segment_bytes() - from))
                 code = 1;
         }
-        if (code == 2 || code == 3 || code == 4 || code == 10 || code == 17) {
+        if (fatal_code(code)) {
             cl_win_close(w);
             ftu_release();
             ftu_fail(43, 22);
