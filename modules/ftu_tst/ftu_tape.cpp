@@ -33,6 +33,13 @@ bool fatal_code(uint16_t c) {
            c == ftu_code::kTimeout || c == ftu_code::kEndOfCylinder;
 }
 
+// The drive released and `msg` reported with `number`: the tape layer's failure (99).
+int fail(int msg, uint16_t number) {
+    ftu_release();
+    ftu_fail(msg, number);
+    return 99;
+}
+
 // Winds by `count` segments (command 5 towards EOT, 6 towards BOT), then streams on.
 void skip(bool towards_eot, int count) {
     FtuState& s = ftu();
@@ -83,11 +90,7 @@ int ftu_read_header(bool force) {
     ftu_rewind();
     ftu_flush_keys();
     ftu_settled_seek(0);
-    if (!ftu_cartridge_present()) {
-        ftu_release();
-        ftu_fail(24, 9);
-        return 99;
-    }
+    if (!ftu_cartridge_present()) return fail(24, 9);
     uint16_t done = 0;
     uint16_t code = ftu_drv_read(s.unit, s.a, 0, 1, 4, &done);
     if (code == 0) {
@@ -164,11 +167,7 @@ int ftu_write_test(int t, int segment) {
     FtuState& s = ftu();
     ftu_wait_ready();
     ftu_position(t, segment);
-    if (!ftu_cartridge_present()) {
-        ftu_release();
-        ftu_fail(41, 11);
-        return 99;
-    }
+    if (!ftu_cartridge_present()) return fail(41, 11);
     uint8_t* b = bytes(s.b, 4096 + 1024);
     uint8_t* copy = b + 4096;
     uint16_t done = 0;
@@ -176,11 +175,6 @@ int ftu_write_test(int t, int segment) {
     ftu_stop();
     for (int i = 0; i < 1024; ++i) b[i] = uint8_t(b[i] + i % 255);
     std::memcpy(copy, b, 1024);
-    auto fail = [&](int msg, uint16_t number) {
-        ftu_release();
-        ftu_fail(msg, number);
-        return 99;
-    };
     if (code) return fail(42, 12);
     ftu_position(t, segment);
     ftu_cartridge_present();
@@ -199,11 +193,7 @@ int ftu_write_test(int t, int segment) {
 
 int ftu_format_track(int t, bool write_test) {
     FtuState& s = ftu();
-    if (ftu_drv_check_format_buffer(s.b, s.profile.sectors, 0x6D)) {
-        ftu_release();
-        ftu_fail(15, 26);
-        return 99;
-    }
+    if (ftu_drv_check_format_buffer(s.b, s.profile.sectors, 0x6D)) return fail(15, 26);
     ftu_cmd(16);
     if (uint16_t code = ftu_position(t, 0)) {
         ftu_cmd(17);
@@ -229,11 +219,7 @@ int ftu_format_track(int t, bool write_test) {
     cl_win_close(w);
     ftu_wait_ready();
     ftu_cmd(17);
-    if (code) {
-        ftu_release();
-        ftu_fail(16, 27);
-        return 99;
-    }
+    if (code) return fail(16, 27);
     if (write_test) return ftu_write_test(t, s.profile.segments - 1);
     return 0;
 }
@@ -258,11 +244,7 @@ int ftu_write_track(int t, const char* pattern) {
     }
     cl_win_close(w);
     ftu_stop();
-    if (code) {
-        ftu_release();
-        ftu_fail(51, 28);
-        return 99;
-    }
+    if (code) return fail(51, 28);
     return ftu_write_test(t, s.profile.segments - 1);
 }
 
@@ -271,11 +253,7 @@ int ftu_read_track(int t) {
     uint8_t* table = bytes(s.table, 2600);
     std::memset(table, 0, 2600);
     ftu_wait_ready();
-    if (ftu_position(t, 0)) {
-        ftu_release();
-        ftu_fail(43, 22);
-        return 99;
-    }
+    if (ftu_position(t, 0)) return fail(43, 22);
     // The pattern the track was written with, to compare each segment read against.
     std::vector<uint8_t> expected(segment_bytes());
     fill_pattern(expected.data(), ftu_pattern());
@@ -297,9 +275,7 @@ int ftu_read_track(int t) {
         }
         if (fatal_code(code)) {
             cl_win_close(w);
-            ftu_release();
-            ftu_fail(43, 22);
-            return 99;
+            return fail(43, 22);
         }
         position_next = !(code == 0 || code == 6 || code == 12 || code == 13);
         if (position_next) ftu_stop();
@@ -310,11 +286,7 @@ int ftu_read_track(int t) {
     }
     cl_win_close(w);
     ftu_stop();
-    if (any_failed) {
-        ftu_release();
-        ftu_fail(53, 23);
-        return 99;
-    }
+    if (any_failed) return fail(53, 23);
     return 0;
 }
 
@@ -336,11 +308,7 @@ void ftu_restore_header() {
 
 int ftu_servo_write() {
     FtuState& s = ftu();
-    if (!ftu_cartridge_present()) {
-        ftu_release();
-        ftu_fail(9, 15);
-        return 99;
-    }
+    if (!ftu_cartridge_present()) return fail(9, 15);
     if (ftu_write_protected()) {
         ftu_fail(27, 9);
         return 99;
@@ -355,11 +323,7 @@ int ftu_servo_write() {
     ftu_wait_ready();
     ftu_flush_keys();
     ftu_cmd(16);
-    if (ftu_drv_command(s.unit, 31) != 0) {
-        ftu_release();
-        ftu_fail(58, 29);
-        return 99;
-    }
+    if (ftu_drv_command(s.unit, 31) != 0) return fail(58, 29);
     uint8_t last = pcsim::doscall::get_time().second;
     int seconds = 0;
     while (ftu_status_bit() == 0 && seconds < s.servo_time) {
