@@ -51,12 +51,11 @@ void skip(bool towards_eot, int count) {
 
 // A segment of the data pattern: "6DB6" the word 6DB6h (bytes B6h, 6Dh), "AA" or "FF" bytes.
 void fill_pattern(uint8_t* b, const char* pattern) {
-    for (uint32_t i = 0; i < segment_bytes(); ++i) {
-        if (!std::strcmp(pattern, "6DB6"))
-            b[i] = i % 2 ? 0x6D : 0xB6;
-        else
-            b[i] = !std::strcmp(pattern, "AA") ? 0xAA : 0xFF;
-    }
+    const bool word = !std::strcmp(pattern, "6DB6");
+    const uint8_t even = word ? 0xB6 : !std::strcmp(pattern, "AA") ? 0xAA : 0xFF;
+    const uint8_t odd = word ? 0x6D : even;
+    const uint32_t n = segment_bytes();
+    for (uint32_t i = 0; i < n; ++i) b[i] = i % 2 ? odd : even;
 }
 
 cl_win* progress_window() {
