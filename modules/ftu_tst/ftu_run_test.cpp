@@ -69,41 +69,7 @@ TEST(FtuUnderPcsim, ABatchRunFromTheHardDiskAndTheConfigurationLine) {
 
 TEST(FtuUnderPcsim, ServoWriteAfterTheScriptsBulkErase) {
     ScratchMachine m;
-    SpawnResult r = m.pcsim({"run",
-                             "--clock",
-                             "virtual",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_1=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_2=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_3=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_4=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_5=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_6=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_7=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_8=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_9=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_10=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_11=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_12=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_13=N",
-                             "--env",
-                             "FTU_SUBTEST_SUBTEST_14=Y",
-                             "--keys",
-                             "Enter erase FTAPE: Enter",
-                             "B:\\FTU_TST.EXE",
-                             "/n"});
+    SpawnResult r = m.pcsim(run_only(14, {"--keys", "Enter erase FTAPE: Enter", "B:\\FTU_TST.EXE", "/n"}));
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     SpawnResult shown = m.pcsim({"tape", "show", m.file("ft0.tap")});
     EXPECT_NE(shown.out.find("servo tracks 14\nformatted segments 85\n"), std::string::npos) << shown.out;
