@@ -256,12 +256,9 @@ std::optional<uint8_t> ScsiTape::apply_fault(const TapeFault& f) {
             return kScsiCheckCondition;
         case TapeFaultEffect::busy:
             return kScsiBusy;
-        case TapeFaultEffect::vendor:
-            return std::nullopt;
-        default:  // the floppy tape's
+        default:  // vendor (the INQUIRY data name it), and the floppy tape's
             return std::nullopt;
     }
-    return std::nullopt;
 }
 
 uint8_t ScsiTape::take_adapter_status() {
