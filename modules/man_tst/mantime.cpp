@@ -35,6 +35,11 @@ int from_bcd(uint8_t v) {
     return (v >> 4) * 10 + (v & 0x0F);
 }
 
+// The time of day in seconds that INT 1Ah AH=02h gave in CH, CL and DH.
+int seconds_of_day(const pcsim::Regs& r) {
+    return from_bcd(r.ch()) * 3600 + from_bcd(r.cl()) * 60 + from_bcd(r.dh());
+}
+
 bool leap(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -86,7 +91,7 @@ uint32_t man_rtc_seconds() {
     pcsim::Regs r;
     r.set_ah(0x02);
     pcsim::intr(0x1A, r);
-    return uint32_t(from_bcd(r.ch()) * 3600 + from_bcd(r.cl()) * 60 + from_bcd(r.dh()));
+    return uint32_t(seconds_of_day(r));
 }
 
 uint32_t man_ticks_of_seconds(uint32_t seconds) {
@@ -155,7 +160,8 @@ pcsim::Regs rtc_time_at_second_start() {
 
 int man_clockcal() {
     pcsim::Regs r = rtc_time_at_second_start();
-    uint16_t kept_cx = r.cx(), kept_dx = r.dx();
+    const int kept_seconds = seconds_of_day(r);
+    const uint8_t kept_dl = r.dl();
     uint32_t start = man_ticks_get();
     r = {};
     r.set_ah(0x03);
@@ -175,8 +181,7 @@ int man_clockcal() {
     uint32_t now = man_ticks_get();
     uint32_t passed = now >= start ? now - start : now + kTicksPerDay - start;
     uint32_t seconds = uint32_t(uint64_t(passed) * 86400 / kTicksPerDay);
-    int total = from_bcd(uint8_t(kept_cx >> 8)) * 3600 + from_bcd(uint8_t(kept_cx)) * 60 +
-                from_bcd(uint8_t(kept_dx >> 8)) + int(seconds);
+    int total = kept_seconds + int(seconds);
     if (total >= 86400) {
         total -= 86400;
         rtc_next_day();
@@ -186,7 +191,7 @@ int man_clockcal() {
     r.set_ch(bcd(total / 3600));
     r.set_cl(bcd(total / 60 % 60));
     r.set_dh(bcd(total % 60));
-    r.set_dl(uint8_t(kept_dx));
+    r.set_dl(kept_dl);
     pcsim::intr(0x1A, r);
     if (pass) return kTmSubtestPassed;
     man_report(18, tm_format(man_msg(kMsgClockCal), hour, minute, second));
