@@ -252,10 +252,7 @@ void Kbc8042::set_security(bool on) {
     sec.locked = on;
     sec.matched = 0;
     uint8_t note = s_->ram[on ? kRamSecurityOnByte : kRamSecurityOffByte];
-    if (note != 0x00 && note != 0xFF) {
-        sec.note = note;
-        sec.note_waiting = 1;
-    }
+    if (note != 0x00 && note != 0xFF) sec.note = note;
 }
 
 void Kbc8042::match_key(uint8_t code) {
@@ -291,10 +288,10 @@ void Kbc8042::fill_output() {
     } else if (mouse_.reply_waiting()) {
         s_->output = mouse_.take_reply();
         s_->source = uint8_t(KbcSource::aux);
-    } else if (s_->security.note_waiting) {
+    } else if (s_->security.note) {
         s_->output = s_->security.note;
         s_->source = uint8_t(KbcSource::keyboard);
-        s_->security.note_waiting = 0;
+        s_->security.note = 0;
     } else if (s_->security.locked) {
         // nothing from the keyboard
     } else if (!(s_->ram[0] & kKbdOff) && keyboard_.key_waiting()) {

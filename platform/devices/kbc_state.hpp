@@ -56,8 +56,7 @@ struct [[gnu::packed]] KbcSecurityState {
     uint8_t locked;       // security is on: keyboard bytes are matched, not sent
     uint8_t matched;      // codes of the password matched so far while locked
     uint8_t note;         // a byte of RAM 13h or 14h waiting to go to the host, 0 none
-    uint8_t note_waiting;
-    uint8_t reserved;
+    uint8_t reserved[2];
     uint8_t load[kKbcPasswordMax];  // the codes of a load under way
 };
 static_assert(offsetof(KbcSecurityState, load) == kKbcPasswordMax + 8);
