@@ -181,6 +181,11 @@ class StorageDiskMedium : public DiskMedium {
     std::unique_ptr<storage::DiskSide> side_;
 };
 
+// A sector ID as the side record keeps it.
+storage::DisketteId side_id(const FdcId& id) {
+    return {id.c, id.h, id.r, id.n};
+}
+
 // A diskette drive's medium: the drive's record in the media area, an image or a host directory.
 class StorageDisketteMedium : public DisketteMedium {
   public:
@@ -235,17 +240,17 @@ class StorageDisketteMedium : public DisketteMedium {
             return;
         }
         storage::DisketteTrack d{t->formatted, uint8_t(t->rate), {}, t->filler};
-        for (const FdcId& id : t->ids) d.ids.push_back({id.c, id.h, id.r, id.n});
+        for (const FdcId& id : t->ids) d.ids.push_back(side_id(id));
         s->set_track(cylinder, head, d);
     }
     std::optional<std::vector<uint8_t>> sector(int cylinder, int head, const FdcId& id) override {
         storage::DisketteSide* s = side();
-        return s ? s->sector(cylinder, head, {id.c, id.h, id.r, id.n}) : std::nullopt;
+        return s ? s->sector(cylinder, head, side_id(id)) : std::nullopt;
     }
     bool set_sector(int cylinder, int head, const FdcId& id, std::span<const uint8_t> data) override {
         storage::DisketteSide* s = side();
         if (!s) return false;
-        s->set_sector(cylinder, head, {id.c, id.h, id.r, id.n}, data);
+        s->set_sector(cylinder, head, side_id(id), data);
         return true;
     }
 

@@ -46,7 +46,7 @@ std::optional<DisketteTrack> decode(const std::vector<uint8_t>& bytes) {
     t.rate = h.rate;
     t.filler = h.filler;
     for (size_t i = 0; i < h.count; ++i) {
-        std::array<uint8_t, 4> id;
+        DisketteId id;
         std::memcpy(id.data(), bytes.data() + sizeof h + i * 4, 4);
         t.ids.push_back(id);
     }

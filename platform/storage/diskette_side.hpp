@@ -31,14 +31,14 @@ struct [[gnu::packed]] SideTrackHeader {
 };
 static_assert(sizeof(SideTrackHeader) == 4);
 
+using DisketteId = std::array<uint8_t, 4>;  // C H R N
+
 struct DisketteTrack {
     bool formatted = false;
     uint8_t rate = 0;
-    std::vector<std::array<uint8_t, 4>> ids;  // C H R N
+    std::vector<DisketteId> ids;
     uint8_t filler = 0;
 };
-
-using DisketteId = std::array<uint8_t, 4>;  // C H R N
 
 class DisketteSide {
   public:
