@@ -259,17 +259,16 @@ class StorageDisketteMedium : public DisketteMedium {
         const Seen& now = seen();
         if (now.kind != Kind::image) {
             faults_.clear();
-            faults_valid_ = false;
+            faults_serial_.reset();
             return faults_;
         }
-        if (faults_valid_ && faults_serial_ == now.media->side_serial) return faults_;
+        if (faults_serial_ == uint32_t(now.media->side_serial)) return faults_;
         storage::DisketteSide* s = side();
         faults_.clear();
         if (s->record().exists())
             for (const storage::DisketteSide::Fault& f : s->faults())
                 faults_.push_back({f.text, f.left, f.healed});
-        faults_serial_ = now.media->side_serial;
-        faults_valid_ = true;
+        faults_serial_ = uint32_t(now.media->side_serial);
         return faults_;
     }
     void count_fault(size_t n) override {
@@ -298,7 +297,7 @@ class StorageDisketteMedium : public DisketteMedium {
                 seen_.kind = storage::drive_kind(m_, drive_) == storage::DriveKind::image ? Kind::image
                                                                                           : Kind::unreadable;
             side_.reset();
-            faults_valid_ = false;
+            faults_serial_.reset();
         }
         return seen_;
     }
@@ -314,8 +313,7 @@ class StorageDisketteMedium : public DisketteMedium {
     Seen seen_;
     std::unique_ptr<storage::DisketteSide> side_;
     std::vector<Fault> faults_;
-    uint32_t faults_serial_ = 0;
-    bool faults_valid_ = false;
+    std::optional<uint32_t> faults_serial_;  // the side record's serial faults_ was read at
     storage::BlockDevice* device() {
         storage::MediaState* m = media();
         if (!m) return nullptr;
