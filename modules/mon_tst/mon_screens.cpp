@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kHatchWidth = 640, kHatchHeight = 200;
+constexpr int kWidth = 640;  // the graphics screens but 1024 x 768
+constexpr int kHatchHeight = 200;
 
 struct aspect {
     int16_t height;
@@ -60,6 +61,14 @@ void mon_ellipse(gfx_fill how, int x, int y, int r) {
         tm_stdout("The _ellipse function failed to draw an ellipse");
 }
 
+// The screen's edges, rows 0 to `last`.
+void outline(uint8_t colour, int last) {
+    mon_hline(0, kWidth - 1, 0, colour);
+    mon_hline(0, kWidth - 1, last, colour);
+    mon_vline(0, 0, last, colour);
+    mon_vline(kWidth - 1, 0, last, colour);
+}
+
 void mon_border() {
     uint8_t colour = 1;
     int last = 199;
@@ -79,10 +88,7 @@ void mon_border() {
             tm_stdout("\nmode not supported by g_border");
             break;
     }
-    mon_hline(0, 639, 0, colour);
-    mon_hline(0, 639, last, colour);
-    mon_vline(0, 0, last, colour);
-    mon_vline(639, 0, last, colour);
+    outline(colour, last);
 }
 
 void show_linearity() {
@@ -103,15 +109,12 @@ void show_color() {
 
 void show_hatch() {
     gfx_mode_set(0x06);
-    mon_hline(0, kHatchWidth - 1, 0, 1);
-    mon_hline(0, kHatchWidth - 1, kHatchHeight - 1, 1);
-    mon_vline(0, 0, kHatchHeight - 1, 1);
-    mon_vline(kHatchWidth - 1, 0, kHatchHeight - 1, 1);
-    for (int x = 19; x < kHatchWidth; x += 60) {
+    outline(1, kHatchHeight - 1);
+    for (int x = 19; x < kWidth; x += 60) {
         mon_vline(x, 1, kHatchHeight - 2, 1);
         mon_vline(x + 1, 1, kHatchHeight - 2, 1);
     }
-    for (int y = 25; y < kHatchHeight - 24; y += 25) mon_hline(1, kHatchWidth - 2, y, 1);
+    for (int y = 25; y < kHatchHeight - 24; y += 25) mon_hline(1, kWidth - 2, y, 1);
     gfx_color(7);
     mon_ellipse(kGfxBorder, 319, 100, 20);
     mon_prompt(mon().msg[kMonHatch]);
