@@ -23,17 +23,12 @@ struct aspect {
 };
 constexpr aspect kAspect[] = {{200, 240}, {350, 137}, {480, 100}};
 
-void text_mode() {
-    cl_vmode_put(3);
-    cl_curs_off();
-}
-
 int framed(void (*show)()) {
     saved_screen saved;
     screen_save(&saved);
     cl_delay(2000);
     show();
-    text_mode();
+    cl_vid_begin();
     screen_restore(&saved);
     return mon().last_result;
 }
@@ -92,13 +87,13 @@ void mon_border() {
 }
 
 void show_linearity() {
-    text_mode();
+    cl_vid_begin();
     mon_page_fill(0x0748);
     mon_prompt(mon().msg[kMonLinearity]);
 }
 
 void show_color() {
-    text_mode();
+    cl_vid_begin();
     const uint16_t fills[] = {0x4000, 0x2000, 0x1000};
     const int texts[] = {kMonRed, kMonGreen, kMonBlue};
     for (int i = 0; i < 3; ++i) {
@@ -118,7 +113,7 @@ void show_hatch() {
     gfx_color(7);
     mon_ellipse(kGfxBorder, 319, 100, 20);
     mon_prompt(mon().msg[kMonHatch]);
-    text_mode();
+    cl_vid_begin();
 }
 
 void show_border(uint8_t mode, int text) {
@@ -129,7 +124,7 @@ void show_border(uint8_t mode, int text) {
 
 void show_768() {
     mon_state& s = mon();
-    text_mode();
+    cl_vid_begin();
     const uint8_t attr = cl_norm_color_get();
     cl_scr_fill(attr);
     cl_border(attr);
@@ -163,7 +158,7 @@ void show_768() {
         s.last_result = 1;
     }
     if (board_bit) pcsim::outb(control, uint8_t(pcsim::inb(control) & ~0x04));
-    text_mode();
+    cl_vid_begin();
 }
 
 }  // namespace
