@@ -26,9 +26,17 @@ constexpr int kResultAttentionMask = 9, kResultRtcMask = 10;
 
 const char* const* g_msgs = nullptr;
 
+// The ports a run puts back, in the order it writes them, with the bits it keeps of each.
+constexpr struct {
+    uint16_t port;
+    uint8_t kept_bits;
+} kKeptPorts[] = {{kC00, 0x7F}, {kC01, 0xFF}, {kC02, 0xFF},   {kC03, 0xFF},  {kC04, 0x80},
+                  {kC05, 0x08}, {kC06, 0xFF}, {kElcr1, 0xFF}, {kElcr2, 0xFF}};
+
 struct Saved {
     bool kept = false;
-    uint8_t c00, c01, c02, c03, c04, c05, c06, elcr1, elcr2, mask1, mask2;
+    uint8_t ports[std::size(kKeptPorts)];
+    uint8_t mask1, mask2;
     uint8_t shadow[kI86ShadowBytes];
     uint8_t mailbox[8];
 };
@@ -48,15 +56,8 @@ uint16_t g_interrupts = 0;
 
 void save_state() {
     Saved& s = g_saved;
-    s.c00 = uint8_t(pcsim::inb(kC00) & 0x7F);
-    s.c01 = pcsim::inb(kC01);
-    s.c02 = pcsim::inb(kC02);
-    s.c03 = pcsim::inb(kC03);
-    s.c04 = uint8_t(pcsim::inb(kC04) & 0x80);
-    s.c05 = uint8_t(pcsim::inb(kC05) & 0x08);
-    s.c06 = pcsim::inb(kC06);
-    s.elcr1 = pcsim::inb(kElcr1);
-    s.elcr2 = pcsim::inb(kElcr2);
+    for (size_t i = 0; i < std::size(kKeptPorts); ++i)
+        s.ports[i] = uint8_t(pcsim::inb(kKeptPorts[i].port) & kKeptPorts[i].kept_bits);
     s.mask1 = pcsim::inb(0x21);
     s.mask2 = pcsim::inb(0xA1);
     for (uint16_t i = 0; i < kI86ShadowBytes; ++i) s.shadow[i] = pcsim::peekb(kShadow + i);
@@ -87,12 +88,7 @@ void i86_cleanup() {
     for (uint16_t i = 0; i < kI86ShadowBytes; ++i) pcsim::pokeb(kShadow + i, s.shadow[i]);
     i86_shadow_write(0);
     for (uint16_t i = 0; i < 8; ++i) pcsim::pokeb(kMailbox + i, s.mailbox[i]);
-    const uint8_t board[][2] = {{0x00, s.c00}, {0x01, s.c01}, {0x02, s.c02},
-                                {0x03, s.c03}, {0x04, s.c04}, {0x05, s.c05}};
-    for (const auto& b : board) pcsim::outb(uint16_t(kC00 + b[0]), b[1]);
-    pcsim::outb(kC06, s.c06);
-    pcsim::outb(kElcr1, s.elcr1);
-    pcsim::outb(kElcr2, s.elcr2);
+    for (size_t i = 0; i < std::size(kKeptPorts); ++i) pcsim::outb(kKeptPorts[i].port, s.ports[i]);
     pcsim::cli();
     pcsim::outb(0x21, s.mask1);
     pcsim::outb(0xA1, s.mask2);
