@@ -352,7 +352,6 @@ std::vector<TerminalInput> KeyDecoder::decode(bool final) {
         const uint8_t b = static_cast<uint8_t>(buf[pos]);
         if (b == kEsc) {
             Parsed p = parse_escape(buf, pos, ctx);
-            offered_ = offered_ || ctx.offered;
             if (p.status == Parsed::Status::Incomplete) {
                 if (!final) break;
                 // Nothing more came: ESC alone is Esc, ESC with more is Alt with the next byte.
@@ -382,6 +381,7 @@ std::vector<TerminalInput> KeyDecoder::decode(bool final) {
         ++pos;
     }
     kept_.erase(0, pos);
+    if (ctx.offered) offered_ = true;
     return out;
 }
 
