@@ -141,6 +141,8 @@ int man_refresh() {
     return kTmSubtestFailed;
 }
 
+namespace {
+
 // The clock's time (INT 1Ah AH=02h) read as a new second begins, so that the time put back later
 // loses no fraction of a second; a clock whose seconds do not move within about 1.1 s is taken as
 // read.
@@ -157,6 +159,8 @@ pcsim::Regs rtc_time_at_second_start() {
         loop_delay(1);
     }
 }
+
+}  // namespace
 
 int man_clockcal() {
     pcsim::Regs r = rtc_time_at_second_start();
