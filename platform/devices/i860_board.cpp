@@ -118,7 +118,7 @@ void I860Board::hold() {
 
 void I860Board::set_line(bool high) {
     if (high) {
-        int irq = kIrqOfSelection[(board_port(kBoardC00) & kC00IrqMask) >> kC00IrqShift];
+        int irq = kIrqOfSelection[(m_.quiet_in8(kBoardC00) & kC00IrqMask) >> kC00IrqShift];
         s_->line = uint8_t(irq + 1);
         m_.set_irq(irq, true);
     } else if (s_->line) {
@@ -135,12 +135,6 @@ uint16_t I860Board::word(uint32_t at) const {
 void I860Board::put_word(uint32_t at, uint16_t v) {
     m_.mem().write8(at, uint8_t(v));
     m_.mem().write8(at + 1, uint8_t(v >> 8));
-}
-
-// A port as the board's bus master reads it: no program time, no trace.
-uint8_t I860Board::board_port(uint16_t port) const {
-    Device* d = m_.bus().owner(port);
-    return d ? d->in8(port) : 0xFF;
 }
 
 bool I860Board::programs_loaded() const {
@@ -228,7 +222,7 @@ void I860Board::count() {
 
 void I860Board::rtc_periods(uint64_t n) {
     if (s_->command != 2) return;
-    bool routed = board_port(kBoardC01) & kC01RtcToI860;
+    bool routed = m_.quiet_in8(kBoardC01) & kC01RtcToI860;
     if (!routed && fault_ != Fault::rtc_unrouted) return;
     for (uint64_t i = 0; i < n; ++i) {
         s_->half ^= 1;
@@ -239,7 +233,7 @@ void I860Board::rtc_periods(uint64_t n) {
 
 void I860Board::porttest() {
     uint16_t port = word(kMailbox + 4);
-    uint8_t v = board_port(port);
+    uint8_t v = m_.quiet_in8(port);
     if (port == kBoardC03 && fault_ == Fault::c03_wrong) v ^= 0x01;
     if (v == kPortTestValue) {
         finish(true);

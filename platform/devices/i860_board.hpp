@@ -95,7 +95,6 @@ class I860Board : public Device {
     static Fault fault_of(const Profile& p);
     uint16_t word(uint32_t at) const;
     void put_word(uint32_t at, uint16_t v);
-    uint8_t board_port(uint16_t port) const;
     bool programs_loaded() const;
     void start();
     void finish(bool passed);

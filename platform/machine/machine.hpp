@@ -123,6 +123,9 @@ class Machine {
 
     // Ports: each access costs port time, is traced, and is a point where interrupts are delivered.
     uint8_t in8(uint16_t port);
+    // A port read by the platform itself (a bus master, the end-of-program record): no program
+    // time, no trace and no progress.
+    uint8_t quiet_in8(uint16_t port);
     uint16_t in16(uint16_t port);
     uint32_t in32(uint16_t port);
     void out8(uint16_t port, uint8_t v);
@@ -307,7 +310,6 @@ class Machine {
     void record_end(int slot, const std::vector<uint8_t>& vectors_before, uint8_t pic0, uint8_t pic1,
                     uint8_t p61, uint8_t p92);
     void release_stubs_of(uint16_t owner_tag, int slot, EndRecord* rec);
-    uint8_t quiet_in8(uint16_t port);
     // Whether the trace records this access redacted; asked before the access, and only while tracing.
     bool secret_access(const Device* d, uint16_t port, bool write) const {
         return d && bus_.may_redact(port, write) &&
