@@ -126,8 +126,8 @@ class Kbc8042 : public Device {
     // What `pcsim kbc` shows: never the password itself.
     bool password_installed() const { return s_->security.length != 0; }
     bool security_on() const { return s_->security.locked != 0; }
-    // The power is gone (a power cut): the password and security with it.
-    void lose_power() { s_->security = {}; }
+    // The password and security go with the power.
+    void power_lost() override { s_->security = {}; }
 
   private:
     uint8_t status() const;

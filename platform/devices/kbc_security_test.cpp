@@ -170,7 +170,7 @@ TEST_F(KbcSecurityTest, ResetKeepsPasswordAndLockPowerOnLosesThem) {
     EXPECT_FALSE(kbc.password_installed());
     EXPECT_FALSE(kbc.security_on());
     lock_with({kA, kEnter});
-    kbc.lose_power();
+    kbc.power_lost();
     EXPECT_FALSE(kbc.password_installed());
     EXPECT_FALSE(kbc.security_on());
 }

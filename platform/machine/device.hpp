@@ -61,6 +61,9 @@ class Device {
     // A reset that a program requests: the processor starts again, the devices with it, unless a
     // device keeps what it holds (as the keyboard controller keeps its password).
     virtual void reset() { power_on(); }
+    // The power is cut: what the device keeps only while powered is gone (the next start is a
+    // power-on).
+    virtual void power_lost() {}
     // A pcsim run or boot begins: what the device counts per run starts again.
     virtual void begin_run() {}
 

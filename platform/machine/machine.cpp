@@ -72,6 +72,11 @@ void Machine::reset_devices() {
     start_devices(&Device::reset);
 }
 
+void Machine::lose_power() {
+    std::memset(state_.memory(), 0, state_.memory_size());
+    for (auto& d : devices_) d->power_lost();
+}
+
 void Machine::begin_run_devices() {
     for (auto& d : devices_) d->begin_run();
 }

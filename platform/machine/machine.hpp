@@ -112,6 +112,8 @@ class Machine {
     void power_on_devices();
     // As power_on_devices, for a reset that a program requests (Device::reset).
     void reset_devices();
+    // The power is cut: memory is cleared and each device loses what only power kept.
+    void lose_power();
     void begin_run_devices();
     uint64_t next_event_time() const { return next_event_; }
     // A device's next event changed (or another process ran): find the earliest again.

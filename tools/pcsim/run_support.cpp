@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/bios/key_script_feed.hpp"
-#include "platform/devices/kbc8042.hpp"
 #include "platform/dos/file_services.hpp"
 #include "platform/dos/process.hpp"
 #include "platform/machine/error.hpp"
@@ -156,8 +154,7 @@ int run_as_first_program(Machine& m, const std::function<uint8_t(Machine&)>& bod
 
 bool power_was_cut(Machine& m) {
     if (!(m.core().run_flags & kRunPowerCut)) return false;
-    std::memset(m.state().memory(), 0, m.state().memory_size());
-    if (Kbc8042* kbc = m.find_device<Kbc8042>()) kbc->lose_power();
+    m.lose_power();
     return true;
 }
 
