@@ -38,11 +38,6 @@ int command_length(uint8_t cmd) {
     }
 }
 
-uint32_t rate_kbps(FdcRate r) {
-    constexpr uint32_t kKbps[4] = {500, 300, 250, 1000};
-    return kKbps[r & 3];
-}
-
 }  // namespace
 
 void Fdc765::claim(Machine& m) {

@@ -14,6 +14,10 @@ namespace pcsim {
 
 // Data-rate codes as the controller's rate register takes them.
 enum FdcRate : uint8_t { kRate500 = 0, kRate300 = 1, kRate250 = 2, kRate1000 = 3 };
+inline uint32_t rate_kbps(FdcRate r) {
+    constexpr uint32_t kKbps[4] = {500, 300, 250, 1000};
+    return kKbps[r & 3];
+}
 
 struct FdcId {
     uint8_t c, h, r, n;

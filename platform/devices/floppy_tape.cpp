@@ -23,11 +23,6 @@ constexpr uint64_t kAckFromNs = 12500 * 1000;
 constexpr uint64_t kAnswerNs = 14 * kNsPerMs;
 constexpr int kWind = 4;
 
-uint32_t kbps_of(FdcRate r) {
-    constexpr uint32_t kKbps[4] = {500, 300, 250, 1000};
-    return kKbps[r & 3];
-}
-
 }  // namespace
 
 std::optional<FloppyTapeSpec> read_floppy_tape(const Profile& profile) {
@@ -425,7 +420,7 @@ std::optional<int64_t> FloppyTape::along(uint64_t t) {
 }
 
 bool FloppyTape::readable(FdcRate rate) {
-    return over_servo() && kbps_of(rate) == rate_kbps();
+    return over_servo() && pcsim::rate_kbps(rate) == rate_kbps();
 }
 
 std::optional<uint64_t> FloppyTape::execution_ns(std::span<const uint8_t> c, FdcRate rate) {
