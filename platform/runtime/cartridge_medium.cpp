@@ -1,7 +1,6 @@
 #include "platform/runtime/cartridge_medium.hpp"
 
-#include <filesystem>
-
+#include "platform/runtime/shared_image.hpp"
 #include "platform/storage/cartridge_image.hpp"
 
 namespace pcsim {
@@ -10,7 +9,7 @@ namespace {
 
 class StorageCartridgeMedium : public CartridgeMedium {
   public:
-    StorageCartridgeMedium(std::string path, uint32_t* serial) : path_(std::move(path)), serial_(serial) {}
+    StorageCartridgeMedium(std::string path, uint32_t* serial) : image_(std::move(path), serial) {}
     bool present() override { return image() && image_->cartridge().present; }
     bool write_protected() override { return image() && image_->cartridge().protect; }
     bool read_only() override { return image() && image_->cartridge().read_only; }
@@ -52,26 +51,10 @@ class StorageCartridgeMedium : public CartridgeMedium {
     }
 
   private:
-    storage::CartridgeImage* image() {
-        std::error_code ec;
-        if (!std::filesystem::exists(path_, ec)) {
-            image_.reset();
-            return nullptr;
-        }
-        if (!image_) {
-            image_ = std::make_unique<storage::CartridgeImage>(path_, serial_);
-        } else if (seen_ != __atomic_load_n(serial_, __ATOMIC_ACQUIRE)) {
-            image_->refresh();
-        }
-        seen_ = __atomic_load_n(serial_, __ATOMIC_ACQUIRE);
-        return image_.get();
-    }
-    void wrote() { seen_ = __atomic_load_n(serial_, __ATOMIC_ACQUIRE); }
+    storage::CartridgeImage* image() { return image_.get(); }
+    void wrote() { image_.wrote(); }
 
-    std::string path_;
-    uint32_t* serial_;
-    uint32_t seen_ = 0;
-    std::unique_ptr<storage::CartridgeImage> image_;
+    SharedImage<storage::CartridgeImage> image_;
 };
 
 }  // namespace

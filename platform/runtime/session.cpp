@@ -22,6 +22,7 @@
 #include "platform/runtime/cartridge_medium.hpp"
 #include "platform/runtime/media_binding.hpp"
 #include "platform/runtime/script_item_sinks.hpp"
+#include "platform/runtime/shared_image.hpp"
 #include "platform/runtime/snapshots.hpp"
 #include "platform/storage/block_device.hpp"
 #include "platform/storage/disk_side.hpp"
@@ -34,13 +35,11 @@ namespace pcsim {
 
 namespace {
 
-// A disk's medium: the record in the media area that DOS's drive shares, and the image's side
-// record, read when the image is first reached (a damaged one refuses the run, naming its file).
 // A SCSI tape's cartridge: its tape image, opened when first reached (a missing image is no
 // cartridge; a damaged one refuses the run, naming its file).
 class StorageTapeMedium : public TapeMedium {
   public:
-    StorageTapeMedium(std::string path, uint32_t* serial) : path_(std::move(path)), serial_(serial) {}
+    StorageTapeMedium(std::string path, uint32_t* serial) : image_(std::move(path), serial) {}
     bool present() override { return image() && image_->cartridge().present; }
     bool write_protected() override { return image() && image_->cartridge().protect; }
     uint8_t medium_type() override { return image() ? image_->cartridge().medium_type : 0; }
@@ -62,31 +61,17 @@ class StorageTapeMedium : public TapeMedium {
     bool erase(uint32_t from) override { return image() && wrote(image_->erase(from)); }
 
   private:
-    storage::TapeImage* image() {
-        std::error_code ec;
-        if (!std::filesystem::exists(path_, ec)) {
-            image_.reset();
-            return nullptr;
-        }
-        if (!image_) {
-            image_ = std::make_unique<storage::TapeImage>(path_, serial_);
-        } else if (seen_ != __atomic_load_n(serial_, __ATOMIC_ACQUIRE)) {
-            image_->refresh();
-        }
-        seen_ = __atomic_load_n(serial_, __ATOMIC_ACQUIRE);
-        return image_.get();
-    }
+    storage::TapeImage* image() { return image_.get(); }
     bool wrote(bool ok) {
-        seen_ = __atomic_load_n(serial_, __ATOMIC_ACQUIRE);
+        image_.wrote();
         return ok;
     }
 
-    std::string path_;
-    uint32_t* serial_;
-    uint32_t seen_ = 0;
-    std::unique_ptr<storage::TapeImage> image_;
+    SharedImage<storage::TapeImage> image_;
 };
 
+// A disk's medium: the record in the media area that DOS's drive shares, and the image's side
+// record, read when the image is first reached (a damaged one refuses the run, naming its file).
 class StorageDiskMedium : public DiskMedium {
   public:
     StorageDiskMedium(storage::MediaState& media, const DiskSpec& spec, const std::string& machine_dir)
