@@ -22,6 +22,7 @@
 
 namespace {
 
+using pcsim::testing::edited;
 using pcsim::testing::virtual_profile;
 
 struct RunResult {
@@ -29,11 +30,6 @@ struct RunResult {
     std::string out;
     std::string screen;
 };
-
-std::string edited(std::string p, const std::string& from, const std::string& to) {
-    if (auto at = p.find(from); at != std::string::npos) p.replace(at, from.size(), to);
-    return p;
-}
 
 class Hdu : public ::testing::Test {
   protected:

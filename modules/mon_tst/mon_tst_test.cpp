@@ -19,13 +19,9 @@
 
 namespace {
 
+using pcsim::testing::edited;
 using pcsim::testing::virtual_profile;
 using Outcome = tfwtest::ModuleOutcome;
-
-std::string edited(std::string p, const std::string& from, const std::string& to) {
-    if (auto at = p.find(from); at != std::string::npos) p.replace(at, from.size(), to);
-    return p;
-}
 
 std::string chip(const std::string& c) {
     return virtual_profile("chip = \"82c452\"", "chip = \"" + c + "\"");

@@ -12,12 +12,8 @@
 namespace {
 
 using pcsim::testing::TestMachine;
+using pcsim::testing::edited;
 using pcsim::testing::virtual_profile;
-
-std::string edited(std::string p, const std::string& from, const std::string& to) {
-    if (auto at = p.find(from); at != std::string::npos) p.replace(at, from.size(), to);
-    return p;
-}
 
 TEST(VidShared, MessagesFollowOptLang) {
     TestMachine tm;

@@ -18,13 +18,9 @@
 
 namespace {
 
+using pcsim::testing::edited;
 using pcsim::testing::virtual_profile;
 using tfwtest::DosMachine;
-
-std::string edited(std::string p, const std::string& from, const std::string& to) {
-    if (auto at = p.find(from); at != std::string::npos) p.replace(at, from.size(), to);
-    return p;
-}
 
 const char* const kSubtestVars[16] = {
     "VID_SUBTEST_DAC",       "VID_SUBTEST_SEQ",   "VID_SUBTEST_GRAPH_REG", "VID_SUBTEST_ATTR_REG",

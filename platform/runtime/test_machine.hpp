@@ -13,16 +13,17 @@
 namespace pcsim::testing {
 
 // The default profile with the clock in virtual time; `edit` replaces text in it.
-inline std::string virtual_profile(const std::string& from = "", const std::string& to = "") {
-    std::string p(Profile::default_text());
-    auto sub = [&p](const std::string& a, const std::string& b) {
-        auto at = p.find(a);
-        if (at == std::string::npos) throw std::invalid_argument("not in the default profile: " + a);
-        p.replace(at, a.size(), b);
-    };
-    sub("mode = \"real\"", "mode = \"virtual\"");
-    if (!from.empty()) sub(from, to);
+// A profile text with its first `from` replaced by `to`; a text without `from` fails the test.
+inline std::string edited(std::string p, const std::string& from, const std::string& to) {
+    auto at = p.find(from);
+    if (at == std::string::npos) throw std::invalid_argument("not in the profile: " + from);
+    p.replace(at, from.size(), to);
     return p;
+}
+
+inline std::string virtual_profile(const std::string& from = "", const std::string& to = "") {
+    std::string p = edited(std::string(Profile::default_text()), "mode = \"real\"", "mode = \"virtual\"");
+    return from.empty() ? p : edited(p, from, to);
 }
 
 class TestMachine {

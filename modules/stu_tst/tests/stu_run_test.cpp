@@ -23,6 +23,7 @@
 
 namespace {
 
+using pcsim::testing::edited;
 using pcsim::testing::virtual_profile;
 
 const char* const kSubtests[] = {"INQUIRY", "TEST_DRIVE_READY", "RETENSION", "ERASE", "WRITE_READ", "SPACE"};
@@ -32,13 +33,6 @@ struct StuResult {
     std::string out, log, screen;
     bool dry = false;
 };
-
-[[maybe_unused]] std::string edited(std::string p, const std::string& from, const std::string& to) {
-    size_t at = p.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) p.replace(at, from.size(), to);
-    return p;
-}
 
 [[maybe_unused]] std::string tape_fault(const std::string& fault) {
     return "\n[[faults.tape]]\ntape = \"st0\"\nfault = \"" + fault + "\"\n";
