@@ -11,6 +11,7 @@
 #include "forms/fmentry.hpp"
 #include "forms/fmopen.hpp"
 #include "forms/fmread.hpp"
+#include "forms/make_form.hpp"
 #include "forms/records.hpp"
 #include "forms/stdout_bel.hpp"
 #include "platform/doscall/call.hpp"
@@ -23,7 +24,6 @@
 #include "platform/runtime/program.hpp"
 #include "utilities/lockinst/lockinst_install.hpp"
 #include "utilities/lockinst/lockinst_texts.hpp"
-#include "utilities/typerate/form_utility.hpp"
 
 namespace {
 
@@ -153,9 +153,9 @@ void build_forms(Program& p) {
             p.masks[n][i] = {p.texts[i], 0, int16_t(mk.row - field_row), int16_t(mk.col - field_col)};
         }
         p.masks[n][spec.nmasks] = {nullptr, 0, 0, 0};
-        p.forms[n] = formutil::make_form(spec.row, spec.col, spec.rows, spec.cols,
-                                         spec.mono_light ? mono_light : mono_dark, spec.colour, 1,
-                                         &p.fields[n], p.masks[n]);
+        p.forms[n] = forms::make_form(kFmBox | kFmHideCursor, spec.row, spec.col, spec.rows, spec.cols,
+                                      spec.mono_light ? mono_light : mono_dark, spec.colour, 1, &p.fields[n],
+                                      p.masks[n]);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "forms/fmdisp.hpp"
 #include "forms/fmentry.hpp"
 #include "forms/fmopen.hpp"
+#include "forms/make_form.hpp"
 #include "forms/records.hpp"
 #include "forms/stdout_bel.hpp"
 #include "platform/doscall/console.hpp"
@@ -17,7 +18,6 @@
 #include "platform/runtime/program.hpp"
 #include "utilities/tlock/kbc_password.hpp"
 #include "utilities/tlock/tlock_texts.hpp"
-#include "utilities/typerate/form_utility.hpp"
 #include "window/clcons.hpp"
 
 namespace {
@@ -184,8 +184,8 @@ void make_form(Program& p, const char* const* msg) {
     p.masks[8] = {nullptr, 0, 0, 0};
     const char mono[9] = {0x07, 0x07, 0x00, 0x07, 0x07, 0x00, 0x70, 0x70, 0x70};
     const char colour[9] = {0x17, 0x17, 0x00, 0x17, 0x17, 0x00, 0x17, 0x17, 0x17};
-    p.form = formutil::make_form(kTop, kLeft, 15, 62, mono, colour, 1, &p.field, p.masks);
-    p.form.FMflags = kFmBox;  // a box, the cursor not hidden
+    p.form =
+        forms::make_form(kFmBox, kTop, kLeft, 15, 62, mono, colour, 1, &p.field, p.masks);  // cursor shown
     p.set = {1, &p.form, do_nothing, do_nothing, do_nothing, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 

@@ -39,23 +39,6 @@ void copy(char (&to)[kTextSize], const char* from) {
 
 }  // namespace
 
-fm make_form(uint8_t row, uint8_t col, uint8_t rows, uint8_t cols, const char (&mono)[9],
-             const char (&colour)[9], uint8_t nfields, fd* fields, mk* masks) {
-    fm f = {};
-    f.FMflags = kFormFlags;
-    std::memcpy(f.FMmAttr, mono, 9);
-    std::memcpy(f.FMcAttr, colour, 9);
-    std::memcpy(f.FMbox, kDoubleBox, 8);
-    f.FMulr = row;
-    f.FMulc = col;
-    f.FMrows = rows;
-    f.FMcols = cols;
-    f.FMnbrFD = nfields;
-    f.FMaddrFD = fields;
-    f.FMaddrMSK = masks;
-    return f;
-}
-
 void make_shared_forms(SharedForms& sh, Texts& texts, fm* set_forms) {
     // Confirmation: row 14, column 10, 6 by 60; the hidden field at (15, 11); the lines from
     // (15, 12) on, the key line at (18, 12).

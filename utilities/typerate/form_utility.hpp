@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "forms/make_form.hpp"
 #include "forms/records.hpp"
 
 namespace formutil {
@@ -49,12 +50,13 @@ struct SharedForms {
     char help_lines[4][76];
 };
 
-inline constexpr char kDoubleBox[8] = {'\xC9', '\xBB', '\xC8', '\xBC', '\xBA', '\xBA', '\xCD', '\xCD'};
 inline constexpr uint16_t kFormFlags = forms::kFmBox | forms::kFmHideCursor;
 
 // A form of the set with its window, attribute sets and records.
-forms::fm make_form(uint8_t row, uint8_t col, uint8_t rows, uint8_t cols, const char (&mono)[9],
-                    const char (&colour)[9], uint8_t nfields, forms::fd* fields, forms::mk* masks);
+inline forms::fm make_form(uint8_t row, uint8_t col, uint8_t rows, uint8_t cols, const char (&mono)[9],
+                           const char (&colour)[9], uint8_t nfields, forms::fd* fields, forms::mk* masks) {
+    return forms::make_form(kFormFlags, row, col, rows, cols, mono, colour, nfields, fields, masks);
+}
 
 // Fills `shared` and the set's forms 1 and 2; the masks point into `texts`.
 void make_shared_forms(SharedForms& shared, Texts& texts, forms::fm* set_forms);
