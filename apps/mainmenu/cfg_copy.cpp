@@ -86,12 +86,7 @@ bool stamp_of(const std::string& path, uint32_t& size, uint16_t& date, uint16_t&
 }
 
 void set_stamp(uint16_t handle, uint16_t date, uint16_t time) {
-    pcsim::Regs r;
-    r.set_ax(0x5701);
-    r.set_bx(handle);
-    r.set_cx(time);
-    r.set_dx(date);
-    (void)dc::dos(r);
+    (void)dc::set_file_stamp(handle, {date, time});
 }
 
 // "%#######.12s": the name and extension.

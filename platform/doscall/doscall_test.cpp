@@ -76,6 +76,10 @@ TEST_F(DosCall, FileCallsRoundTrip) {
     EXPECT_EQ(std::string(buf.begin(), buf.begin() + got.value), "world");
     EXPECT_EQ(file_length(h.value).value, 12u);
     EXPECT_EQ(seek(h.value, 0, SeekFrom::current).value, 12u) << "the position stays";
+    const FileStamp stamp{0x5A3C, 0x6B21};  // 2025-01-28, 13:25:02
+    EXPECT_EQ(set_file_stamp(h.value, stamp), Error::none);
+    EXPECT_EQ(file_stamp(h.value).value.date, stamp.date);
+    EXPECT_EQ(file_stamp(h.value).value.time, stamp.time);
     Result<uint16_t> copy = duplicate(h.value);
     ASSERT_TRUE(copy.ok());
     EXPECT_EQ(close(copy.value), Error::none);

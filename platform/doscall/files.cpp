@@ -128,6 +128,24 @@ Result<uint32_t> file_length(uint16_t handle) {
     return end;
 }
 
+Result<FileStamp> file_stamp(uint16_t handle) {
+    Regs r;
+    r.set_ax(0x5700);
+    r.set_bx(handle);
+    r = dos(r);
+    Error e = error_of(r);
+    return {e, e == Error::none ? FileStamp{r.dx(), r.cx()} : FileStamp{}};
+}
+
+Error set_file_stamp(uint16_t handle, FileStamp stamp) {
+    Regs r;
+    r.set_ax(0x5701);
+    r.set_bx(handle);
+    r.set_cx(stamp.time);
+    r.set_dx(stamp.date);
+    return error_of(dos(r));
+}
+
 Error close(uint16_t handle) {
     Regs r;
     r.set_ah(0x3E);

@@ -1,5 +1,5 @@
 // Files and handles through INT 21h: open, create, read, write, seek, close (3Ch-42h, 5Bh),
-// duplicate (45h, 46h), delete (41h), attributes (43h) and rename (56h).
+// duplicate (45h, 46h), delete (41h), attributes (43h), rename (56h) and date and time (57h).
 //
 // Names and data pass through the program's transfer area (transfer.hpp). A read or write of
 // more bytes than the area holds goes in pieces and stops at the first short one, so the count
@@ -52,6 +52,14 @@ Error duplicate_to(uint16_t handle, uint16_t target);
 
 // The length of an open file; its position is left where it was.
 Result<uint32_t> file_length(uint16_t handle);
+
+// An open file's date and time of last writing, in DOS's packed form (5700h, 5701h).
+struct FileStamp {
+    uint16_t date = 0;
+    uint16_t time = 0;
+};
+Result<FileStamp> file_stamp(uint16_t handle);
+Error set_file_stamp(uint16_t handle, FileStamp stamp);
 
 // A file opened (3Dh) for the life of the object, and closed (3Eh) when it goes.
 class File {

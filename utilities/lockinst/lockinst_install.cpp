@@ -94,16 +94,13 @@ bool load_source(Source& p) {
         got += r.value;
     }
     ok = ok && got == length.value;
-    Regs stamp;
-    stamp.set_ax(0x5700);
-    stamp.set_bx(h.value);
-    stamp = dc::dos(stamp);
-    ok = ok && !stamp.cf();
+    dc::Result<dc::FileStamp> stamp = dc::file_stamp(h.value);
+    ok = ok && stamp.ok();
     (void)dc::close(h.value);
     if (!ok) return false;
     p.size = uint16_t(got);
-    p.time = stamp.cx();
-    p.date = stamp.dx();
+    p.time = stamp.value.time;
+    p.date = stamp.value.date;
     p.loaded = true;
     return true;
 }
@@ -158,12 +155,7 @@ bool write_copy(const Source& p, const char* path) {
         dc::Result<uint16_t> again = dc::open(path, 2);
         ok = again.ok();
         if (ok) {
-            Regs r;
-            r.set_ax(0x5701);
-            r.set_bx(again.value);
-            r.set_cx(p.time);
-            r.set_dx(p.date);
-            ok = !dc::dos(r).cf();
+            ok = dc::set_file_stamp(again.value, {p.date, p.time}) == dc::Error::none;
             ok = dc::close(again.value) == dc::Error::none && ok;
         }
     }
