@@ -108,11 +108,6 @@ pcsim::FarPtr dma_safe_block() {
     tm_exit(1);
 }
 
-uint8_t* bytes_at(pcsim::FarPtr p, uint32_t n) {
-    pcsim::Machine& m = pcsim::machine();
-    return m.mem().raw(m.mem().linear(p), n).data();
-}
-
 }  // namespace
 
 FduState& fdu() {
@@ -125,11 +120,11 @@ const char* fdu_msg(int n) {
 }
 
 uint8_t* fdu_track_bytes() {
-    return bytes_at(fdu().track, kFduTrackBytes);
+    return pcsim::far_bytes(fdu().track, kFduTrackBytes);
 }
 
 uint8_t* fdu_save_bytes() {
-    return bytes_at(fdu().save, kFduTrackBytes);
+    return pcsim::far_bytes(fdu().save, kFduTrackBytes);
 }
 
 uint16_t fdu_int13(uint8_t function, uint8_t count, int cylinder, int sector, int head) {

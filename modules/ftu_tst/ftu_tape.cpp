@@ -18,11 +18,6 @@
 
 namespace {
 
-uint8_t* bytes(pcsim::FarPtr p, uint32_t n) {
-    pcsim::Machine& m = pcsim::machine();
-    return m.mem().raw(m.mem().linear(p), n).data();
-}
-
 uint32_t segment_bytes() {
     return 1024u * ftu().profile.sectors;
 }
@@ -93,8 +88,8 @@ int ftu_read_header(bool force) {
     uint16_t done = 0;
     uint16_t code = ftu_drv_read(s.unit, s.a, 0, 1, 4, &done);
     if (code == 0) {
-        s.byte56 = bytes(s.a, 64)[56];
-        std::memcpy(bytes(s.header, 4096), bytes(s.a, 4096), 4096);
+        s.byte56 = pcsim::far_bytes(s.a, 64)[56];
+        std::memcpy(pcsim::far_bytes(s.header, 4096), pcsim::far_bytes(s.a, 4096), 4096);
         s.header_read = true;
     }
     ftu_stop();
@@ -167,7 +162,7 @@ int ftu_write_test(int t, int segment) {
     ftu_wait_ready();
     ftu_position(t, segment);
     if (!ftu_cartridge_present()) return fail(41, 11);
-    uint8_t* b = bytes(s.b, 4096 + 1024);
+    uint8_t* b = pcsim::far_bytes(s.b, 4096 + 1024);
     uint8_t* copy = b + 4096;
     uint16_t done = 0;
     uint16_t code = ftu_drv_read(s.unit, s.b, uint16_t(segment), 1, 1, &done);
@@ -225,7 +220,7 @@ int ftu_format_track(int t, bool write_test) {
 
 int ftu_write_track(int t, const char* pattern) {
     FtuState& s = ftu();
-    fill_pattern(bytes(s.b, segment_bytes()), pattern);
+    fill_pattern(pcsim::far_bytes(s.b, segment_bytes()), pattern);
     ftu_position(t, 0);
     cl_win* w = progress_window();
     uint16_t code = 0;
@@ -249,7 +244,7 @@ int ftu_write_track(int t, const char* pattern) {
 
 int ftu_read_track(int t) {
     FtuState& s = ftu();
-    uint8_t* table = bytes(s.table, 2600);
+    uint8_t* table = pcsim::far_bytes(s.table, 2600);
     std::memset(table, 0, 2600);
     ftu_wait_ready();
     if (ftu_position(t, 0)) return fail(43, 22);
@@ -268,7 +263,7 @@ int ftu_read_track(int t) {
         if (!code && s.compare && !(t == 0 && segment == 0)) {
             // The write test left its change in the last segment's first sector.
             uint32_t from = segment == s.profile.segments - 1 ? 1024 : 0;
-            if (std::memcmp(bytes(into, segment_bytes()) + from, expected.data() + from,
+            if (std::memcmp(pcsim::far_bytes(into, segment_bytes()) + from, expected.data() + from,
                             segment_bytes() - from))
                 code = 1;
         }
@@ -293,10 +288,10 @@ void ftu_restore_header() {
     FtuState& s = ftu();
     ftu_wait_ready();
     ftu_drv_command(s.unit, 6);
-    uint8_t* a = bytes(s.a, segment_bytes());
+    uint8_t* a = pcsim::far_bytes(s.a, segment_bytes());
     std::memset(a, 0, segment_bytes());
-    std::memcpy(a, bytes(s.header, 1024), 1024);
-    std::memcpy(a + 4096, bytes(s.header, 1024), 1024);
+    std::memcpy(a, pcsim::far_bytes(s.header, 1024), 1024);
+    std::memcpy(a + 4096, pcsim::far_bytes(s.header, 1024), 1024);
     ftu_wait_ready();
     ftu_rewind();
     ftu_position(0, 0);

@@ -29,9 +29,8 @@ Progress& progress() {
 }
 
 uint8_t* buffer_bytes() {
-    pcsim::Machine& m = pcsim::machine();
     const hd_geometry& g = cur_drive().geometry;
-    return m.mem().raw(m.mem().linear(hdu().buffer), uint32_t(g.sectors) * 512 + 4).data();
+    return pcsim::far_bytes(hdu().buffer, uint32_t(g.sectors) * 512 + 4);
 }
 
 FarPtr sector_in_buffer(int k) {

@@ -89,8 +89,7 @@ void allocate_buffer() {
     pcsim::doscall::Allocation a = pcsim::doscall::allocate(pcsim::doscall::paragraphs_for(bytes));
     if (!a.ok()) hdu_fatal(38);
     s.buffer = {a.segment, 0};
-    pcsim::Machine& m = pcsim::machine();
-    std::memset(m.mem().raw(m.mem().linear(s.buffer), uint32_t(bytes)).data(), 0, bytes);
+    std::memset(pcsim::far_bytes(s.buffer, uint32_t(bytes)), 0, bytes);
 }
 
 // Each task-file drive that answers IDENTIFY, its geometry read, with the controller's interrupt

@@ -221,8 +221,7 @@ int stu_buffered_mode(bool on) {
 }
 
 uint8_t* buffer_bytes() {
-    pcsim::Machine& m = pcsim::machine();
-    return m.mem().raw(m.mem().linear(stu_buffer()), stu_buffer_bytes()).data();
+    return pcsim::far_bytes(stu_buffer(), stu_buffer_bytes());
 }
 
 void fill_pattern() {

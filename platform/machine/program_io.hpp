@@ -91,6 +91,12 @@ inline void pokeb(FarPtr p, uint8_t v) {
 inline void pokew(FarPtr p, uint16_t v) {
     machine().poke16(p, v);
 }
+// The `n` bytes of a far buffer in place, at the address the program's far pointer gives; null
+// when the range is not all plain memory.
+inline uint8_t* far_bytes(FarPtr p, uint32_t n) {
+    Memory& mem = machine().mem();
+    return mem.raw(mem.linear(p), n).data();
+}
 
 // The bytes a form manager's near heap may hand out in all, as the profile plants it ([faults]
 // form_heap_bytes, checked when the run starts); -1 without a budget.
