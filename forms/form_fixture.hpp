@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/make_form.hpp"
 #include "forms/near_heap.hpp"
 #include "forms/records.hpp"
 
@@ -90,19 +91,8 @@ inline void usrExit(st* s, int16_t form, int16_t field, fv* v) {
 
 inline fm make_form(uint16_t flags, uint8_t ulr, uint8_t ulc, uint8_t rows, uint8_t cols, uint8_t nfields,
                     fd* fields, mk* masks) {
-    fm f = {};
-    f.FMflags = flags;
-    std::memcpy(f.FMmAttr, kAttrMono, 9);
-    std::memcpy(f.FMcAttr, kAttrColour, 9);
-    std::memcpy(f.FMbox, kSingleBox, 8);
-    f.FMulr = ulr;
-    f.FMulc = ulc;
-    f.FMrows = rows;
-    f.FMcols = cols;
-    f.FMnbrFD = nfields;
-    f.FMaddrFD = fields;
-    f.FMaddrMSK = masks;
-    return f;
+    return forms::make_form(flags, ulr, ulc, rows, cols, kAttrMono, kAttrColour, nfields, fields, masks,
+                            kSingleBox);
 }
 
 // The records of the program, fresh for each test (FMopen consumes the relative positions).
